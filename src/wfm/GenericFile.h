@@ -1,0 +1,22 @@
+#pragma once
+// A file opened read-only, with its name and descriptor. Owns the descriptor; Close releases it.
+#include <QString>
+
+class TGenericFile {
+ public:
+  TGenericFile() = default;
+  virtual ~TGenericFile();
+  TGenericFile(const TGenericFile&) = delete;
+  TGenericFile& operator=(const TGenericFile&) = delete;
+
+  // Stores the name, then opens the existing file for reading; raises EFOpenError on failure.
+  virtual void Open(const QString& AFileName);
+  virtual void Close();
+
+  int hFile() const { return FhFile; }
+  const QString& FileName() const { return FFileName; }
+
+ protected:
+  int FhFile = -1;  // -1 while no file is open
+  QString FFileName;
+};

@@ -1,0 +1,40 @@
+#include "MemMappedFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/SysUtils.h"
+
+TMemoryMappedFile::~TMemoryMappedFile() { TMemoryMappedFile::Close(); }
+
+void TMemoryMappedFile::Open(const QString& AFileName) {
+  TGenericFile::Open(AFileName);
+  FMappedName = AFileName;
+  struct stat st = {};
+  if (fstat(FhFile, &st) != 0) throw EFOpenError(AFileName, SysErrorMessage(errno));
+  if (!S_ISREG(st.st_mode)) throw EFOpenError(AFileName, QStringLiteral("Not a regular file."));
+  // Offsets are 32-bit: a file of 4 GiB or more cannot be read whole, so it is refused instead of
+  // being mapped in part.
+  if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull)
+    throw EFOpenError(AFileName, QStringLiteral("The file is larger than 4 GiB."));
+  FRegion.Map(FhFile, static_cast<size_t>(st.st_size), AFileName);
+}
+
+void TMemoryMappedFile::Close() {
+  FRegion.Unmap();
+  TGenericFile::Close();
+}
+
+void TMemoryMappedFile::RaiseReadBeyondEnd(uint32_t Offset, uint32_t Width) const {
+  throw EReadError(QStringLiteral("Read beyond the end of file \"%1\": %2 bytes at offset %3, file size %4.")
+                       .arg(FMappedName)
+                       .arg(Width)
+                       .arg(Offset)
+                       .arg(FRegion.Length()));
+}
+
+void TMemoryMappedFile::RaiseFileChanged() const {
+  throw EReadError(
+      QStringLiteral("The file \"%1\" was changed by another program while it was open.").arg(FMappedName));
+}

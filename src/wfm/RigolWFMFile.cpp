@@ -1,0 +1,22 @@
+#include "RigolWFMFile.h"
+
+#include "platform/SysUtils.h"
+
+int32_t AttValToIntValue(uint16_t AttValue) {
+  switch (AttValue) {
+    case ra_1: return 1;
+    case ra_10: return 10;
+    case ra_100: return 100;
+    case ra_500: return 500;
+    case ra_1000: return 1000;
+  }
+  throw Exception(QStringLiteral("Unknown attenuation used."));
+}
+
+double TRigolWFMFile::TimeScale() const {
+  return static_cast<double>(static_cast<long double>(GetAsUINT64(wfm::kTimeScale)) * 1e-12L);
+}
+
+double TRigolWFMFile::TimeDelay() const {
+  return static_cast<double>(static_cast<long double>(GetAsInt64(wfm::kTimeDelay)) * 1e-12L);
+}

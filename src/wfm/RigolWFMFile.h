@@ -1,0 +1,118 @@
+#pragma once
+// The reader of DS1000-series .WFM recordings. It keeps nothing of its own: every property and
+// per-channel operation reads the mapped file at the moment it is asked.
+#include <array>
+#include <cstdint>
+
+#include "MemMappedFile.h"
+#include "platform/Checked.h"
+
+// A channel number, 1 or 2; any other number raises "Range check error".
+class TRigolChNum {
+ public:
+  constexpr TRigolChNum(int v) : FValue(Check(v)) {}  // NOLINT: converts like the ordinal it stands for
+  constexpr operator int() const { return FValue; }
+
+ private:
+  static constexpr uint8_t Check(long long v) {
+    if (v < 1 || v > 2) RaiseRangeError();
+    return static_cast<uint8_t>(v);
+  }
+  uint8_t FValue;
+};
+
+// The trigger enumerations hold any byte: values outside the names are delivered unchanged.
+enum TRigolTriggerMode : uint8_t { tmEdge = 0, tmPulse, tmSlope, tmVid, tmAlt, tmPattern, tmDuration };
+enum TRigolTriggerSource : uint8_t { tsCh1 = 0, tsCh2, tsExt, tsExt5, tsAC_line };
+// Probe attenuation codes: the high 16 bits of the single-precision factor.
+enum TRigolAttenuation : uint16_t {
+  ra_1 = 0x3F80,
+  ra_10 = 0x4120,
+  ra_100 = 0x42C8,
+  ra_500 = 0x43FA,
+  ra_1000 = 0x447A
+};
+
+// The factor of an attenuation code; an unknown code raises "Unknown attenuation used.".
+int32_t AttValToIntValue(uint16_t AttValue);
+
+// Header layout.
+namespace wfm {
+constexpr uint32_t kSignature = 0;
+constexpr uint32_t kNoDatapoints = 28;
+constexpr uint32_t kActiveChannel = 32;
+constexpr uint32_t kCh1Block = 36, kCh2Block = 60;  // per-channel blocks of 24 bytes
+constexpr uint32_t kScale = 0, kPos = 4, kAttenuation = 10, kInverted = 12, kWritten = 13, kScaleOrig = 16,
+                   kPosOrig = 20;
+constexpr uint32_t kTimeScale = 84;
+constexpr uint32_t kTimeDelay = 92;
+constexpr uint32_t kSamplingFrequency = 100;
+constexpr uint32_t kTriggerMode = 142;
+constexpr uint32_t kTriggerSource = 144;
+constexpr uint32_t kSamples = 272;
+constexpr uint16_t kSignatureWord = 0xA5A5;
+
+// (125 - code) / 250 * 10 for every sample code, formed in extended precision. A constant of the
+// format, not of any file: it spares the division in the sample conversion without changing a bit.
+inline constexpr std::array<long double, 256> kCodeDivisions = [] {
+  std::array<long double, 256> t{};
+  for (int code = 0; code < 256; ++code) t[code] = static_cast<long double>(125 - code) / 250.0L * 10.0L;
+  return t;
+}();
+}  // namespace wfm
+
+class TRigolWFMFile : public TMemoryMappedFile {
+ public:
+  TRigolWFMFile() = default;
+
+  bool IsValid() const { return GetAsWord(wfm::kSignature) == wfm::kSignatureWord; }
+  uint32_t NoDatapoints() const { return GetAsCardinal(wfm::kNoDatapoints); }
+  // The sum of the two written-flag bytes: a flag byte of 2 counts twice.
+  uint32_t NoRecordedChannels() const {
+    return uint32_t(GetIsChWritten(1)) + uint32_t(GetIsChWritten(2));
+  }
+  double TimeScale() const;
+  double TimeDelay() const;
+  double SamplingFrequency() const { return GetAsSingle(wfm::kSamplingFrequency); }
+  TRigolTriggerMode TriggerMode() const { return TRigolTriggerMode(GetAsByte(wfm::kTriggerMode)); }
+  TRigolTriggerSource TriggerSource() const { return TRigolTriggerSource(GetAsByte(wfm::kTriggerSource)); }
+  TRigolChNum ActiveChannel() const { return TRigolChNum(GetAsByte(wfm::kActiveChannel)); }
+
+  // The raw flag bytes: true for any non-zero byte, keeping its number.
+  uint8_t GetIsChWritten(TRigolChNum ChNum) const { return GetAsByte(Block(ChNum) + wfm::kWritten); }
+  uint8_t GetIsChInverted(TRigolChNum ChNum) const { return GetAsByte(Block(ChNum) + wfm::kInverted); }
+  // Volts per division, without the probe factor.
+  double GetChScale(TRigolChNum ChNum) const {
+    return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScale)) * 1e-6L);
+  }
+  double GetChScaleOrig(TRigolChNum ChNum) const {
+    return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScaleOrig)) * 1e-6L);
+  }
+  // Both positions are scaled by GetChScale: the stored unit is 1/25 of a displayed division.
+  double GetChPos(TRigolChNum ChNum) const { return Position(ChNum, wfm::kPos); }
+  double GetChPosOrig(TRigolChNum ChNum) const { return Position(ChNum, wfm::kPosOrig); }
+  int32_t GetChAttenuation(TRigolChNum ChNum) const {
+    return AttValToIntValue(GetAsWord(Block(ChNum) + wfm::kAttenuation));
+  }
+  // Sample Position of the channel in volts. Channel 2's samples follow channel 1's only when both
+  // are recorded; the index is not checked against NoDatapoints.
+  double GetChannelData(TRigolChNum ChNum, uint32_t Position) const {
+    uint32_t offset = 0;
+    if (ChNum == 2 && NoRecordedChannels() == 2) offset = NoDatapoints();
+    const uint32_t at = CheckedAdd<uint32_t>(CheckedAdd<uint32_t>(Position, wfm::kSamples), offset);
+    const uint8_t code = GetAsByte(at);
+    return static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(GetChScale(ChNum)));
+  }
+  // The byte offset of sample 0 of a channel, by the same rule as GetChannelData.
+  uint32_t ChannelDataOffset(TRigolChNum ChNum) const {
+    return ChNum == 2 && NoRecordedChannels() == 2 ? CheckedAdd<uint32_t>(wfm::kSamples, NoDatapoints())
+                                                   : wfm::kSamples;
+  }
+
+ private:
+  static uint32_t Block(TRigolChNum ChNum) { return ChNum == 1 ? wfm::kCh1Block : wfm::kCh2Block; }
+  double Position(TRigolChNum ChNum, uint32_t field) const {
+    const long double steps = static_cast<long double>(GetAsSmallint(Block(ChNum) + field)) / 25.0L;
+    return static_cast<double>(steps * static_cast<long double>(GetChScale(ChNum)));
+  }
+};
