@@ -1,0 +1,77 @@
+#pragma once
+// A GDI-like canvas over a QImage, with the platform semantics the drawing code relies on:
+//  - 1-px lines exclude their end pixel; LineTo moves the current point;
+//  - wider pens draw round-capped strokes (every pixel whose centre lies within Width/2 of the
+//    segment), so a stroke split into pieces covers exactly the pixels of the whole;
+//  - gaps of dashed and dotted lines, and the cell behind text, take the brush colour;
+//  - no antialiasing.
+// Coordinates are logical 32-bit values. The image covers the logical rectangle that starts at
+// `origin`; drawing outside it is clipped, and the result inside it is independent of where the
+// image lies, so a plot painted in tiles is pixel-identical to one painted whole.
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+#include "Color.h"
+
+struct TRect {
+  int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int32_t Width() const { return Right - Left; }
+  int32_t Height() const { return Bottom - Top; }
+  bool operator==(const TRect&) const = default;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psClear };
+
+struct TPen {
+  TColor Color = clBlack;
+  TPenStyle Style = psSolid;
+  int Width = 1;
+  // As the platform's pen: a negative width is ignored; 0 draws like 1.
+  void SetWidth(int w) {
+    if (w >= 0) Width = w;
+  }
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+// Resolves a TColor, system colours through the application palette.
+QColor ColorToQColor(TColor c);
+
+class TCanvas {
+ public:
+  // Draws onto `image`; its pixel (0, 0) is the logical point `origin`. The image must outlive the
+  // canvas and be in QImage::Format_RGB32.
+  explicit TCanvas(QImage& image, QPoint origin = QPoint(0, 0));
+
+  TPen Pen;      // starts solid, black, 1 px
+  TBrush Brush;  // starts white
+  QFont Font;
+
+  // The logical rectangle the image covers.
+  TRect ClipRect() const;
+
+  // Fills [x1, x2) x [y1, y2) with the brush; with a pen other than clear, also outlines it.
+  void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void FillRect(const TRect& r);
+  void MoveTo(int32_t x, int32_t y);
+  void LineTo(int32_t x, int32_t y);
+  QPoint PenPos() const;
+  // Text with its top-left corner at (x, y), on a cell of the brush colour.
+  void TextOut(int32_t x, int32_t y, const QString& s);
+  int TextHeight(const QString& s) const;
+  int TextWidth(const QString& s) const;
+  // Copies `src` unscaled with its top-left corner at logical (x, y).
+  void Draw(int32_t x, int32_t y, const QImage& src);
+
+ private:
+  QImage& FImage;
+  QPoint FOrigin;
+  int64_t FPenX = 0, FPenY = 0;
+  // what the implementation needs (dash phase, colour cache...) may be added here
+};
