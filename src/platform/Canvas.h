@@ -40,9 +40,6 @@ struct TBrush {
   TColor Color = clWhite;
 };
 
-// Resolves a TColor, system colours through the application palette.
-QColor ColorToQColor(TColor c);
-
 class TCanvas {
  public:
   // Draws onto `image`; its pixel (0, 0) is the logical point `origin`. The image must outlive the
