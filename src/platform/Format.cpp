@@ -22,8 +22,12 @@ QChar& SeparatorSlot() {
 
 }  // namespace
 
-QChar DecimalSeparator() { return SeparatorSlot(); }
-void SetDecimalSeparator(QChar sep) { SeparatorSlot() = sep; }
+QChar DecimalSeparator() {
+  return SeparatorSlot();
+}
+void SetDecimalSeparator(QChar sep) {
+  SeparatorSlot() = sep;
+}
 
 QString FloatToStrG(long double value, int precision) {
   if (precision < 1) precision = 1;
@@ -122,11 +126,16 @@ QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {
     ++arg;
     QString text;
     if (type == QLatin1Char('d')) {
-      const long long* iv = std::get_if<long long>(&v);
-      if (!iv) RaiseFormatError(fmt);
-      text = QString::number(*iv);
+      bool neg = false;
+      if (const long long* iv = std::get_if<long long>(&v)) {
+        text = QString::number(*iv);
+        neg = *iv < 0;
+      } else if (const unsigned long long* uv = std::get_if<unsigned long long>(&v)) {
+        text = QString::number(*uv);
+      } else {
+        RaiseFormatError(fmt);
+      }
       if (prec > 0) {  // precision of %d is a minimum digit count
-        const bool neg = *iv < 0;
         QString digits = neg ? text.mid(1) : text;
         if (digits.size() < prec) digits = digits.rightJustified(prec, QLatin1Char('0'));
         text = neg ? QLatin1Char('-') + digits : digits;
@@ -144,7 +153,8 @@ QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {
       RaiseFormatError(fmt);
     }
     if (width > text.size())
-      text = leftAlign ? text.leftJustified(width, QLatin1Char(' ')) : text.rightJustified(width, QLatin1Char(' '));
+      text = leftAlign ? text.leftJustified(width, QLatin1Char(' '))
+                       : text.rightJustified(width, QLatin1Char(' '));
     out += text;
   }
   return out;

@@ -7,15 +7,17 @@
 #include <initializer_list>
 #include <variant>
 
-// One argument of Format: an integer, a floating value (held in extended precision) or a string.
+// One argument of Format: an integer (signed, or unsigned 64-bit so that values above 2^63 - 1 keep
+// their value), a floating value (held in extended precision) or a string.
 class TVarRec {
  public:
-  using Value = std::variant<long long, long double, QString>;
+  using Value = std::variant<long long, unsigned long long, long double, QString>;
   TVarRec(int v) : FValue(static_cast<long long>(v)) {}
   TVarRec(unsigned v) : FValue(static_cast<long long>(v)) {}
   TVarRec(long v) : FValue(static_cast<long long>(v)) {}
   TVarRec(long long v) : FValue(v) {}
-  TVarRec(unsigned long v) : FValue(static_cast<long long>(v)) {}
+  TVarRec(unsigned long v) : FValue(static_cast<unsigned long long>(v)) {}
+  TVarRec(unsigned long long v) : FValue(v) {}
   TVarRec(double v) : FValue(static_cast<long double>(v)) {}
   TVarRec(long double v) : FValue(v) {}
   TVarRec(const QString& v) : FValue(v) {}

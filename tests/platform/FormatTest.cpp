@@ -1,0 +1,199 @@
+// The number formatter's rules, as one table of format, arguments and expected text.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <functional>
+#include <limits>
+
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// Sets the decimal separator for one scope and restores the previous one, even when a check fails.
+class TSeparatorScope {
+ public:
+  explicit TSeparatorScope(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
+  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
+
+ private:
+  QChar FOld;
+};
+
+struct TFormatCase {
+  const char* name;
+  std::function<QString()> run;
+  const char* expected;
+};
+
+// Values computed at run time, so that the formatter sees exactly what the program's arithmetic
+// produces (0.1 + 0.2 is not 0.3 in binary).
+double Runtime(double v) {
+  volatile double x = v;
+  return x;
+}
+
+const TFormatCase kFormatCases[] = {
+    {"one ten-thousandth is fixed", [] { return Format("%g", {0.0001}); }, "0.0001"},
+    {"five hundred-thousandths is scientific", [] { return Format("%g", {0.00005}); }, "5E-005"},
+    {"P=3 exponent above P", [] { return Format("%6.3g", {1234.0}); }, "1.23E003"},
+    {"negative fixed", [] { return Format("%g", {-2.5}); }, "-2.5"},
+    {"negative scientific", [] { return Format("%g", {-0.00005}); }, "-5E-005"},
+    {"negative P=3", [] { return Format("%6.3g", {-1234.0}); }, "-1.23E003"},
+    {"zero", [] { return Format("%g", {0.0}); }, "0"},
+    {"negative zero", [] { return Format("%g", {-0.0}); }, "0"},
+    {"zero with width", [] { return Format("%6.3g", {0.0}); }, "     0"},
+    {"0.1+0.2 rounds at 15 digits", [] { return Format("%g", {Runtime(0.1) + Runtime(0.2)}); }, "0.3"},
+    {"1/3 has 15 digits", [] { return Format("%g", {Runtime(1.0) / Runtime(3.0)}); }, "0.333333333333333"},
+    {"2/3 rounds the 15th digit up", [] { return Format("%g", {Runtime(2.0) / Runtime(3.0)}); },
+     "0.666666666666667"},
+    {"18 digits become 15 and scientific", [] { return Format("%g", {123456789012345678.0}); },
+     "1.23456789012346E017"},
+    {"rounding carries into the exponent", [] { return Format("%6.3g", {9996.0}); }, " 1E004"},
+    {"rounding carries into fixed", [] { return Format("%6.3g", {0.99951}); }, "     1"},
+    // Boundaries of fixed notation: 0.d x 10^E with -3 <= E <= P.
+    {"E=-3 fixed", [] { return Format("%g", {0.000123}); }, "0.000123"},
+    {"E=-4 scientific", [] { return Format("%g", {0.0000123}); }, "1.23E-005"},
+    {"E=0 fixed", [] { return Format("%g", {0.5}); }, "0.5"},
+    {"E=1 fixed", [] { return Format("%g", {1.0}); }, "1"},
+    {"E=P fixed, P=15", [] { return Format("%g", {123456789012345.0}); }, "123456789012345"},
+    {"E=P+1 scientific, P=15", [] { return Format("%g", {1234567890123456.0}); }, "1.23456789012346E015"},
+    {"E=P+1 exact power", [] { return Format("%g", {1e15}); }, "1E015"},
+    {"E=P fixed, P=3", [] { return Format("%6.3g", {123.0}); }, "   123"},
+    {"E=P fixed padded with zeros, P=3", [] { return Format("%6.3g", {120.0}); }, "   120"},
+    {"E=P+1 scientific, P=3", [] { return Format("%6.3g", {1000.0}); }, " 1E003"},
+    {"E=-3 fixed, P=3", [] { return Format("%6.3g", {0.000125}); }, "0.000125"},
+    {"E=-4 scientific, P=3", [] { return Format("%6.3g", {0.0000125}); }, "1.25E-005"},
+    {"large exponent", [] { return Format("%g", {1.5e300}); }, "1.5E300"},
+    {"four-digit exponent", [] { return Format("%g", {2e-1000L}); }, "2E-1000"},
+    {"fraction after integer digits", [] { return Format("%g", {1234.5678}); }, "1234.5678"},
+    // Width pads on the left.
+    {"width pads 5", [] { return Format("%6.3g", {Runtime(0.5) * 10}); }, "     5"},
+    {"width pads negative", [] { return Format("%6.3g", {-0.25}); }, " -0.25"},
+    {"text longer than width", [] { return Format("%6.3g", {-0.000125}); }, "-0.000125"},
+    {"width on %d", [] { return Format("%5d", {42}); }, "   42"},
+    {"left aligned", [] { return Format("[%-5d]", {42}); }, "[42   ]"},
+    // Integers and strings.
+    {"%d positive", [] { return Format("%d", {1234}); }, "1234"},
+    {"%d negative", [] { return Format("%d", {-1234}); }, "-1234"},
+    {"%d int minimum", [] { return Format("%d", {std::numeric_limits<int>::min()}); }, "-2147483648"},
+    {"%d 64-bit negative", [] { return Format("%d", {std::numeric_limits<long long>::min()}); },
+     "-9223372036854775808"},
+    {"%d unsigned 32-bit", [] { return Format("%d", {4294967295u}); }, "4294967295"},
+    {"%d unsigned 64-bit keeps its value",
+     [] { return Format("%d", {std::numeric_limits<uint64_t>::max()}); }, "18446744073709551615"},
+    {"%d precision is a digit count", [] { return Format("%.4d", {-7}); }, "-0007"},
+    {"%s", [] { return Format("File: %s", {QStringLiteral("a b.wfm")}); }, "File: a b.wfm"},
+    {"%s empty", [] { return Format("<%s>", {QString()}); }, "<>"},
+    {"%s from char*",
+     [] {
+       return Format("%s=%d", {"x", 1});
+     },
+     "x=1"},
+    {"percent sign", [] { return Format("100%%", {}); }, "100%"},
+    {"upper-case directive", [] { return Format("%G", {0.5}); }, "0.5"},
+    {"log line of the extremes",
+     [] {
+       return Format("Ch%d: Min/Max: %g/%g", {1, 4294967295.0, -4294967295.0});
+     },
+     "Ch1: Min/Max: 4294967295/-4294967295"},
+    {"several floats",
+     [] {
+       return Format("%g;%g;%g", {Runtime(0.1) * 3, -0.00005, 1.0 / Runtime(1024.0)});
+     },
+     "0.3;-5E-005;0.0009765625"},
+    // The decimal separator of the user's locale.
+    {"comma separator fixed",
+     [] {
+       TSeparatorScope comma(QLatin1Char(','));
+       return Format("%g", {-2.5});
+     },
+     "-2,5"},
+    {"comma separator scientific",
+     [] {
+       TSeparatorScope comma(QLatin1Char(','));
+       return Format("%6.3g", {1234.0});
+     },
+     "1,23E003"},
+    {"comma separator small",
+     [] {
+       TSeparatorScope comma(QLatin1Char(','));
+       return Format("%g", {0.0001});
+     },
+     "0,0001"},
+};
+
+TEST(FormatTest, Table) {
+  // The table is written with a point; the user's locale may have another separator.
+  TSeparatorScope point(QLatin1Char('.'));
+  for (const TFormatCase& c : kFormatCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run().toStdString(), c.expected);
+  }
+}
+
+TEST(FormatTest, SeparatorIsRestoredAfterComma) {
+  const QChar before = DecimalSeparator();
+  {
+    TSeparatorScope comma(QLatin1Char(','));
+    EXPECT_EQ(DecimalSeparator(), QLatin1Char(','));
+  }
+  EXPECT_EQ(DecimalSeparator(), before);
+  TSeparatorScope point(QLatin1Char('.'));
+  EXPECT_EQ(Format("%g", {0.5}).toStdString(), "0.5");
+}
+
+struct TBadFormatCase {
+  const char* name;
+  std::function<QString()> run;
+};
+
+const TBadFormatCase kBadFormatCases[] = {
+    {"%d with a float", [] { return Format("%d", {1.5}); }},
+    {"%d with a string", [] { return Format("%d", {"1"}); }},
+    {"%g with an integer", [] { return Format("%g", {1}); }},
+    {"%g with a string", [] { return Format("%g", {"1.5"}); }},
+    {"%s with an integer", [] { return Format("%s", {1}); }},
+    {"%s with a float", [] { return Format("%s", {1.0}); }},
+    {"missing argument", [] { return Format("%d %d", {1}); }},
+    {"no argument at all", [] { return Format("%g", {}); }},
+    {"unknown directive", [] { return Format("%q", {1}); }},
+    {"percent at the end", [] { return Format("50%", {1}); }},
+    {"width without directive", [] { return Format("%6.3", {1.0}); }},
+};
+
+TEST(FormatTest, FormatThatDoesNotFitRaisesEConvertError) {
+  for (const TBadFormatCase& c : kBadFormatCases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error raised";
+    } catch (const EConvertError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("invalid or incompatible with argument")))
+          << e.Message().toStdString();
+    }
+  }
+}
+
+TEST(FormatTest, FloatToStrGPrecisions) {
+  TSeparatorScope point(QLatin1Char('.'));
+  struct {
+    long double value;
+    int precision;
+    const char* expected;
+  } const cases[] = {
+      {1.0L / 3.0L, 18, "0.333333333333333333"},  // extended precision holds 18 digits
+      {1.0L / 3.0L, 1, "0.3"},
+      {0.96L, 1, "1"},
+      {123.0L, 2, "1.2E002"},
+      {-123.0L, 3, "-123"},
+      {1.125L, 3, "1.12"},   // an exact decimal tie rounds to the even digit
+      {1.1251L, 3, "1.13"},  // just above the tie
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(FloatToStrG(c.value, c.precision).toStdString(), c.expected);
+  }
+}
+
+}  // namespace
