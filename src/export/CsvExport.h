@@ -1,0 +1,35 @@
+#pragma once
+// The CSV export: a recording's channel settings and every sample as comma-separated text for a
+// spreadsheet, written beside the waveform file.
+//
+// The text: ten header lines, then ",B,C" per sample with each channel's sample in volts times its
+// probe factor; both columns are always filled, whichever channels the file records. A file that
+// records neither channel gives no text at all. Lines end with CR LF; the text is Latin-1 (ASCII
+// apart from the locale's decimal separator). Numbers go through Format.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class TRigolWFMFile;
+
+// Receives the text in order, in pieces.
+using TCsvSink = std::function<void(const char* Data, qsizetype Size)>;
+
+// Pieces of about this size are handed out; a text shorter than that is built whole before the sink
+// sees any of it.
+constexpr qsizetype kCsvChunkSize = qsizetype(32) << 20;
+
+// Builds the CSV text of `RigolFile`, reading it in this order: the written flags (channel 2 only
+// when channel 1 is not recorded), the header values channel 1 before channel 2, NoDatapoints, then
+// per sample the byte of channel 1 and that of channel 2. Errors of the reader pass through
+// unchanged; a NoDatapoints above 2^31 raises "Range check error" before the first sample line.
+void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize = kCsvChunkSize);
+
+// The whole text at once.
+QByteArray BuildCsv(const TRigolWFMFile& RigolFile);
+
+// Exports the file read by `RigolFile` to CsvFileName of its FileName, replacing an existing file,
+// then logs "File Saved as CSV: %s" with that path and returns it. Does nothing and returns an empty
+// string for no reader or a reader whose file is not valid. An error (of the reader, or creating or
+// writing the file) leaves no new file and no log line; an earlier file of that name stays as it was.
+QString SaveFileAsCSV(const TRigolWFMFile* RigolFile);

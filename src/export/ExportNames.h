@@ -1,0 +1,10 @@
+#pragma once
+// Names of the files written beside a waveform file.
+#include <QString>
+
+// `FileName` with its extension replaced by `Ext`. The extension is the part from the last "." that
+// comes after the last "/"; a name without one gets `Ext` appended. The folder is kept as given.
+QString ChangeFileExt(const QString& FileName, const QString& Ext);
+
+// "run1.WFM" -> "run1_.csv".
+QString CsvFileName(const QString& WaveFileName);
