@@ -1,0 +1,66 @@
+#pragma once
+// TRefHolder: one open waveform file. It owns the file's reader, builds the file's page in the tab
+// widget (a white left panel with the voltage strip, and the scroll box with the plot), and keeps
+// each recorded channel's displayed extremes, scanned once when the file is opened, and the zoom
+// slider position last used for the file.
+//
+// The page and its controls belong to the tab widget, not to the holder: whoever closes the file
+// deletes the page, and at shutdown the tab widget deletes its pages. The holder only watches them
+// (QPointer), so it may outlive its page and be destroyed in either order.
+#include <QPointer>
+#include <QString>
+#include <QTabWidget>
+#include <cstdint>
+#include <memory>
+
+#include "FFPBox.h"
+#include "ScrollBox.h"
+#include "wfm/RigolWFMFile.h"
+
+// A value per channel, indexed by the channel number 1 or 2 (any other index is a range error).
+template <class T>
+struct TChArray {
+  T Items[2]{};
+  T& operator[](TRigolChNum ch) { return Items[int(ch) - 1]; }
+  const T& operator[](TRigolChNum ch) const { return Items[int(ch) - 1]; }
+};
+
+class TRefHolder {
+ public:
+  // Opens sFileName, refuses it with "Error Invalid File" when it is not a valid recording (nothing
+  // is made, nothing logged), adds its page as the last page of AParent without selecting it, scans
+  // the extremes (FindMinMax(15)) and starts at zoom 100. pbVoltagePaint becomes the strip's paint
+  // handler. If the scan fails, the page is taken away again before the error propagates, so the
+  // pages of AParent never include one without its holder.
+  TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEvent pbVoltagePaint);
+  static std::unique_ptr<TRefHolder> create(QTabWidget* AParent, const QString& sFileName,
+                                            TFFPaintEvent pbVoltagePaint) {
+    return std::make_unique<TRefHolder>(AParent, sFileName, std::move(pbVoltagePaint));
+  }
+  // Releases the reader; leaves the page alone.
+  ~TRefHolder();
+  TRefHolder(const TRefHolder&) = delete;
+  TRefHolder& operator=(const TRefHolder&) = delete;
+
+  // The extremes of each recorded channel's displayed values over the samples Skip .. NoDatapoints-1,
+  // then one log line "Ch%d: Min/Max: %g/%g" per channel. A channel not recorded keeps 0/0; a
+  // recorded one without scanned samples keeps 4294967295/-4294967295.
+  void FindMinMax(int32_t Skip);
+
+  QPointer<QWidget> tab;
+  QPointer<QWidget> pnlLeft;
+  QPointer<TScrollBox> Scrollbox;
+  QPointer<TFlickerFreePaintBox> PaintBox;
+  QPointer<TFlickerFreePaintBox> pbVoltage;
+  QString FileName;
+  std::unique_ptr<TRigolWFMFile> RigolFile;
+  TChArray<double> aMin;
+  TChArray<double> aMax;
+  // True for a recorded channel of which at least one sample was scanned: only then do aMin and
+  // aMax hold displayed values (the strip must not place labels at the initial ±4294967295).
+  TChArray<bool> aScanned;
+  int32_t SliderPos = 0;
+
+ private:
+  void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);
+};

@@ -1,0 +1,65 @@
+#pragma once
+// TScrollBox: the plot area of a file's tab. A borderless area with a horizontal scroll bar only,
+// whose range is set explicitly (the width of the content, never derived from the children) and
+// whose position stays within 0 .. max(0, range - client width).
+//
+// Its TFlickerFreePaintBox children are docked at the left of the content: a child of logical width
+// w is shown from content column `position`, so its widget covers only the visible part of the
+// client area (see FFPBox.h); the rest of the client area shows Color. A child with ParentColor
+// takes Color and is repainted when it changes.
+//
+// The wheel never scrolls: wheel events, over the bar too, pass on to the parents unhandled.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/Color.h"
+
+class QScrollBar;
+class TFlickerFreePaintBox;
+
+class TScrollBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TScrollBox(QWidget* parent = nullptr);
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor AColor);
+
+  // The width of the content; a negative range is kept at 0.
+  int32_t HorzRange() const { return FHorzRange; }
+  void SetHorzRange(int32_t ARange);
+  // The first content column shown, kept within 0 .. HorzMaxPosition().
+  int32_t HorzPosition() const { return FHorzPosition; }
+  void SetHorzPosition(int32_t APosition);
+  int32_t HorzMaxPosition() const;
+
+  // The widget's width, and the area left for the content: the whole width, and the height less
+  // the scroll bar while it shows (it shows while the range exceeds the client width).
+  int32_t Width() const { return width(); }
+  int32_t ClientWidth() const { return width(); }
+  int32_t ClientHeight() const;
+  bool HorzScrollBarVisible() const;
+
+  QScrollBar* HorzScrollBar() const { return FBar; }
+
+  // Places the paint box children for the current size, range and position.
+  void LayoutContents();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ClampPosition();
+  void SyncScrollBar();
+
+  QScrollBar* FBar = nullptr;
+  TColor FColor = clBlack;
+  int32_t FHorzRange = 0;
+  int32_t FHorzPosition = 0;
+  bool FSyncing = false;
+};
