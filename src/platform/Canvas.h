@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "Color.h"
 
@@ -50,8 +51,10 @@ class TCanvas {
   TBrush Brush;  // starts white
   QFont Font;
 
-  // The logical rectangle the image covers.
-  TRect ClipRect() const;
+  // The logical rectangle drawing reaches: the image's, or less after SetClipRect.
+  TRect ClipRect() const { return FClip; }
+  // Limits drawing to r within the image (the image's rectangle when r covers it).
+  void SetClipRect(const TRect& r);
 
   // Fills [x1, x2) x [y1, y2) with the brush; with a pen other than clear, also outlines it.
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
@@ -59,7 +62,8 @@ class TCanvas {
   void MoveTo(int32_t x, int32_t y);
   void LineTo(int32_t x, int32_t y);
   QPoint PenPos() const;
-  // Text with its top-left corner at (x, y), on a cell of the brush colour.
+  // Text with its top-left corner at (x, y), on a cell of the brush colour; like the platform's
+  // canvas, it leaves the current point at (x + TextWidth(s), y).
   void TextOut(int32_t x, int32_t y, const QString& s);
   int TextHeight(const QString& s) const;
   int TextWidth(const QString& s) const;
@@ -67,8 +71,19 @@ class TCanvas {
   void Draw(int32_t x, int32_t y, const QImage& src);
 
  private:
+  void FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t rgb);
+  void ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  void WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width);
+  void DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+  int64_t DiskHalfHeight(int64_t u, int width);
+  QFont TextFont() const;
+
   QImage& FImage;
   QPoint FOrigin;
+  TRect FImageRect;  // logical rectangle of the whole image
+  TRect FClip;       // logical rectangle drawing may touch, inside FImageRect
   int64_t FPenX = 0, FPenY = 0;
-  // what the implementation needs (dash phase, colour cache...) may be added here
+  // Half-heights of a pen's round disk per column offset, for the width they were built for.
+  std::vector<int64_t> FDiskHalf;
+  int FDiskWidth = -1;
 };

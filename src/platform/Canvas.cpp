@@ -1,0 +1,374 @@
+#include "Canvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+// Every pixel a line touches is decided by exact integer arithmetic from the line's own end points
+// and the pixel's logical coordinates, never from where the image or the clip starts. That is what
+// makes a picture painted in tiles identical to one painted whole, and it lets a line that is
+// millions of pixels long start its work at the clip edge instead of walking from its far end.
+
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+bool FitsInt64(i128 v) {
+  return v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max();
+}
+
+// floor(a / b) for b > 0; in 64 bits when both fit, as 128-bit division is slow.
+i128 FloorDiv(i128 a, i128 b) {
+  if (FitsInt64(a) && FitsInt64(b)) {
+    const int64_t aa = static_cast<int64_t>(a), bb = static_cast<int64_t>(b);
+    int64_t q = aa / bb;
+    if (aa % bb != 0 && aa < 0) --q;
+    return q;
+  }
+  i128 q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+
+i128 CeilDiv(i128 a, i128 b) {
+  return -FloorDiv(-a, b);
+}
+
+// floor(sqrt(v)) for v < 2^127.
+u128 ISqrt(u128 v) {
+  u128 r = static_cast<u128>(sqrtl(static_cast<long double>(v)));
+  while (r > 0 && r * r > v) --r;
+  while ((r + 1) * (r + 1) <= v) ++r;
+  return r;
+}
+
+// The first index in [lo, hi) where a monotone predicate (false ... false true ... true) holds, or hi.
+template <class Pred>
+int64_t FirstTrue(int64_t lo, int64_t hi, Pred pred) {
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (pred(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+uint32_t Rgb(TColor c) {
+  return ColorToQColor(c).rgb() | 0xFF000000u;
+}
+
+int32_t Saturate32(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+TRect Intersect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+bool IsEmpty(const TRect& r) {
+  return r.Left >= r.Right || r.Top >= r.Bottom;
+}
+
+// Widths up to this get a table of disk half-heights; wider pens compute them on demand.
+constexpr int kMaxTabledWidth = 8192;
+
+// Dash patterns of 1-px pens, in pixels from the line's start: dashes 18 on 6 off, dots 3 on 3 off.
+constexpr int kDashOn = 18, kDashPeriod = 24, kDotOn = 3, kDotPeriod = 6;
+
+}  // namespace
+
+TCanvas::TCanvas(QImage& image, QPoint origin) : FImage(image), FOrigin(origin) {
+  if (FImage.format() != QImage::Format_RGB32 && FImage.format() != QImage::Format_ARGB32 &&
+      FImage.format() != QImage::Format_ARGB32_Premultiplied)
+    FImage = FImage.convertToFormat(QImage::Format_RGB32);
+  FImageRect = TRect{origin.x(), origin.y(), Saturate32(int64_t(origin.x()) + FImage.width()),
+                     Saturate32(int64_t(origin.y()) + FImage.height())};
+  FClip = FImageRect;
+}
+
+void TCanvas::SetClipRect(const TRect& r) {
+  FClip = Intersect(r, FImageRect);
+}
+
+QFont TCanvas::TextFont() const {
+  QFont f = Font;
+  f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::NoAntialias));
+  return f;
+}
+
+void TCanvas::FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t rgb) {
+  x1 = std::max<int64_t>(x1, FClip.Left);
+  y1 = std::max<int64_t>(y1, FClip.Top);
+  x2 = std::min<int64_t>(x2, FClip.Right);
+  y2 = std::min<int64_t>(y2, FClip.Bottom);
+  if (x1 >= x2 || y1 >= y2) return;
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  for (int64_t y = y1; y < y2; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(bits + (y - FImageRect.Top) * bpl);
+    std::fill(row + (x1 - FImageRect.Left), row + (x2 - FImageRect.Left), rgb);
+  }
+}
+
+void TCanvas::FillRect(const TRect& r) {
+  FillArea(r.Left, r.Top, r.Right, r.Bottom, Rgb(Brush.Color));
+}
+
+void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x2 < x1) std::swap(x1, x2);
+  if (y2 < y1) std::swap(y1, y2);
+  // The whole of [x1, x2) x [y1, y2) is filled whatever the pen; the outline, when there is one,
+  // runs along the outermost pixels.
+  FillArea(x1, y1, x2, y2, Rgb(Brush.Color));
+  if (Pen.Style == psClear || x1 == x2 || y1 == y2) return;
+  const int64_t r = int64_t(x2) - 1, b = int64_t(y2) - 1;
+  if (r == x1 && b == y1) {  // a single pixel: every side of the outline is empty
+    FillArea(x1, y1, x1 + 1, y1 + 1, Rgb(Pen.Color));
+    return;
+  }
+  DrawSegment(x1, y1, r, y1);
+  DrawSegment(r, y1, r, b);
+  DrawSegment(r, b, x1, b);
+  DrawSegment(x1, b, x1, y1);
+}
+
+void TCanvas::MoveTo(int32_t x, int32_t y) {
+  FPenX = x;
+  FPenY = y;
+}
+
+void TCanvas::LineTo(int32_t x, int32_t y) {
+  DrawSegment(FPenX, FPenY, x, y);
+  FPenX = x;
+  FPenY = y;
+}
+
+QPoint TCanvas::PenPos() const {
+  return QPoint(static_cast<int>(FPenX), static_cast<int>(FPenY));
+}
+
+void TCanvas::DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  if (Pen.Style == psClear) return;
+  if (Pen.Width <= 1)
+    ThinLine(x0, y0, x1, y1);
+  else
+    WideLine(x0, y0, x1, y1, Pen.Width);  // wide pens draw solid whatever their style
+}
+
+// A 1-px line has one pixel per step along its major axis, the end pixel excluded. Step i of n lies
+// at major = m0 + s*i and minor = n0 + floor((2*i*dn + n) / (2*n)): the exact line rounded to the
+// nearest pixel, halves towards +infinity. The minor coordinate is monotone in i, so the steps
+// inside the clip form one interval found by bisection.
+void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  if ((dx == 0 && dy == 0) || IsEmpty(FClip)) return;
+  if (std::max(x0, x1) < FClip.Left || std::min(x0, x1) >= FClip.Right || std::max(y0, y1) < FClip.Top ||
+      std::min(y0, y1) >= FClip.Bottom)
+    return;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+  const int64_t m0 = xMajor ? x0 : y0;
+  const int64_t s = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  const int64_t n0 = xMajor ? y0 : x0;
+  const int64_t dn = xMajor ? dy : dx;
+  const int64_t mLo = xMajor ? FClip.Left : FClip.Top, mHi = xMajor ? FClip.Right : FClip.Bottom;
+  const int64_t nLo = xMajor ? FClip.Top : FClip.Left, nHi = xMajor ? FClip.Bottom : FClip.Right;
+
+  int64_t a, b;  // the steps [a, b) whose major coordinate lies in the clip
+  if (s > 0) {
+    a = mLo - m0;
+    b = mHi - m0;
+  } else {
+    a = m0 - mHi + 1;
+    b = m0 - mLo + 1;
+  }
+  a = std::max<int64_t>(a, 0);
+  b = std::min(b, n);
+  if (a >= b) return;
+
+  const i128 den = 2 * i128(n);
+  auto minorAt = [&](int64_t i) { return n0 + int64_t(FloorDiv(2 * i128(i) * dn + n, den)); };
+  const int64_t minorEnd = n0 + dn;
+  if (std::min(n0, minorEnd) < nLo || std::max(n0, minorEnd) >= nHi) {
+    if (dn >= 0) {
+      a = FirstTrue(a, b, [&](int64_t i) { return minorAt(i) >= nLo; });
+      b = FirstTrue(a, b, [&](int64_t i) { return minorAt(i) >= nHi; });
+    } else {
+      a = FirstTrue(a, b, [&](int64_t i) { return minorAt(i) < nHi; });
+      b = FirstTrue(a, b, [&](int64_t i) { return minorAt(i) < nLo; });
+    }
+    if (a >= b) return;
+  }
+
+  // Walk the steps with the remainder of the closed form, as Bresenham does.
+  const i128 num = 2 * i128(a) * dn + n;
+  const i128 q = FloorDiv(num, den);
+  int64_t rem = int64_t(num - q * den);  // in [0, 2n)
+  int64_t minor = n0 + int64_t(q);
+  const int64_t twoN = 2 * n, twoDn = 2 * dn;
+
+  const uint32_t penRgb = Rgb(Pen.Color);
+  const uint32_t gapRgb = Pen.Style == psSolid ? penRgb : Rgb(Brush.Color);
+  const int on = Pen.Style == psDash ? kDashOn : Pen.Style == psDot ? kDotOn : 1;
+  const int period = Pen.Style == psDash ? kDashPeriod : Pen.Style == psDot ? kDotPeriod : 1;
+  int phase = int(a % period);
+
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+  for (int64_t i = a; i < b; ++i) {
+    const int64_t major = m0 + s * i;
+    const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+    reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x - left] = phase < on ? penRgb : gapRgb;
+    if (++phase == period) phase = 0;
+    rem += twoDn;
+    if (rem >= twoN) {
+      rem -= twoN;
+      ++minor;
+    } else if (rem < 0) {
+      rem += twoN;
+      --minor;
+    }
+  }
+}
+
+// The largest k >= 0 with 4 * (u^2 + k^2) <= width^2: how far a pen's disk reaches up and down in
+// the column u pixels from its centre. |u| must not exceed width / 2.
+int64_t TCanvas::DiskHalfHeight(int64_t u, int width) {
+  const u128 w2 = u128(width) * u128(width);
+  u = std::llabs(u);
+  if (width > kMaxTabledWidth) return int64_t(ISqrt((w2 - 4 * u128(u) * u128(u)) / 4));
+  if (FDiskWidth != width) {
+    FDiskHalf.assign(size_t(width / 2) + 1, 0);
+    for (int64_t k = 0; k <= width / 2; ++k)
+      FDiskHalf[size_t(k)] = int64_t(ISqrt((w2 - 4 * u128(k) * u128(k)) / 4));
+    FDiskWidth = width;
+  }
+  return FDiskHalf[size_t(u)];
+}
+
+// A wide pen covers every pixel whose centre lies within width/2 of the segment: a capsule with
+// round caps. Consecutive segments share their end points, so their caps make round joins, and
+// the pieces of a stroke cover exactly the stroke. The capsule is the union of the two end disks
+// and the band of points that project inside the segment; per column each of them is an interval
+// of rows computed exactly in integers, and so is their union, as a capsule is convex.
+void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width) {
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  if ((dx == 0 && dy == 0) || IsEmpty(FClip)) return;
+  const int64_t reach = width / 2;
+  const int64_t colLo = std::max<int64_t>(std::min(x0, x1) - reach, FClip.Left);
+  const int64_t colHi = std::min<int64_t>(std::max(x0, x1) + reach, int64_t(FClip.Right) - 1);
+  if (colLo > colHi) return;
+  if (std::max(y0, y1) + reach < FClip.Top || std::min(y0, y1) - reach >= FClip.Bottom) return;
+
+  const i128 w2 = i128(width) * width;
+  const i128 d2 = i128(dx) * dx + i128(dy) * dy;
+  // The band: |cross| <= (width/2) * |d| with cross = vx*dy - vy*dx. As 2*|cross| is an integer,
+  // that is 2*|cross| <= floor(sqrt(width^2 * |d|^2)) = K.
+  const i128 K = i128(ISqrt(u128(w2) * u128(d2)));
+  const int64_t adx = std::llabs(dx);
+  const int64_t sdy = dx >= 0 ? dy : -dy;
+
+  const uint32_t rgb = Rgb(Pen.Color);
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+
+  for (int64_t px = colLo; px <= colHi; ++px) {
+    int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
+    auto addRows = [&](int64_t a, int64_t b) {
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    };
+    if (std::llabs(px - x0) <= reach) {
+      const int64_t k = DiskHalfHeight(px - x0, width);
+      addRows(y0 - k, y0 + k);
+    }
+    if (std::llabs(px - x1) <= reach) {
+      const int64_t k = DiskHalfHeight(px - x1, width);
+      addRows(y1 - k, y1 + k);
+    }
+    const int64_t vx = px - x0;
+    if (dx == 0) {
+      // Perpendicular distance |vx|; the projection lies inside for the rows between the ends.
+      if (4 * i128(vx) * vx <= w2) addRows(std::min(y0, y1), std::max(y0, y1));
+    } else {
+      const i128 A = 2 * i128(vx) * sdy;
+      i128 blo = CeilDiv(A - K, 2 * i128(adx)), bhi = FloorDiv(A + K, 2 * i128(adx));
+      // Projection inside the segment: 0 <= vx*dx + vy*dy <= |d|^2.
+      const i128 P = i128(vx) * dx;
+      if (dy == 0) {
+        if (P < 0 || P > d2) blo = bhi + 1;
+      } else if (dy > 0) {
+        blo = std::max(blo, CeilDiv(-P, dy));
+        bhi = std::min(bhi, FloorDiv(d2 - P, dy));
+      } else {
+        blo = std::max(blo, CeilDiv(P - d2, -i128(dy)));
+        bhi = std::min(bhi, FloorDiv(P, -i128(dy)));
+      }
+      if (blo <= bhi) addRows(y0 + int64_t(blo), y0 + int64_t(bhi));
+    }
+    lo = std::max<int64_t>(lo, FClip.Top);
+    hi = std::min<int64_t>(hi, int64_t(FClip.Bottom) - 1);
+    if (lo > hi) continue;
+    uchar* p = bits + (lo - top) * bpl + (px - left) * 4;
+    for (int64_t y = lo; y <= hi; ++y, p += bpl) *reinterpret_cast<uint32_t*>(p) = rgb;
+  }
+}
+
+void TCanvas::TextOut(int32_t x, int32_t y, const QString& s) {
+  const QFont f = TextFont();
+  const QFontMetrics fm(f, &FImage);
+  const int64_t w = fm.horizontalAdvance(s), h = fm.height();
+  FillArea(x, y, x + w, y + h, Rgb(Brush.Color));
+  const TRect cell{Saturate32(x), Saturate32(y), Saturate32(x + w), Saturate32(y + h)};
+  if (!IsEmpty(Intersect(cell, FClip))) {
+    QPainter p(&FImage);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+    p.setClipRect(
+        QRect(FClip.Left - FImageRect.Left, FClip.Top - FImageRect.Top, FClip.Width(), FClip.Height()));
+    p.setFont(f);
+    p.setPen(QColor(Qt::black));
+    // The cell meets the image, so its offset from the image's corner is small.
+    p.drawText(QPoint(int(int64_t(x) - FImageRect.Left), int(int64_t(y) - FImageRect.Top + fm.ascent())), s);
+  }
+  FPenX = Saturate32(x + w);
+  FPenY = y;
+}
+
+int TCanvas::TextHeight(const QString& s) const {
+  Q_UNUSED(s);
+  return QFontMetrics(TextFont(), &FImage).height();
+}
+
+int TCanvas::TextWidth(const QString& s) const {
+  return QFontMetrics(TextFont(), &FImage).horizontalAdvance(s);
+}
+
+void TCanvas::Draw(int32_t x, int32_t y, const QImage& src) {
+  const QImage img = src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
+  const int64_t x1 = std::max<int64_t>(x, FClip.Left), y1 = std::max<int64_t>(y, FClip.Top);
+  const int64_t x2 = std::min<int64_t>(int64_t(x) + img.width(), FClip.Right);
+  const int64_t y2 = std::min<int64_t>(int64_t(y) + img.height(), FClip.Bottom);
+  if (x1 >= x2 || y1 >= y2) return;
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  for (int64_t row = y1; row < y2; ++row) {
+    const auto* from = reinterpret_cast<const uint32_t*>(img.constScanLine(int(row - y))) + (x1 - x);
+    auto* to = reinterpret_cast<uint32_t*>(bits + (row - FImageRect.Top) * bpl) + (x1 - FImageRect.Left);
+    std::memcpy(to, from, size_t(x2 - x1) * 4);
+  }
+}
