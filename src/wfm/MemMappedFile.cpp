@@ -6,7 +6,9 @@
 
 #include "platform/SysUtils.h"
 
-TMemoryMappedFile::~TMemoryMappedFile() { TMemoryMappedFile::Close(); }
+TMemoryMappedFile::~TMemoryMappedFile() {
+  TMemoryMappedFile::Close();
+}
 
 void TMemoryMappedFile::Open(const QString& AFileName) {
   TGenericFile::Open(AFileName);
@@ -36,5 +38,7 @@ void TMemoryMappedFile::RaiseReadBeyondEnd(uint32_t Offset, uint32_t Width) cons
 
 void TMemoryMappedFile::RaiseFileChanged() const {
   throw EReadError(
-      QStringLiteral("The file \"%1\" was changed by another program while it was open.").arg(FMappedName));
+      QStringLiteral(
+          "The file \"%1\" can no longer be read: it was shortened or became unreadable while open.")
+          .arg(FMappedName));
 }

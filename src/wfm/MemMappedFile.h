@@ -4,13 +4,29 @@
 // call. A read whose bytes do not all lie in the file raises an error and touches nothing outside
 // the mapping; so does a read after another program truncated the file (see MappedRegion.h).
 #include <QString>
-#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "GenericFile.h"
 #include "platform/Checked.h"
 #include "platform/MappedRegion.h"
+
+// A truth value read from one byte that keeps the byte: any non-zero byte is true, and Ord() gives
+// the number the file holds (a flag byte of 2 is true and counts 2). The conversion is explicit so
+// that arithmetic on flags cannot silently collapse them to 0 and 1.
+class TByteBool {
+ public:
+  constexpr TByteBool() = default;
+  constexpr explicit TByteBool(uint8_t v) : FValue(v) {}
+  constexpr explicit operator bool() const { return FValue != 0; }
+  constexpr uint8_t Ord() const { return FValue; }
+  friend constexpr bool operator==(TByteBool, TByteBool) = default;
+
+ private:
+  uint8_t FValue = 0;
+};
 
 class TMemoryMappedFile : public TGenericFile {
  public:
@@ -22,7 +38,7 @@ class TMemoryMappedFile : public TGenericFile {
 
   uint32_t Size() const { return static_cast<uint32_t>(FRegion.Length()); }
 
-  bool GetAsBoolean(uint32_t Offset) const { return Read<uint8_t>(Offset) != 0; }
+  TByteBool GetAsBoolean(uint32_t Offset) const { return TByteBool(Read<uint8_t>(Offset)); }
   uint8_t GetAsByte(uint32_t Offset) const { return Read<uint8_t>(Offset); }
   int16_t GetAsSmallint(uint32_t Offset) const { return Read<int16_t>(Offset); }
   uint16_t GetAsWord(uint32_t Offset) const { return Read<uint16_t>(Offset); }
@@ -38,12 +54,19 @@ class TMemoryMappedFile : public TGenericFile {
     const uint32_t end = CheckedAdd<uint32_t>(Offset, sizeof(T));
     if (end > FRegion.Length()) [[unlikely]]
       RaiseReadBeyondEnd(Offset, sizeof(T));
-    T v;
-    std::memcpy(&v, FRegion.Base() + Offset, sizeof(T));  // little-endian host
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    using Bits = std::conditional_t<
+        sizeof(T) == 1, uint8_t,
+        std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    static_assert(sizeof(Bits) == sizeof(T));
+    Bits bits;
+    std::memcpy(&bits, FRegion.Base() + Offset, sizeof bits);  // little-endian host, any alignment
+    // The load must really happen here, even when the caller drops the value, and before the damage
+    // mark is read: a SIGBUS during the load is what sets the mark. The empty statement takes the
+    // loaded register and clobbers memory, so the compiler can neither drop, sink nor reorder it.
+    asm volatile("" : "+r"(bits) : : "memory");
     if (FRegion.Damaged()) [[unlikely]]
       RaiseFileChanged();
-    return v;
+    return std::bit_cast<T>(bits);
   }
   [[noreturn]] void RaiseReadBeyondEnd(uint32_t Offset, uint32_t Width) const;
   [[noreturn]] void RaiseFileChanged() const;

@@ -2,13 +2,18 @@
 
 #include "platform/SysUtils.h"
 
-int32_t AttValToIntValue(uint16_t AttValue) {
+int32_t AttValToIntValue(TRigolAttenuation AttValue) {
   switch (AttValue) {
-    case ra_1: return 1;
-    case ra_10: return 10;
-    case ra_100: return 100;
-    case ra_500: return 500;
-    case ra_1000: return 1000;
+    case ra_1:
+      return 1;
+    case ra_10:
+      return 10;
+    case ra_100:
+      return 100;
+    case ra_500:
+      return 500;
+    case ra_1000:
+      return 1000;
   }
   throw Exception(QStringLiteral("Unknown attenuation used."));
 }

@@ -2,20 +2,25 @@
 // The reader of DS1000-series .WFM recordings. It keeps nothing of its own: every property and
 // per-channel operation reads the mapped file at the moment it is asked.
 #include <array>
+#include <concepts>
 #include <cstdint>
+#include <utility>
 
 #include "MemMappedFile.h"
 #include "platform/Checked.h"
 
-// A channel number, 1 or 2; any other number raises "Range check error".
+// A channel number, 1 or 2; any other number raises "Range check error". Every integer type
+// converts, and the check sees the whole value (4294967297 is not channel 1).
 class TRigolChNum {
  public:
-  constexpr TRigolChNum(int v) : FValue(Check(v)) {}  // NOLINT: converts like the ordinal it stands for
+  template <std::integral T>
+  constexpr TRigolChNum(T v) : FValue(Check(v)) {}  // NOLINT: converts like the ordinal it stands for
   constexpr operator int() const { return FValue; }
 
  private:
-  static constexpr uint8_t Check(long long v) {
-    if (v < 1 || v > 2) RaiseRangeError();
+  template <std::integral T>
+  static constexpr uint8_t Check(T v) {
+    if (std::cmp_less(v, 1) || std::cmp_greater(v, 2)) RaiseRangeError();
     return static_cast<uint8_t>(v);
   }
   uint8_t FValue;
@@ -34,7 +39,7 @@ enum TRigolAttenuation : uint16_t {
 };
 
 // The factor of an attenuation code; an unknown code raises "Unknown attenuation used.".
-int32_t AttValToIntValue(uint16_t AttValue);
+int32_t AttValToIntValue(TRigolAttenuation AttValue);
 
 // Header layout.
 namespace wfm {
@@ -69,7 +74,10 @@ class TRigolWFMFile : public TMemoryMappedFile {
   uint32_t NoDatapoints() const { return GetAsCardinal(wfm::kNoDatapoints); }
   // The sum of the two written-flag bytes: a flag byte of 2 counts twice.
   uint32_t NoRecordedChannels() const {
-    return uint32_t(GetIsChWritten(1)) + uint32_t(GetIsChWritten(2));
+    uint32_t n = 0;
+    n += GetIsChWritten(1).Ord();
+    n += GetIsChWritten(2).Ord();
+    return n;
   }
   double TimeScale() const;
   double TimeDelay() const;
@@ -79,33 +87,37 @@ class TRigolWFMFile : public TMemoryMappedFile {
   TRigolChNum ActiveChannel() const { return TRigolChNum(GetAsByte(wfm::kActiveChannel)); }
 
   // The raw flag bytes: true for any non-zero byte, keeping its number.
-  uint8_t GetIsChWritten(TRigolChNum ChNum) const { return GetAsByte(Block(ChNum) + wfm::kWritten); }
-  uint8_t GetIsChInverted(TRigolChNum ChNum) const { return GetAsByte(Block(ChNum) + wfm::kInverted); }
+  TByteBool GetIsChWritten(TRigolChNum ChNum) const { return GetAsBoolean(Block(ChNum) + wfm::kWritten); }
+  TByteBool GetIsChInverted(TRigolChNum ChNum) const {
+    return TByteBool(GetAsByte(Block(ChNum) + wfm::kInverted));
+  }
   // Volts per division, without the probe factor.
   double GetChScale(TRigolChNum ChNum) const {
     return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScale)) * 1e-6L);
   }
   double GetChScaleOrig(TRigolChNum ChNum) const {
-    return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScaleOrig)) * 1e-6L);
+    return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScaleOrig)) *
+                               1e-6L);
   }
   // Both positions are scaled by GetChScale: the stored unit is 1/25 of a displayed division.
   double GetChPos(TRigolChNum ChNum) const { return Position(ChNum, wfm::kPos); }
   double GetChPosOrig(TRigolChNum ChNum) const { return Position(ChNum, wfm::kPosOrig); }
   int32_t GetChAttenuation(TRigolChNum ChNum) const {
-    return AttValToIntValue(GetAsWord(Block(ChNum) + wfm::kAttenuation));
+    return AttValToIntValue(TRigolAttenuation(GetAsWord(Block(ChNum) + wfm::kAttenuation)));
   }
   // Sample Position of the channel in volts. Channel 2's samples follow channel 1's only when both
   // are recorded; the index is not checked against NoDatapoints.
   double GetChannelData(TRigolChNum ChNum, uint32_t Position) const {
+    // Both flags are read for every sample, as the layout rule is defined on them.
     uint32_t offset = 0;
-    if (ChNum == 2 && NoRecordedChannels() == 2) offset = NoDatapoints();
+    if (NoRecordedChannels() == 2 && ChNum == 2) offset = NoDatapoints();
     const uint32_t at = CheckedAdd<uint32_t>(CheckedAdd<uint32_t>(Position, wfm::kSamples), offset);
     const uint8_t code = GetAsByte(at);
     return static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(GetChScale(ChNum)));
   }
   // The byte offset of sample 0 of a channel, by the same rule as GetChannelData.
   uint32_t ChannelDataOffset(TRigolChNum ChNum) const {
-    return ChNum == 2 && NoRecordedChannels() == 2 ? CheckedAdd<uint32_t>(wfm::kSamples, NoDatapoints())
+    return NoRecordedChannels() == 2 && ChNum == 2 ? CheckedAdd<uint32_t>(wfm::kSamples, NoDatapoints())
                                                    : wfm::kSamples;
   }
 

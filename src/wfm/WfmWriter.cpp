@@ -1,8 +1,8 @@
 #include "WfmWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <random>
 
 namespace {
@@ -16,7 +16,8 @@ void PutChannel(QByteArray& b, int block, const TWfmChannelFields& c) {
   Put<uint16_t>(b, block + 10, c.attenuation);
   Put<uint8_t>(b, block + 12, c.inverted);
   Put<uint8_t>(b, block + 13, c.written);
-  Put<uint32_t>(b, block + 16, c.scaleOrigMicroVolts < 0 ? c.scaleMicroVolts : uint32_t(c.scaleOrigMicroVolts));
+  Put<uint32_t>(b, block + 16,
+                c.scaleOrigMicroVolts < 0 ? c.scaleMicroVolts : uint32_t(c.scaleOrigMicroVolts));
   Put<int16_t>(b, block + 20, c.posOrig == INT32_MIN ? c.pos : int16_t(c.posOrig));
 }
 }  // namespace
@@ -47,7 +48,8 @@ QByteArray BuildWfm(const TWfmFields& f, const std::vector<uint8_t>& ch1, const 
   return BuildWfm(f, all);
 }
 
-std::vector<uint8_t> GenerateWave(TWaveKind kind, uint32_t n, double cycles, int amplitudeCodes, uint32_t seed) {
+std::vector<uint8_t> GenerateWave(TWaveKind kind, uint32_t n, double cycles, int amplitudeCodes,
+                                  uint32_t seed) {
   std::vector<uint8_t> out(n);
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> noise(-amplitudeCodes, amplitudeCodes);
@@ -55,9 +57,15 @@ std::vector<uint8_t> GenerateWave(TWaveKind kind, uint32_t n, double cycles, int
     const double phase = n ? cycles * double(i) / double(n) : 0.0;
     int v = 125;
     switch (kind) {
-      case TWaveKind::Sine: v = 125 - int(std::lround(amplitudeCodes * std::sin(2 * M_PI * phase))); break;
-      case TWaveKind::Square: v = 125 - (std::fmod(phase, 1.0) < 0.5 ? amplitudeCodes : -amplitudeCodes); break;
-      case TWaveKind::Noise: v = 125 + noise(rng); break;
+      case TWaveKind::Sine:
+        v = 125 - int(std::lround(amplitudeCodes * std::sin(2 * M_PI * phase)));
+        break;
+      case TWaveKind::Square:
+        v = 125 - (std::fmod(phase, 1.0) < 0.5 ? amplitudeCodes : -amplitudeCodes);
+        break;
+      case TWaveKind::Noise:
+        v = 125 + noise(rng);
+        break;
     }
     out[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
   }

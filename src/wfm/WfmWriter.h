@@ -6,10 +6,10 @@
 #include <vector>
 
 struct TWfmChannelFields {
-  uint8_t written = 1;        // raw flag byte at +13
-  uint8_t inverted = 0;       // raw flag byte at +12
+  uint8_t written = 1;   // raw flag byte at +13
+  uint8_t inverted = 0;  // raw flag byte at +12
   uint32_t scaleMicroVolts = 1000000;
-  int16_t pos = 0;            // 1/25 division
+  int16_t pos = 0;  // 1/25 division
   uint16_t attenuation = 0x3F80;
   int64_t scaleOrigMicroVolts = -1;  // -1: same as scaleMicroVolts
   int32_t posOrig = INT32_MIN;       // INT32_MIN: same as pos
@@ -33,9 +33,11 @@ QByteArray BuildWfm(const TWfmFields& fields, const std::vector<uint8_t>& sample
 
 // Header plus noDatapoints samples per recorded channel (written byte non-zero), taken from ch1
 // and ch2 (padded with code 125, cut to noDatapoints).
-QByteArray BuildWfm(const TWfmFields& fields, const std::vector<uint8_t>& ch1, const std::vector<uint8_t>& ch2);
+QByteArray BuildWfm(const TWfmFields& fields, const std::vector<uint8_t>& ch1,
+                    const std::vector<uint8_t>& ch2);
 
 enum class TWaveKind { Sine, Square, Noise };
 // n sample codes of a wave spanning `cycles` periods with an amplitude of `amplitudeCodes` around
 // code 125; noise is reproducible from `seed`.
-std::vector<uint8_t> GenerateWave(TWaveKind kind, uint32_t n, double cycles, int amplitudeCodes, uint32_t seed = 1);
+std::vector<uint8_t> GenerateWave(TWaveKind kind, uint32_t n, double cycles, int amplitudeCodes,
+                                  uint32_t seed = 1);
