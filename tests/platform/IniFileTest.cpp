@@ -1,0 +1,344 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <functional>
+#include <optional>
+
+#include "platform/SysUtils.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+QByteArray Crlf(const char* lines) {
+  return QByteArray(lines).replace("\n", "\r\n");
+}
+
+// --- Numbers ---------------------------------------------------------------------------------
+
+struct TIntCase {
+  const char* Text;
+  std::optional<int32_t> Value;  // nothing: not an integer, the default applies
+};
+
+const TIntCase kIntCases[] = {
+    {"0", 0},
+    {"32896", 32896},
+    {"-16777201", -16777201},
+    {"+7", 7},
+    {"2147483647", 2147483647},
+    {"-2147483648", INT32_MIN},
+    {"2147483648", std::nullopt},  // beyond 32 bits
+    {"-2147483649", std::nullopt},
+    {"4294967295", std::nullopt},
+    {"99999999999999999999", std::nullopt},
+    {"$0000FF", 255},
+    {"0x0000FF", 255},
+    {"0X0000ff", 255},
+    {"$ff", 255},
+    {"$FFFFFFFF", -1},  // hexadecimal spells the 32 bits
+    {"$FF00000F", static_cast<int32_t>(0xFF00000F)},
+    {"$100000000", std::nullopt},
+    {"-$10", -16},
+    {"", std::nullopt},
+    {"$", std::nullopt},
+    {"0x", std::nullopt},
+    {"red", std::nullopt},
+    {"12a", std::nullopt},
+    {"$12G", std::nullopt},
+    {"1 2", std::nullopt},
+    {"0x-5", std::nullopt},
+    {"--5", std::nullopt},
+    {"1.5", std::nullopt},
+};
+
+TEST(IniFileTest, IntegersAreDecimalOrHexadecimalWithin32Bits) {
+  for (const TIntCase& c : kIntCases) {
+    SCOPED_TRACE(c.Text);
+    int32_t v = 12345;
+    const bool ok = TMemIniFile::TryStrToInt(QString::fromLatin1(c.Text), v);
+    ASSERT_EQ(ok, c.Value.has_value());
+    if (ok) {
+      EXPECT_EQ(v, *c.Value);
+    }
+    TMemIniFile ini(QString(), QStringLiteral("[S]\nk=%1\n").arg(QString::fromLatin1(c.Text)));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), -77), c.Value.value_or(-77));
+  }
+}
+
+TEST(IniFileTest, BooleansAreIntegers) {
+  const struct {
+    const char* Text;
+    bool DefaultTrue, DefaultFalse;
+  } cases[] = {{"0", false, false},  {"1", true, true},    {"5", true, true}, {"-1", true, true},
+               {"$0", false, false}, {"yes", true, false}, {"", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TMemIniFile ini(QString(), QStringLiteral("[S]\nb=%1\n").arg(QString::fromLatin1(c.Text)));
+    EXPECT_EQ(ini.ReadBool(QStringLiteral("S"), QStringLiteral("b"), true), c.DefaultTrue);
+    EXPECT_EQ(ini.ReadBool(QStringLiteral("S"), QStringLiteral("b"), false), c.DefaultFalse);
+  }
+}
+
+// --- Reading rules ---------------------------------------------------------------------------
+
+struct TReadCase {
+  const char* Name;
+  const char* Text;
+  const char* Section;
+  const char* Key;
+  const char* Expected;  // nullptr: missing, the default comes back
+};
+
+const TReadCase kReadCases[] = {
+    {"section name without case", "[COLORS]\nceBkGnd=1\n", "Colors", "ceBkGnd", "1"},
+    {"key without case", "[Colors]\nCECH1COLOR=2\n", "colors", "ceCh1Color", "2"},
+    {"spaces around the equals sign", "[S]\n  key  =  value  \n", "S", "key", "value"},
+    {"tabs and controls stripped", "[S]\n\tkey\t=\tv w\t\x01\n", "S", "key", "v w"},
+    {"value keeps inner equals signs", "[S]\nk=a=b\n", "S", "k", "a=b"},
+    {"section name stripped", "[  S  ]\nk=1\n", "S", "k", "1"},
+    {"spaces around the section line", "   [S]   \nk=1\n", "S", "k", "1"},
+    {"comment line dropped", "[S]\n;k=1\n", "S", ";k", nullptr},
+    {"indented comment dropped", "[S]\n   ;k=1\n", "S", ";k", nullptr},
+    {"lines before the first section dropped", "k=1\n[S]\n", "S", "k", nullptr},
+    {"the first of two equal keys", "[S]\nk=1\nK=2\n", "S", "k", "1"},
+    {"a section given twice is one", "[S]\na=1\n[T]\n[s]\nb=2\n", "S", "b", "2"},
+    {"LF line ends", "[S]\nk=1\nj=2", "S", "j", "2"},
+    {"CR line ends", "[S]\rk=1\rj=2\r", "S", "j", "2"},
+    {"empty value", "[S]\nk=\n", "S", "k", ""},
+    {"missing section", "[S]\nk=1\n", "T", "k", nullptr},
+    {"a line without equals sign is no key", "[S]\nk\n", "S", "k", nullptr},
+};
+
+TEST(IniFileTest, ReadingRules) {
+  for (const TReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.Name);
+    TMemIniFile ini(QString(), QString::fromLatin1(c.Text));
+    const QString got = ini.ReadString(QString::fromLatin1(c.Section), QString::fromLatin1(c.Key),
+                                       QStringLiteral("<default>"));
+    EXPECT_EQ(got.toStdString(), c.Expected ? c.Expected : "<default>");
+  }
+}
+
+// --- Writing rules: text in, writes, text out ------------------------------------------------
+
+struct TWriteCase {
+  const char* Name;
+  const char* Text;  // as read
+  std::function<void(TMemIniFile&)> Writes;
+  const char* Expected;  // what UpdateFile writes, with "\n" for CR LF
+};
+
+const TWriteCase kWriteCases[] = {
+    {"empty object", "", [](TMemIniFile&) {}, ""},
+    {"new section and keys in the order written", "",
+     [](TMemIniFile& i) {
+       i.WriteInteger("Colors", "ceCh1Color", 32896);
+       i.WriteBool("Colors", "chkGrid", true);
+       i.WriteBool("General", "ViewMessageLog", false);
+     },
+     "[Colors]\nceCh1Color=32896\nchkGrid=1\n\n[General]\nViewMessageLog=0\n\n"},
+    {"a key rewritten in place with the program's spelling, the section keeps its case",
+     "[COLORS]\nA=1\nCECH1COLOR=255\nZ=2\n",
+     [](TMemIniFile& i) { i.WriteInteger("Colors", "ceCh1Color", 7); },
+     "[COLORS]\nA=1\nceCh1Color=7\nZ=2\n\n"},
+    {"a new key goes to the end of its section, not of the file", "[A]\nx=1\n[B]\ny=2\n",
+     [](TMemIniFile& i) { i.WriteString("a", "z", "3"); }, "[A]\nx=1\nz=3\n\n[B]\ny=2\n\n"},
+    {"comments and lines before the first section are lost, unknown keys kept",
+     "orphan=1\n; comment\n[Colors]\n; another\nlinewidth=1\n\n\n[Mine]\nfoo = bar\n",
+     [](TMemIniFile& i) { i.WriteBool("Colors", "chkGrid", false); },
+     "[Colors]\nlinewidth=1\nchkGrid=0\n\n[Mine]\nfoo=bar\n\n"},
+    {"a line without equals sign is written back", "[S]\njust text\n", [](TMemIniFile&) {},
+     "[S]\njust text\n\n"},
+    {"an empty section is kept", "[Empty]\n[S]\nk=1\n", [](TMemIniFile&) {}, "[Empty]\n\n[S]\nk=1\n\n"},
+    {"negative numbers", "", [](TMemIniFile& i) { i.WriteInteger("S", "c", -16777201); },
+     "[S]\nc=-16777201\n\n"},
+};
+
+TEST(IniFileTest, WritingRules) {
+  for (const TWriteCase& c : kWriteCases) {
+    SCOPED_TRACE(c.Name);
+    TMemIniFile ini(QString(), QString::fromLatin1(c.Text));
+    c.Writes(ini);
+    EXPECT_EQ(ini.Text().toLatin1().toStdString(), Crlf(c.Expected).toStdString());
+  }
+}
+
+TEST(IniFileTest, SectionsAndValuesAreFoundWithoutCase) {
+  TMemIniFile ini(QString(), QStringLiteral("[colors_rigol]\nceBkGnd=16777215\n"));
+  EXPECT_TRUE(ini.SectionExists(QStringLiteral("colors_Rigol")));
+  EXPECT_TRUE(ini.ValueExists(QStringLiteral("COLORS_RIGOL"), QStringLiteral("CEBKGND")));
+  EXPECT_FALSE(ini.ValueExists(QStringLiteral("colors_rigol"), QStringLiteral("ceCh1Color")));
+  EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("colors_rigol")});
+}
+
+// --- The file on disk ------------------------------------------------------------------------
+
+TEST(IniFileTest, MissingFileIsEmptyAndIsCreatedByUpdateFile) {
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("Kurvix.ini"));
+  TMemIniFile ini(path);
+  EXPECT_TRUE(ini.ReadSections().isEmpty());
+  EXPECT_EQ(ini.Encoding(), TMemIniFile::TEncoding::System);
+  ini.WriteInteger(QStringLiteral("Colors"), QStringLiteral("ceBkGnd"), 0);
+  ini.UpdateFile();
+  EXPECT_EQ(ReadAll(path), QByteArray("[Colors]\r\nceBkGnd=0\r\n\r\n"));
+}
+
+QByteArray Encode(QStringConverter::Encoding e, const QString& s) {
+  QStringEncoder enc(e, QStringConverter::Flag::Stateless);
+  return enc.encode(s);
+}
+
+TEST(IniFileTest, ByteOrderMarkDecidesDecodingAndIsWrittenBack) {
+  const QString in = QStringLiteral("[Colors]\nceBkGnd=255\n[Notes]\nname=Zo\u00EB \u2013 \u6CE2\n");
+  const QString out =
+      QStringLiteral("[Colors]\r\nceBkGnd=16777215\r\n\r\n[Notes]\r\nname=Zo\u00EB \u2013 \u6CE2\r\n\r\n");
+  const struct {
+    const char* Name;
+    QByteArray Mark;
+    QStringConverter::Encoding Enc;
+    TMemIniFile::TEncoding Kind;
+  } cases[] = {
+      {"UTF-8", QByteArray("\xEF\xBB\xBF"), QStringConverter::Utf8, TMemIniFile::TEncoding::Utf8Bom},
+      {"UTF-16 LE", QByteArray("\xFF\xFE"), QStringConverter::Utf16LE, TMemIniFile::TEncoding::Utf16LE},
+      {"UTF-16 BE", QByteArray("\xFE\xFF"), QStringConverter::Utf16BE, TMemIniFile::TEncoding::Utf16BE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDir dir;
+    const QString path = dir.Write(QStringLiteral("k.ini"), c.Mark + Encode(c.Enc, in));
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.Encoding(), c.Kind);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("colors"), QStringLiteral("cebkgnd"), -1), 255);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Notes"), QStringLiteral("name"), QString()),
+              QStringLiteral("Zo\u00EB \u2013 \u6CE2"));
+    ini.WriteInteger(QStringLiteral("Colors"), QStringLiteral("ceBkGnd"), 0xFFFFFF);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadAll(path).toHex().toStdString(), (c.Mark + Encode(c.Enc, out)).toHex().toStdString());
+  }
+}
+
+TEST(IniFileTest, FileWithoutMarkIsWrittenWithoutOne) {
+  TTestDir dir;
+  const QString path = dir.Write(QStringLiteral("k.ini"), "[S]\nk=1\n");
+  TMemIniFile ini(path);
+  EXPECT_EQ(ini.Encoding(), TMemIniFile::TEncoding::System);
+  ini.UpdateFile();
+  EXPECT_EQ(ReadAll(path), QByteArray("[S]\r\nk=1\r\n\r\n"));
+}
+
+TEST(IniFileTest, FileThatExistsButCannotBeReadRaisesOpenError) {
+  TTestDir dir;
+  const QString unreadable = dir.Write(QStringLiteral("locked.ini"), "[S]\nk=1\n");
+  ::chmod(QFile::encodeName(unreadable).constData(), 0);
+  const QString folder = dir.Path(QStringLiteral("folder.ini"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const struct {
+    const char* Name;
+    QString Path;
+    bool Applies;
+  } cases[] = {
+      // Whoever may read anything (root) can read this one: nothing to check then.
+      {"no read permission", unreadable, ::access(QFile::encodeName(unreadable).constData(), R_OK) != 0},
+      {"a folder by that name", folder, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (!c.Applies) continue;
+    try {
+      TMemIniFile ini(c.Path);
+      ADD_FAILURE() << "no error raised";
+    } catch (const EFOpenError& e) {
+      EXPECT_TRUE(e.Message().contains(c.Path)) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file"))) << e.Message().toStdString();
+    }
+  }
+  ::chmod(QFile::encodeName(unreadable).constData(), 0600);
+}
+
+// Limits the size of files this process may write, so a write fails even for root.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &FOld);
+    FOldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = FOld;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~TFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &FOld);
+    signal(SIGXFSZ, FOldHandler);
+  }
+
+ private:
+  rlimit FOld{};
+  sighandler_t FOldHandler;
+};
+
+TEST(IniFileTest, FailedWriteLeavesThePreviousFileWhole) {
+  TTestDir dir;
+  const QByteArray before = Crlf("[Colors]\nceBkGnd=0\nlinewidth=1\n\n");
+  const QString path = dir.Write(QStringLiteral("Kurvix.ini"), before);
+  TMemIniFile ini(path);
+  for (int i = 0; i < 50; ++i)
+    ini.WriteString(QStringLiteral("Colors_User"), QStringLiteral("key%1").arg(i), QStringLiteral("value"));
+  try {
+    TFileSizeLimit limit(16);
+    ini.UpdateFile();
+    ADD_FAILURE() << "no error raised";
+  } catch (const EFCreateError& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot create file \"%1\".").arg(path)))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  // Nothing half-written is left beside it.
+  EXPECT_EQ(QDir(dir.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("Kurvix.ini")});
+}
+
+TEST(IniFileTest, WriteIntoReadOnlyFolderFailsAndKeepsTheFile) {
+  TTestDir dir;
+  const QString folder = dir.Path(QStringLiteral("ro"));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString path = folder + QStringLiteral("/Kurvix.ini");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[S]\r\nk=1\r\n\r\n");
+  }
+  ::chmod(QFile::encodeName(folder).constData(), 0555);
+  if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) {
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    GTEST_SKIP() << "this user may write into read-only folders";
+  }
+  TMemIniFile ini(path);
+  ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 2);
+  EXPECT_THROW(ini.UpdateFile(), EFCreateError);
+  ::chmod(QFile::encodeName(folder).constData(), 0755);
+  EXPECT_EQ(ReadAll(path), QByteArray("[S]\r\nk=1\r\n\r\n"));
+}
+
+TEST(IniFileTest, WriteIntoMissingFolderNamesThePath) {
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("no/such/folder/Kurvix.ini"));
+  TMemIniFile ini(path);
+  ini.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
+  try {
+    ini.UpdateFile();
+    ADD_FAILURE() << "no error raised";
+  } catch (const EFCreateError& e) {
+    EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+}  // namespace
