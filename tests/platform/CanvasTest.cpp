@@ -1,0 +1,415 @@
+#include "platform/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr TColor kPaper = RGB(1, 2, 3);
+constexpr QRgb kPaperRgb = 0xFF010203;
+
+QImage Paper(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(kPaperRgb);
+  return img;
+}
+
+QRgb Px(const QImage& img, int x, int y) {
+  return img.pixel(x, y) | 0xFF000000u;
+}
+QRgb ToRgb(TColor c) {
+  return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// The pixels of a 1-px line by the closed form, step by step from its start: step i of n along the
+// major axis, the minor coordinate rounded to the nearest pixel with halves upwards.
+std::vector<std::pair<long long, long long>> ThinSteps(long long x0, long long y0, long long x1,
+                                                       long long y1) {
+  std::vector<std::pair<long long, long long>> out;
+  const long long dx = x1 - x0, dy = y1 - y0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
+  for (long long i = 0; i < n; ++i) {
+    const long long dn = xMajor ? dy : dx;
+    const __int128 num = 2 * __int128(i) * dn + n;
+    __int128 q = num / (2 * n);
+    if (num % (2 * n) != 0 && num < 0) --q;
+    const long long major = (xMajor ? x0 : y0) + ((xMajor ? dx : dy) > 0 ? i : -i);
+    const long long minor = (xMajor ? y0 : x0) + (long long)q;
+    out.push_back(xMajor ? std::make_pair(major, minor) : std::make_pair(minor, major));
+  }
+  return out;
+}
+
+// Whether the centre of pixel (px, py) lies within width/2 of the segment, by exact rationals.
+bool InCapsule(long long px, long long py, long long x0, long long y0, long long x1, long long y1,
+               int width) {
+  const __int128 w2 = __int128(width) * width;
+  const __int128 dx = x1 - x0, dy = y1 - y0, vx = px - x0, vy = py - y0;
+  const __int128 d2 = dx * dx + dy * dy, dot = vx * dx + vy * dy;
+  if (d2 == 0 || dot <= 0) return 4 * (vx * vx + vy * vy) <= w2;
+  if (dot >= d2) return 4 * ((px - x1) * __int128(px - x1) + (py - y1) * __int128(py - y1)) <= w2;
+  const __int128 cross = vx * dy - vy * dx;
+  return 4 * cross * cross <= w2 * d2;
+}
+
+struct TSeg {
+  int x0, y0, x1, y1;
+};
+
+TEST(CanvasTest, StartsWithSolidBlackOnePixelPenAndWhiteBrush) {
+  QImage img = Paper(4, 4);
+  TCanvas c(img);
+  EXPECT_EQ(c.Pen.Color, clBlack);
+  EXPECT_EQ(c.Pen.Style, psSolid);
+  EXPECT_EQ(c.Pen.Width, 1);
+  EXPECT_EQ(c.Brush.Color, clWhite);
+  EXPECT_EQ(c.ClipRect(), (TRect{0, 0, 4, 4}));
+}
+
+TEST(CanvasTest, PenWidthIgnoresNegativeValues) {
+  TPen p;
+  p.SetWidth(5);
+  EXPECT_EQ(p.Width, 5);
+  p.SetWidth(-2);
+  EXPECT_EQ(p.Width, 5);
+  p.SetWidth(0);
+  EXPECT_EQ(p.Width, 0);
+}
+
+TEST(CanvasTest, ClipRectIsTheImageAtItsOrigin) {
+  QImage img = Paper(30, 20);
+  TCanvas c(img, QPoint(1000000, -5));
+  EXPECT_EQ(c.ClipRect(), (TRect{1000000, -5, 1000030, 15}));
+  c.SetClipRect(TRect{0, 0, 1000010, 100});
+  EXPECT_EQ(c.ClipRect(), (TRect{1000000, 0, 1000010, 15}));
+}
+
+TEST(CanvasTest, RectangleFillsTheHalfOpenAreaWhateverThePen) {
+  struct TCase {
+    const char* name;
+    TPenStyle style;
+  };
+  for (const TCase& tc : {TCase{"clear pen", psClear}, TCase{"solid pen", psSolid}}) {
+    SCOPED_TRACE(tc.name);
+    QImage img = Paper(12, 10);
+    TCanvas c(img);
+    c.Pen.Style = tc.style;
+    c.Pen.Color = clRed;
+    c.Brush.Color = clBlue;
+    c.Rectangle(2, 3, 9, 8);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= 2 && x < 9 && y >= 3 && y < 8;
+        const bool border = inside && (x == 2 || x == 8 || y == 3 || y == 7);
+        QRgb want = inside ? ToRgb(clBlue) : kPaperRgb;
+        if (border && tc.style != psClear) want = ToRgb(clRed);
+        ASSERT_EQ(Px(img, x, y), want) << x << "," << y;
+      }
+  }
+}
+
+TEST(CanvasTest, FillRectClipsToTheImage) {
+  QImage img = Paper(10, 10);
+  TCanvas c(img, QPoint(100, 100));
+  c.Brush.Color = clLime;
+  c.FillRect(TRect{-2000000000, 95, 105, 2000000000});
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) ASSERT_EQ(Px(img, x, y), x < 5 ? ToRgb(clLime) : kPaperRgb);
+}
+
+TEST(CanvasTest, ThinLinesFollowTheClosedFormAndLeaveOutTheEndPixel) {
+  const std::vector<TSeg> segs = {{2, 3, 30, 3},
+                                  {30, 3, 2, 3},
+                                  {5, 1, 5, 25},
+                                  {5, 25, 5, 1},
+                                  {1, 1, 20, 20},
+                                  {20, 1, 1, 20},
+                                  {3, 4, 28, 11},
+                                  {28, 11, 3, 4},
+                                  {3, 2, 9, 27},
+                                  {9, 27, 3, 2},
+                                  {0, 0, 31, 1},
+                                  {31, 30, 0, 29},
+                                  {7, 7, 8, 7},
+                                  {7, 7, 7, 8},
+                                  {4, 20, 27, 13},
+                                  // exact halves between two rows or columns
+                                  {1, 1, 5, 2},
+                                  {2, 5, 10, 7},
+                                  {10, 10, 6, 12},
+                                  {3, 3, 4, 7},
+                                  {20, 20, 18, 12}};
+  for (int width : {0, 1}) {
+    for (const TSeg& s : segs) {
+      SCOPED_TRACE(::testing::Message()
+                   << "width " << width << " " << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
+      QImage img = Paper(32, 32);
+      TCanvas c(img);
+      c.Pen.Width = width;
+      c.Pen.Color = clRed;
+      c.MoveTo(s.x0, s.y0);
+      c.LineTo(s.x1, s.y1);
+      EXPECT_EQ(c.PenPos(), QPoint(s.x1, s.y1));
+      std::set<std::pair<long long, long long>> want;
+      for (auto p : ThinSteps(s.x0, s.y0, s.x1, s.y1)) want.insert(p);
+      EXPECT_EQ(want.size(), size_t(std::max(std::abs(s.x1 - s.x0), std::abs(s.y1 - s.y0))));
+      EXPECT_TRUE(want.count({s.x0, s.y0}));
+      EXPECT_FALSE(want.count({s.x1, s.y1}));
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) ASSERT_EQ(Px(img, x, y), want.count({x, y}) ? ToRgb(clRed) : kPaperRgb);
+    }
+  }
+}
+
+TEST(CanvasTest, LineToTheSamePointDrawsNothing) {
+  for (int width : {1, 3, 6}) {
+    QImage img = Paper(9, 9);
+    TCanvas c(img);
+    c.Pen.Width = width;
+    c.MoveTo(4, 4);
+    c.LineTo(4, 4);
+    EXPECT_EQ(img, Paper(9, 9)) << width;
+  }
+}
+
+TEST(CanvasTest, DashesAndDotsCountFromTheStartAndFillGapsWithTheBrush) {
+  struct TCase {
+    const char* name;
+    TPenStyle style;
+    int on, period;
+  };
+  for (const TCase& tc : {TCase{"dash", psDash, 18, 24}, TCase{"dot", psDot, 3, 6}}) {
+    SCOPED_TRACE(tc.name);
+    // Drawn right to left and clipped at its start: the pattern still counts from x = 99.
+    QImage img = Paper(60, 3);
+    TCanvas c(img);
+    c.Pen.Style = tc.style;
+    c.Pen.Color = clRed;
+    c.Brush.Color = clYellow;
+    c.MoveTo(99, 1);
+    c.LineTo(-1, 1);
+    for (int x = 0; x < 60; ++x) {
+      const int i = 99 - x;
+      ASSERT_EQ(Px(img, x, 1), i % tc.period < tc.on ? ToRgb(clRed) : ToRgb(clYellow)) << x;
+      ASSERT_EQ(Px(img, x, 0), kPaperRgb);
+    }
+  }
+}
+
+TEST(CanvasTest, ClearPenDrawsNoLine) {
+  QImage img = Paper(10, 10);
+  TCanvas c(img);
+  c.Pen.Style = psClear;
+  c.MoveTo(0, 5);
+  c.LineTo(10, 5);
+  EXPECT_EQ(img, Paper(10, 10));
+  EXPECT_EQ(c.PenPos(), QPoint(10, 5));
+}
+
+TEST(CanvasTest, WidePensCoverExactlyThePixelsWithinHalfTheWidth) {
+  const std::vector<TSeg> segs = {{10, 10, 30, 10}, {10, 5, 10, 30}, {5, 5, 34, 30},   {34, 3, 6, 12},
+                                  {20, 20, 21, 35}, {3, 36, 37, 2},  {18, 18, 19, 18}, {12, 30, 30, 29}};
+  for (int width : {2, 3, 4, 5, 8, 11}) {
+    for (TPenStyle style : {psSolid, psDash}) {
+      for (const TSeg& s : segs) {
+        SCOPED_TRACE(::testing::Message() << "width " << width << " style " << style << " " << s.x0 << ","
+                                          << s.y0 << " -> " << s.x1 << "," << s.y1);
+        QImage img = Paper(40, 40);
+        TCanvas c(img);
+        c.Pen.Width = width;
+        c.Pen.Style = style;  // wide pens draw solid, as the platform's do
+        c.Pen.Color = clNavy;
+        c.MoveTo(s.x0, s.y0);
+        c.LineTo(s.x1, s.y1);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(Px(img, x, y),
+                      InCapsule(x, y, s.x0, s.y0, s.x1, s.y1, width) ? ToRgb(clNavy) : kPaperRgb)
+                << x << "," << y;
+      }
+    }
+  }
+}
+
+// Lines far longer than the image, crossing it at extreme logical coordinates: each pixel is the one
+// the whole line has there, and the work is bounded by the image (the test would not end otherwise).
+TEST(CanvasTest, HugeLinesCrossingTheImageMatchTheirClosedForm) {
+  const std::vector<TSeg> segs = {{-2000000000, -1000000000, 2000000000, 1000000003},
+                                  {2000000000, 1000000003, -2000000000, -1000000000},
+                                  {-2000000000, 5, 2000000000, 7},
+                                  {3, -2147483647, 5, 2147483647},
+                                  {-2147483647, 2147483647, 2147483647, -2147483647}};
+  const QPoint origins[] = {QPoint(-20, -10), QPoint(0, 0), QPoint(1000000, 500000)};
+  for (const TSeg& s : segs) {
+    for (QPoint o : origins) {
+      for (int width : {1, 3, 6}) {
+        SCOPED_TRACE(::testing::Message() << "width " << width << " origin " << o.x() << "," << o.y()
+                                          << " seg " << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
+        QImage img = Paper(40, 30);
+        TCanvas c(img, o);
+        c.Pen.Width = width;
+        c.Pen.Color = clRed;
+        c.MoveTo(s.x0, s.y0);
+        c.LineTo(s.x1, s.y1);
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) {
+            const long long px = o.x() + x, py = o.y() + y;
+            bool want;
+            if (width <= 1) {
+              // The step whose major coordinate is this pixel's, by the closed form.
+              const long long dx = (long long)s.x1 - s.x0, dy = (long long)s.y1 - s.y0;
+              const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+              const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
+              const long long i =
+                  xMajor ? (dx > 0 ? px - s.x0 : s.x0 - px) : (dy > 0 ? py - s.y0 : s.y0 - py);
+              want = false;
+              if (i >= 0 && i < n) {
+                const long long dn = xMajor ? dy : dx;
+                const __int128 num = 2 * __int128(i) * dn + n;
+                __int128 q = num / (2 * n);
+                if (num % (2 * n) != 0 && num < 0) --q;
+                const long long minor = (xMajor ? s.y0 : s.x0) + (long long)q;
+                want = minor == (xMajor ? py : px);
+              }
+            } else {
+              // Near these lines the cross products stay far below 2^62: exact in 128 bits.
+              want = InCapsule(px, py, s.x0, s.y0, s.x1, s.y1, width);
+            }
+            ASSERT_EQ(Px(img, x, y), want ? ToRgb(clRed) : kPaperRgb) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
+// Random strokes of every kind, painted whole and painted as tiles at several offsets: identical.
+TEST(CanvasTest, TilesOfAPictureEqualThePictureWhole) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-40, 140);
+  const int W = 120, H = 90;
+  struct TStroke {
+    TSeg seg;
+    int width;
+    TPenStyle style;
+    TColor color;
+  };
+  std::vector<TStroke> strokes;
+  const TPenStyle styles[] = {psSolid, psDash, psDot};
+  for (int k = 0; k < 300; ++k)
+    strokes.push_back({{coord(rng), coord(rng), coord(rng), coord(rng)},
+                       int(rng() % 7),
+                       styles[rng() % 3],
+                       RGB(int(rng() % 256), int(rng() % 256), int(rng() % 256))});
+  auto paint = [&](QImage& img, QPoint origin) {
+    TCanvas c(img, origin);
+    c.Brush.Color = clGray;
+    c.Rectangle(-5, -5, W + 5, H + 5);
+    for (const TStroke& s : strokes) {
+      c.Pen.Width = s.width;
+      c.Pen.Style = s.style;
+      c.Pen.Color = s.color;
+      c.Brush.Color = s.color ^ 0x00FFFFFF;
+      c.MoveTo(s.seg.x0, s.seg.y0);
+      c.LineTo(s.seg.x1, s.seg.y1);
+    }
+  };
+  QImage whole = Paper(W, H);
+  paint(whole, QPoint(0, 0));
+  for (int tw : {1, 7, 33, 64}) {
+    for (int th : {1, 13, 90}) {
+      for (int y0 = 0; y0 < H; y0 += th) {
+        for (int x0 = 0; x0 < W; x0 += tw) {
+          const int w = std::min(tw, W - x0), h = std::min(th, H - y0);
+          QImage tile = Paper(w, h);
+          paint(tile, QPoint(x0, y0));
+          ASSERT_EQ(tile, whole.copy(x0, y0, w, h)) << "tile " << x0 << "," << y0 << " " << w << "x" << h;
+        }
+      }
+    }
+  }
+}
+
+TEST(CanvasTest, SetClipRectLimitsDrawing) {
+  QImage img = Paper(20, 20);
+  TCanvas c(img);
+  c.SetClipRect(TRect{5, 5, 10, 10});
+  c.Brush.Color = clRed;
+  c.FillRect(TRect{0, 0, 20, 20});
+  c.Pen.Width = 3;
+  c.MoveTo(0, 15);
+  c.LineTo(20, 15);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+      ASSERT_EQ(Px(img, x, y), x >= 5 && x < 10 && y >= 5 && y < 10 ? ToRgb(clRed) : kPaperRgb);
+}
+
+TEST(CanvasTest, TextOutFillsItsCellWithTheBrushAndMovesThePen) {
+  QImage img = Paper(200, 60);
+  TCanvas c(img, QPoint(-10, -5));
+  c.Font = QFont(QStringLiteral("MS Sans Serif"));
+  c.Font.setPixelSize(13);
+  c.Brush.Color = clYellow;
+  const QString s = QStringLiteral("  1.75V");
+  const int w = c.TextWidth(s), h = c.TextHeight(s);
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(c.TextHeight(QStringLiteral("gV")), h);
+  c.TextOut(0, 0, s);
+  EXPECT_EQ(c.PenPos(), QPoint(w, 0));
+  int ink = 0;
+  std::set<QRgb> colours;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const bool inCell = x >= 10 && x < 10 + w && y >= 5 && y < 5 + h;
+      const QRgb p = Px(img, x, y);
+      if (!inCell) {
+        ASSERT_EQ(p, kPaperRgb) << x << "," << y;
+        continue;
+      }
+      colours.insert(p);
+      if (p == qRgb(0, 0, 0)) ++ink;
+    }
+  EXPECT_GT(ink, 10);
+  // No antialiasing: only the brush and the text's colour appear.
+  EXPECT_EQ(colours, (std::set<QRgb>{ToRgb(clYellow), qRgb(0, 0, 0)}));
+}
+
+TEST(CanvasTest, TextIsTheSameWhereverTheImageLies) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(13);
+  QImage whole = Paper(120, 30);
+  {
+    TCanvas c(whole);
+    c.Font = font;
+    c.TextOut(7, 4, QStringLiteral("-4.5V/div"));
+  }
+  for (QPoint o : {QPoint(3, 2), QPoint(40, 10), QPoint(11, 0)}) {
+    QImage part = Paper(50, 17);
+    TCanvas c(part, o);
+    c.Font = font;
+    c.TextOut(7, 4, QStringLiteral("-4.5V/div"));
+    EXPECT_EQ(part, whole.copy(o.x(), o.y(), 50, 17)) << o.x() << "," << o.y();
+  }
+}
+
+TEST(CanvasTest, DrawCopiesAnImageUnscaledAndClipped) {
+  QImage src(4, 3, QImage::Format_RGB32);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) src.setPixel(x, y, qRgb(x * 50, y * 80, 7));
+  QImage img = Paper(10, 10);
+  TCanvas c(img, QPoint(100, 200));
+  c.Draw(98, 208, src);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const int sx = x + 2, sy = y - 8;
+      const bool in = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+      ASSERT_EQ(Px(img, x, y), in ? Px(src, sx, sy) : kPaperRgb) << x << "," << y;
+    }
+}
+
+}  // namespace
