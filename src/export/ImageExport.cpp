@@ -1,0 +1,106 @@
+#include "ImageExport.h"
+
+#include <QImageWriter>
+#include <algorithm>
+
+#include "ExportNames.h"
+#include "SafeWrite.h"
+#include "platform/Logger.h"
+#include "wfm/RigolWFMFile.h"
+
+namespace {
+
+constexpr int kJpegQuality = 90;
+
+QByteArray WriterFormat(TImageFormat Format) {
+  return Format == TImageFormat::ifPNG ? QByteArrayLiteral("png") : QByteArrayLiteral("jpeg");
+}
+QString FormatName(TImageFormat Format) {
+  return Format == TImageFormat::ifPNG ? QStringLiteral("PNG") : QStringLiteral("JPEG");
+}
+
+[[noreturn]] void RaiseSizeError(TImageSize Size, TImageFormat Format, const QString& reason) {
+  throw EImageError(QStringLiteral("Cannot save a picture of %1 x %2 pixels as %3: %4")
+                        .arg(Size.Width)
+                        .arg(Size.Height)
+                        .arg(FormatName(Format), reason));
+}
+
+// Calls `Paint` on the part of `target` that starts at column `left`, `width` x `height` pixels,
+// with a canvas whose logical (0, 0) is that part's top-left pixel: the painter draws straight into
+// the composite, and the canvas clips it to its part. A part of no pixels still runs the painter on a
+// scratch pixel, so that its errors end the export as they would with a picture of that size.
+void PaintInto(QImage& target, int left, int width, int height, const TPicture& picture) {
+  if (!picture.Paint) return;
+  if (width > 0 && height > 0) {
+    QImage part(target.bits() + static_cast<qsizetype>(left) * 4, width, height, target.bytesPerLine(),
+                QImage::Format_RGB32);
+    TCanvas canvas(part);
+    canvas.Font = picture.Font;
+    picture.Paint(canvas);
+  } else {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    scratch.fill(Qt::white);
+    TCanvas canvas(scratch);
+    canvas.Font = picture.Font;
+    picture.Paint(canvas);
+  }
+}
+
+}  // namespace
+
+TImageSize CompositeSize(const TPicture& Strip, const TPicture& Plot) {
+  return {int64_t(Strip.Width) + int64_t(Plot.Width), int64_t(Plot.Height)};
+}
+
+void CheckImageSize(TImageSize Size, TImageFormat Format) {
+  if (Size.Width <= 0 || Size.Height <= 0)
+    RaiseSizeError(Size, Format, QStringLiteral("the picture is empty."));
+  if (Size.Width > kMaxImageSide || Size.Height > kMaxImageSide)
+    RaiseSizeError(Size, Format,
+                   QStringLiteral("the largest is %1 pixels wide and high.").arg(kMaxImageSide));
+  if (Size.Width * Size.Height > kMaxImagePixels)
+    RaiseSizeError(Size, Format, QStringLiteral("the largest is %1 pixels in all.").arg(kMaxImagePixels));
+  if (!QImageWriter::supportedImageFormats().contains(WriterFormat(Format)))
+    RaiseSizeError(Size, Format, QStringLiteral("this system has no %1 encoder.").arg(FormatName(Format)));
+}
+
+QImage ComposeImage(const TPicture& Strip, const TPicture& Plot) {
+  const TImageSize size = CompositeSize(Strip, Plot);
+  CheckImageSize(size, TImageFormat::ifPNG);
+  const int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) RaiseSizeError(size, TImageFormat::ifPNG, QStringLiteral("not enough memory."));
+  image.fill(Qt::white);  // the gap column and whatever the pictures leave undrawn
+
+  // The plot from column S + 1; its last column falls outside the composite.
+  const int stripWidth = std::clamp(Strip.Width, 0, width);
+  PaintInto(image, stripWidth + 1, std::max(width - stripWidth - 1, 0), height, Plot);
+  // The strip at column 0, cut at the composite's height.
+  PaintInto(image, 0, stripWidth, std::clamp(Strip.Height, 0, height), Strip);
+  return image;
+}
+
+QString ImageFileName(const QString& WaveFileName, TImageFormat Format) {
+  return ChangeFileExt(WaveFileName,
+                       Format == TImageFormat::ifPNG ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+}
+
+QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,
+                        TImageFormat Format) {
+  if (!RigolFile || !RigolFile->IsValid()) return QString();
+  const QString path = ImageFileName(RigolFile->FileName(), Format);
+  // Before anything is drawn or allocated: a deep zoom can ask for tens of millions of pixels.
+  CheckImageSize(CompositeSize(Strip, Plot), Format);
+  const QImage image = ComposeImage(Strip, Plot);
+
+  TSafeFileWriter out(path);
+  QImageWriter writer(&out.Device(), WriterFormat(Format));
+  if (Format == TImageFormat::ifJPG) writer.setQuality(kJpegQuality);
+  if (!writer.write(image)) out.RaiseDeviceError(writer.errorString());
+  out.Commit();
+  LogMsg(Format == TImageFormat::ifPNG ? QStringLiteral("File Saved as PNG: %s")
+                                       : QStringLiteral("File Saved as JPG: %s"),
+         {path});
+  return path;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The image export: a recording's voltage strip and plot side by side, written as a PNG or JPEG file
+// beside the waveform file.
+//
+// Layout of the composite, S the strip's width and P, H the plot's width and height: S + P wide,
+// H high; the strip at column 0 (cut at H, white below a shorter strip), column S white, the plot
+// from column S + 1 without its last column.
+//
+// The pictures come from the program's own drawing routines, passed in as painters, so this unit
+// knows nothing of the window, the holders or the paint boxes.
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "platform/Canvas.h"
+#include "platform/SysUtils.h"
+
+class TRigolWFMFile;
+
+enum class TImageFormat { ifPNG, ifJPG };
+
+// A picture of a logical size, drawn by `Paint`. The canvas handed to Paint starts white, with the
+// canvas's initial pen and brush and with `Font`; it may cover only part of the picture (its
+// ClipRect, in the picture's own coordinates), where Paint must draw exactly what it would draw on a
+// canvas of the whole picture. So a plot can be as wide as its logical width at the current zoom,
+// wider than any widget.
+struct TPicture {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  QFont Font;
+  std::function<void(TCanvas&)> Paint;
+};
+
+// JPEG cannot encode a side above 65500 pixels (libjpeg); PNG is held to the same sides, and both to
+// a pixel count whose 32-bit composite still fits comfortably in memory (1 GiB).
+constexpr int64_t kMaxImageSide = 65500;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+
+// A composite that cannot be written: empty, too large, or in a format this system cannot encode.
+class EImageError : public Exception {
+  using Exception::Exception;
+};
+
+struct TImageSize {
+  int64_t Width = 0, Height = 0;
+};
+TImageSize CompositeSize(const TPicture& Strip, const TPicture& Plot);
+
+// Raises EImageError naming the size when a composite of that size cannot be written in `Format`:
+// a side of 0 (or less), a side above kMaxImageSide, more than kMaxImagePixels pixels, or a format the
+// installed image plug-ins cannot write.
+void CheckImageSize(TImageSize Size, TImageFormat Format);
+
+// Draws the composite: the plot first, then the strip, each straight into its place. Checks the size
+// (as for PNG) before allocating anything; errors of the painters pass through.
+QImage ComposeImage(const TPicture& Strip, const TPicture& Plot);
+
+// The waveform file's path with ".png" or ".jpg" in place of its extension (appended when it has none).
+QString ImageFileName(const QString& WaveFileName, TImageFormat Format);
+
+// Exports the picture of the recording read by `RigolFile`: checks the size, draws the composite,
+// writes it to ImageFileName of the reader's FileName (PNG, or JPEG at quality 90), replacing an
+// existing file, then logs "File Saved as PNG: %s" or "File Saved as JPG: %s" with the path and
+// returns it. Does nothing and returns an empty string for no reader or a reader whose file is not
+// valid. Any error leaves no new file and no log line; an earlier file of that name stays as it was.
+QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,
+                        TImageFormat Format);
