@@ -71,9 +71,9 @@ TRefHolder::TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEv
 TRefHolder::~TRefHolder() = default;
 
 void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
+  // The page is complete before it is attached: children made on a page that is already shown
+  // would start hidden, and a tab-change handler run by the attaching sees a whole page.
   tab = new QWidget;
-  // Appended as the last page; addTab selects it only when it is the first page of AParent.
-  AParent->addTab(tab, QFileInfo(FileName).fileName());
   auto* pageLayout = new QHBoxLayout(tab);
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->setSpacing(0);
@@ -101,9 +101,12 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
 
   PaintBox = new TFlickerFreePaintBox(Scrollbox);
 
-  // A page that is not shown is not laid out by Qt until it is shown, but the plot's width is taken
-  // from the scroll box's width right now: give the page the size of the tab widget's page area
-  // and lay it out at once.
+  // Appended as the last page; addTab selects it only when it is the first page of AParent.
+  AParent->addTab(tab, QFileInfo(FileName).fileName());
+
+  // A page that is not shown is laid out only when it is shown, but the plot's width is taken from
+  // the scroll box's width now: give the page the size of the tab widget's page area and lay it
+  // out at once.
   if (QWidget* area = tab->parentWidget()) tab->setGeometry(area->contentsRect());
   pageLayout->activate();
   leftLayout->activate();

@@ -1,0 +1,438 @@
+#include "view/RefHolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <random>
+#include <vector>
+
+#include "platform/Format.h"
+#include "platform/Logger.h"
+#include "support/TestFiles.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+// The extremes of channel ch as the per-sample rule defines them: every sample from `skip` on,
+// through the reader, with strict comparisons from the initial values.
+struct TExtremes {
+  double min = 4294967295.0, max = -4294967295.0;
+};
+
+TExtremes NaiveExtremes(const TRigolWFMFile& rf, TRigolChNum ch, int64_t skip = 15) {
+  TExtremes e;
+  const double Scale = rf.GetChScaleOrig(ch) != rf.GetChScale(ch)
+                           ? static_cast<double>(static_cast<long double>(rf.GetChScaleOrig(ch)) /
+                                                 static_cast<long double>(rf.GetChScale(ch)))
+                           : 1.0;
+  for (int64_t j = skip; j < int64_t(rf.NoDatapoints()); ++j) {
+    double DataPt = static_cast<double>(static_cast<long double>(rf.GetChPos(ch)) +
+                                        (static_cast<long double>(rf.GetChannelData(ch, uint32_t(j))) -
+                                         static_cast<long double>(rf.GetChPosOrig(ch))) *
+                                            static_cast<long double>(Scale));
+    if (rf.GetIsChInverted(ch)) DataPt = -DataPt;
+    if (DataPt > e.max) e.max = DataPt;
+    if (DataPt < e.min) e.min = DataPt;
+  }
+  return e;
+}
+
+// The displayed value of one code on channel 1 of a file (ch1's settings as given).
+double Displayed(const TWfmChannelFields& ch, uint8_t code) {
+  const long double scale = static_cast<long double>(ch.scaleMicroVolts) * 1e-6L;
+  const double s = static_cast<double>(scale);
+  const long double scaleOrig =
+      static_cast<long double>(ch.scaleOrigMicroVolts < 0 ? ch.scaleMicroVolts : ch.scaleOrigMicroVolts) *
+      1e-6L;
+  const double so = static_cast<double>(scaleOrig);
+  const double Scale = so != s ? static_cast<double>(static_cast<long double>(so) / s) : 1.0;
+  const double pos = static_cast<double>(static_cast<long double>(ch.pos) / 25.0L * s);
+  const int posOrigField = ch.posOrig == INT32_MIN ? ch.pos : ch.posOrig;
+  const double posOrig = static_cast<double>(static_cast<long double>(posOrigField) / 25.0L * s);
+  const double data = static_cast<double>(static_cast<long double>(125 - code) / 250.0L * 10.0L * s);
+  double v =
+      static_cast<double>(static_cast<long double>(pos) +
+                          (static_cast<long double>(data) - static_cast<long double>(posOrig)) * Scale);
+  return ch.inverted ? -v : v;
+}
+
+class RefHolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    FTabs.resize(900, 400);
+    FTabs.show();
+    QApplication::processEvents();
+    FOldSink = SetLogSink([this](const QString& s) { FLog.push_back(s); });
+  }
+  void TearDown() override { SetLogSink(FOldSink); }
+
+  QString Write(const TWfmFields& f, const std::vector<uint8_t>& ch1, const std::vector<uint8_t>& ch2 = {}) {
+    return FDir.Write(QStringLiteral("f%1.wfm").arg(++FCount), BuildWfm(f, ch1, ch2));
+  }
+  std::unique_ptr<TRefHolder> Open(const QString& path, TFFPaintEvent strip = nullptr) {
+    FLog.clear();
+    return TRefHolder::create(&FTabs, path, std::move(strip));
+  }
+  // Checks that opening fails with `message` and leaves the tab widget as it was.
+  void ExpectRefused(const QString& path, const QString& message) {
+    const int pages = FTabs.count();
+    const int current = FTabs.currentIndex();
+    try {
+      Open(path);
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), message);
+    }
+    EXPECT_EQ(FTabs.count(), pages);
+    EXPECT_EQ(FTabs.currentIndex(), current);
+  }
+
+  QTabWidget FTabs;
+  TTestDir FDir;
+  int FCount = 0;
+  std::vector<QString> FLog;
+  TLogSink FOldSink;
+};
+
+TEST_F(RefHolderTest, BuildsThePage) {
+  TWfmFields f;
+  f.noDatapoints = 100;
+  const QString path = Write(f, std::vector<uint8_t>(100, 125));
+  auto ref = Open(path);
+  ASSERT_EQ(FTabs.count(), 1);
+  EXPECT_EQ(FTabs.widget(0), ref->tab.data());
+  EXPECT_EQ(FTabs.tabText(0), QFileInfo(path).fileName());
+  EXPECT_TRUE(FTabs.tabText(0).endsWith(QStringLiteral(".wfm")));
+  EXPECT_FALSE(FTabs.tabText(0).contains(QLatin1Char('/')));
+  EXPECT_EQ(ref->FileName, path);
+  EXPECT_EQ(ref->RigolFile->FileName(), path);
+  EXPECT_EQ(ref->SliderPos, 100);
+
+  // Left panel: 60 px, white, full height; the strip covers it but its bottom 18 px.
+  EXPECT_EQ(ref->pnlLeft->parentWidget(), ref->tab.data());
+  EXPECT_EQ(ref->pnlLeft->geometry(), QRect(0, 0, 60, ref->tab->height()));
+  EXPECT_EQ(ref->pnlLeft->palette().color(QPalette::Window), ColorToQColor(clWhite));
+  EXPECT_EQ(ref->pbVoltage->parentWidget(), ref->pnlLeft.data());
+  EXPECT_EQ(ref->pbVoltage->geometry(), QRect(0, 0, 60, ref->pnlLeft->height() - 18));
+  EXPECT_EQ(ref->pbVoltage->Color(), clSilver);
+  EXPECT_EQ(ref->pbVoltage->statusTip(), "pbVoltage");
+
+  // The scroll box fills the rest; the plot is one pixel wider and takes the scroll box's black.
+  EXPECT_EQ(ref->Scrollbox->parentWidget(), ref->tab.data());
+  EXPECT_EQ(ref->Scrollbox->geometry(), QRect(60, 0, ref->tab->width() - 60, ref->tab->height()));
+  EXPECT_GT(ref->Scrollbox->Width(), 100);
+  EXPECT_EQ(ref->Scrollbox->Color(), clBlack);
+  EXPECT_EQ(ref->PaintBox->parentWidget(), ref->Scrollbox.data());
+  EXPECT_EQ(ref->PaintBox->Width(), ref->Scrollbox->Width() + 1);
+  EXPECT_TRUE(ref->PaintBox->ParentColor());
+  EXPECT_EQ(ref->PaintBox->Color(), clBlack);
+  EXPECT_FALSE(ref->PaintBox->OnPaint());
+  EXPECT_EQ(ref->PaintBox->Tag(), 0);
+}
+
+TEST_F(RefHolderTest, TheStripPaintsThroughTheGivenHandler) {
+  TWfmFields f;
+  f.noDatapoints = 20;
+  TFlickerFreePaintBox* sender = nullptr;
+  auto ref = Open(Write(f, {}), [&sender](TFlickerFreePaintBox* s, TCanvas&) { sender = s; });
+  QImage img(60, 10, QImage::Format_RGB32);
+  ASSERT_TRUE(ref->pbVoltage->PaintTo(img, QPoint(0, 0)));
+  EXPECT_EQ(sender, ref->pbVoltage.data());
+  EXPECT_EQ(img.pixel(5, 5), ColorToQColor(clSilver).rgb());
+}
+
+TEST_F(RefHolderTest, PagesAreAppendedWithoutChangingTheSelection) {
+  TWfmFields f;
+  f.noDatapoints = 20;
+  std::vector<std::unique_ptr<TRefHolder>> refs;
+  for (int i = 0; i < 3; ++i) refs.push_back(Open(Write(f, {})));
+  ASSERT_EQ(FTabs.count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(FTabs.widget(i), refs[i]->tab.data());
+  // Only the very first page of an empty tab widget becomes current (as the tab widget does).
+  EXPECT_EQ(FTabs.currentIndex(), 0);
+  FTabs.setCurrentIndex(1);
+  refs.push_back(Open(Write(f, {})));
+  EXPECT_EQ(FTabs.currentIndex(), 1);
+  EXPECT_EQ(FTabs.widget(3), refs[3]->tab.data());
+}
+
+TEST_F(RefHolderTest, PagesMadeLaterGetTheSameWidths) {
+  TWfmFields f;
+  f.noDatapoints = 20;
+  auto first = Open(Write(f, {}));
+  auto second = Open(Write(f, {}));
+  EXPECT_EQ(second->Scrollbox->Width(), first->Scrollbox->Width());
+  EXPECT_EQ(second->PaintBox->Width(), first->Scrollbox->Width() + 1);
+  EXPECT_EQ(second->pbVoltage->height(), first->pbVoltage->height());
+}
+
+TEST_F(RefHolderTest, TheHolderLeavesThePageAloneAndOutlivesIt) {
+  TWfmFields f;
+  f.noDatapoints = 20;
+  auto ref = Open(Write(f, {}));
+  QPointer<QWidget> page = ref->tab;
+  ref.reset();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(FTabs.count(), 1);
+
+  ref = Open(Write(f, {}));
+  delete ref->tab.data();
+  EXPECT_EQ(FTabs.count(), 1);
+  EXPECT_FALSE(ref->tab);
+  EXPECT_FALSE(ref->Scrollbox);
+  EXPECT_FALSE(ref->PaintBox);
+  EXPECT_FALSE(ref->pbVoltage);
+  EXPECT_FALSE(ref->pnlLeft);
+  ref.reset();  // must not touch the deleted page
+  delete page.data();
+  EXPECT_EQ(FTabs.count(), 0);
+}
+
+TEST_F(RefHolderTest, AnInvalidFileIsRefusedWithNothingMadeAndNothingLogged) {
+  TWfmFields f;
+  f.signature = 0xA5A4;
+  f.noDatapoints = 100;
+  ExpectRefused(Write(f, {}), QStringLiteral("Error Invalid File"));
+  EXPECT_TRUE(FLog.empty());
+  // Also with pages already present.
+  TWfmFields good;
+  good.noDatapoints = 20;
+  auto ref = Open(Write(good, {}));
+  ExpectRefused(Write(f, {}), QStringLiteral("Error Invalid File"));
+  EXPECT_TRUE(FLog.empty());
+}
+
+TEST_F(RefHolderTest, AFailedScanTakesThePageAwayAgain) {
+  TWfmFields shortFile;
+  shortFile.noDatapoints = 1000;
+  // Only 500 of the 1000 samples are in the file.
+  const QString cut = FDir.Write("cut.wfm", BuildWfm(shortFile, std::vector<uint8_t>(500, 100)));
+  TWfmFields zeroScale;
+  zeroScale.noDatapoints = 100;
+  zeroScale.ch2 = TWfmChannelFields{.written = 1, .scaleMicroVolts = 0, .scaleOrigMicroVolts = 1000};
+  const QString zero = Write(zeroScale, {}, {});
+  TWfmFields huge;
+  huge.noDatapoints = 2147483649u;
+  const QString tooMany = FDir.Write("huge.wfm", BuildWfm(huge, std::vector<uint8_t>(64, 100)));
+
+  for (int existing : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << existing << " pages open");
+    std::vector<std::unique_ptr<TRefHolder>> refs;
+    TWfmFields good;
+    good.noDatapoints = 20;
+    for (int i = 0; i < existing; ++i) refs.push_back(Open(Write(good, {})));
+    if (existing) FTabs.setCurrentIndex(1);
+    {
+      const int pages = FTabs.count();
+      try {
+        Open(cut);
+        ADD_FAILURE() << "no error";
+      } catch (const EReadError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("cut.wfm"))) << e.what();
+      }
+      EXPECT_EQ(FTabs.count(), pages);
+    }
+    ExpectRefused(zero, QStringLiteral("Floating point division by zero"));
+    ExpectRefused(tooMany, QStringLiteral("Range check error"));
+    for (int i = 0; i < existing; ++i) EXPECT_EQ(FTabs.widget(i), refs[i]->tab.data());
+    for (auto& r : refs) delete r->tab.data();
+  }
+}
+
+TEST_F(RefHolderTest, AFileThatIsNotThereIsRefusedBeforeAnyPage) {
+  try {
+    Open(FDir.Path("missing.wfm"));
+    ADD_FAILURE() << "no error";
+  } catch (const EFOpenError&) {
+  }
+  EXPECT_EQ(FTabs.count(), 0);
+  EXPECT_TRUE(FLog.empty());
+}
+
+// One case of the extremes table: channel 1's settings, its samples, and what the scan must find.
+struct TScanCase {
+  const char* name;
+  TWfmChannelFields ch1;
+  std::vector<uint8_t> samples;
+  uint8_t minCode, maxCode;  // the codes whose displayed values are the extremes (for a check
+                             // independent of the reader)
+};
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST_F(RefHolderTest, ExtremesTable) {
+  const std::vector<uint8_t> spike(15, 0);  // code 0 is the highest level
+  const std::vector<uint8_t> spikeLow(15, 255);
+  const TScanCase cases[] = {
+      {"the first 15 samples never count", {}, Concat(spike, {100, 150, 120}), 150, 100},
+      {"nor low ones", {}, Concat(spikeLow, {100, 150, 120}), 150, 100},
+      {"exactly 16 samples: only the last", {}, Concat(spike, {77}), 77, 77},
+      {"equal values", {}, Concat(spike, std::vector<uint8_t>(40, 90)), 90, 90},
+      {"inverted", {.inverted = 1}, Concat(spike, {100, 150, 120}), 100, 150},
+      {"inverted flag byte 0x81", {.inverted = 0x81}, Concat(spike, {100, 150, 120}), 100, 150},
+      {"scale orig differs",
+       {.scaleMicroVolts = 2000000, .pos = 10, .scaleOrigMicroVolts = 500000, .posOrig = -30},
+       Concat(spike, {3, 250, 125}),
+       250,
+       3},
+      {"position shift",
+       {.scaleMicroVolts = 50000, .pos = -116, .posOrig = 40},
+       Concat(spike, {0, 255}),
+       255,
+       0},
+      {"all codes",
+       {.scaleMicroVolts = 1234567},
+       Concat(spike,
+              [] {
+                std::vector<uint8_t> v(256);
+                for (int i = 0; i < 256; ++i) v[i] = uint8_t((i * 97) & 0xFF);
+                return v;
+              }()),
+       255,
+       0},
+      {"zero scale on both", {.scaleMicroVolts = 0, .pos = 0}, Concat(spike, {3, 200}), 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWfmFields f;
+    f.noDatapoints = uint32_t(c.samples.size());
+    f.ch1 = c.ch1;
+    auto ref = Open(Write(f, c.samples));
+    const TExtremes want = NaiveExtremes(*ref->RigolFile, 1);
+    EXPECT_EQ(ref->aMin[1], want.min);
+    EXPECT_EQ(ref->aMax[1], want.max);
+    EXPECT_EQ(ref->aMin[1], Displayed(c.ch1, c.minCode));
+    EXPECT_EQ(ref->aMax[1], Displayed(c.ch1, c.maxCode));
+    EXPECT_LE(ref->aMin[1], ref->aMax[1]);
+    EXPECT_TRUE(ref->aScanned[1]);
+    EXPECT_EQ(ref->aMin[2], 0.0);
+    EXPECT_EQ(ref->aMax[2], 0.0);
+    EXPECT_FALSE(ref->aScanned[2]);
+    ASSERT_EQ(FLog.size(), 2u);
+    EXPECT_EQ(FLog[0], Format("Ch%d: Min/Max: %g/%g", {1, want.min, want.max}));
+    EXPECT_EQ(FLog[1], "Ch2: Min/Max: 0/0");
+    delete ref->tab.data();
+  }
+}
+
+TEST_F(RefHolderTest, TheLogLinesOfASimpleFile) {
+  TWfmFields f;
+  f.noDatapoints = 18;
+  f.ch2.written = 1;
+  f.ch2.scaleMicroVolts = 500000;
+  f.ch2.inverted = 1;
+  auto ref = Open(Write(f, Concat(std::vector<uint8_t>(15, 0), {100, 150, 125}),
+                        Concat(std::vector<uint8_t>(15, 0), {75, 125, 125})));
+  ASSERT_EQ(FLog.size(), 2u);
+  EXPECT_EQ(FLog[0], "Ch1: Min/Max: -1/1");
+  EXPECT_EQ(FLog[1], "Ch2: Min/Max: -1/0");
+}
+
+TEST_F(RefHolderTest, WithoutScannedSamplesTheInitialValuesStay) {
+  for (uint32_t n : {0u, 1u, 15u}) {
+    SCOPED_TRACE(n);
+    TWfmFields f;
+    f.noDatapoints = n;
+    auto ref = Open(Write(f, std::vector<uint8_t>(n, 0)));
+    EXPECT_EQ(ref->aMin[1], 4294967295.0);
+    EXPECT_EQ(ref->aMax[1], -4294967295.0);
+    EXPECT_FALSE(ref->aScanned[1]);
+    ASSERT_EQ(FLog.size(), 2u);
+    EXPECT_EQ(FLog[0], "Ch1: Min/Max: 4294967295/-4294967295");
+    EXPECT_EQ(FLog[1], "Ch2: Min/Max: 0/0");
+    delete ref->tab.data();
+  }
+}
+
+TEST_F(RefHolderTest, OnlyChannelTwoRecorded) {
+  TWfmFields f;
+  f.noDatapoints = 40;
+  f.ch1.written = 0;
+  f.ch2.written = 1;
+  auto ref = Open(Write(f, {}, Concat(std::vector<uint8_t>(15, 0), {60, 190})));
+  EXPECT_EQ(FLog[0], "Ch1: Min/Max: 0/0");
+  const TExtremes want = NaiveExtremes(*ref->RigolFile, 2);
+  EXPECT_EQ(ref->aMin[2], want.min);
+  EXPECT_EQ(ref->aMax[2], want.max);
+  EXPECT_EQ(ref->aMax[2], Displayed(f.ch2, 60));
+}
+
+// Random recordings with random settings, both channels, against the per-sample rule.
+TEST_F(RefHolderTest, RandomRecordingsMatchThePerSampleRule) {
+  std::mt19937 rng(20240611);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    TWfmFields f;
+    f.noDatapoints = uint32_t(pick(0, 3000));
+    for (TWfmChannelFields* ch : {&f.ch1, &f.ch2}) {
+      ch->written = uint8_t(pick(0, 3) == 0 ? 0 : pick(1, 2));
+      ch->inverted = uint8_t(pick(0, 1) ? pick(1, 255) : 0);
+      ch->scaleMicroVolts = uint32_t(pick(1, 10000000));
+      ch->pos = int16_t(pick(-32768, 32767));
+      ch->scaleOrigMicroVolts = pick(0, 1) ? -1 : pick(1, 10000000);
+      ch->posOrig = pick(0, 1) ? INT32_MIN : pick(-32768, 32767);
+    }
+    // Enough sample bytes for any layout the flags give; the narrow range of codes makes the
+    // extremes depend on where each channel's samples lie.
+    std::vector<uint8_t> bytes(2 * f.noDatapoints);
+    const int lo = pick(0, 200), hi = lo + pick(0, 55);
+    for (auto& b : bytes) b = uint8_t(pick(lo, hi));
+    auto ref = Open(FDir.Write(QStringLiteral("r%1.wfm").arg(round), BuildWfm(f, bytes)));
+    for (int i = 1; i <= 2; ++i) {
+      SCOPED_TRACE(i);
+      if (!ref->RigolFile->GetIsChWritten(i)) {
+        EXPECT_EQ(ref->aMin[i], 0.0);
+        EXPECT_EQ(ref->aMax[i], 0.0);
+        continue;
+      }
+      const TExtremes want = NaiveExtremes(*ref->RigolFile, i);
+      EXPECT_EQ(ref->aMin[i], want.min);
+      EXPECT_EQ(ref->aMax[i], want.max);
+    }
+    delete ref->tab.data();
+  }
+}
+
+TEST_F(RefHolderTest, FindMinMaxTakesAnySkip) {
+  TWfmFields f;
+  f.noDatapoints = 50;
+  std::vector<uint8_t> s(50, 125);
+  s[3] = 10;
+  s[40] = 240;
+  auto ref = Open(Write(f, s));
+  EXPECT_EQ(ref->aMax[1], Displayed(f.ch1, 125));
+  for (int32_t skip : {0, 3, 4, 40, 41, 49, 50, 1000}) {
+    SCOPED_TRACE(skip);
+    FLog.clear();
+    ref->FindMinMax(skip);
+    const TExtremes want = NaiveExtremes(*ref->RigolFile, 1, skip);
+    EXPECT_EQ(ref->aMin[1], want.min);
+    EXPECT_EQ(ref->aMax[1], want.max);
+    EXPECT_EQ(ref->aScanned[1], skip < 50);
+    EXPECT_EQ(FLog.size(), 2u);
+  }
+}
+
+TEST_F(RefHolderTest, RealRecordings) {
+  const char* names[] = {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-B.wfm", "DS1102E-D.wfm", "DS1102E-G.wfm"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    auto ref = Open(SharedData(name));
+    EXPECT_EQ(FTabs.tabText(FTabs.indexOf(ref->tab)), name);
+    ASSERT_EQ(FLog.size(), 2u);
+    for (int i = 1; i <= 2; ++i) {
+      const bool written = bool(ref->RigolFile->GetIsChWritten(i));
+      const TExtremes want = written ? NaiveExtremes(*ref->RigolFile, i) : TExtremes{0, 0};
+      EXPECT_EQ(ref->aMin[i], want.min);
+      EXPECT_EQ(ref->aMax[i], want.max);
+      EXPECT_EQ(FLog[i - 1], Format("Ch%d: Min/Max: %g/%g", {i, want.min, want.max}));
+    }
+  }
+}
+
+}  // namespace
