@@ -28,7 +28,13 @@ void TMemoryMappedFile::Close() {
   TGenericFile::Close();
 }
 
+void TMemoryMappedFile::RaiseIntOverflow() const {
+  CheckIntact();
+  ::RaiseIntOverflow();
+}
+
 void TMemoryMappedFile::RaiseReadBeyondEnd(uint32_t Offset, uint32_t Width) const {
+  CheckIntact();
   throw EReadError(QStringLiteral("Read beyond the end of file \"%1\": %2 bytes at offset %3, file size %4.")
                        .arg(FMappedName)
                        .arg(Width)

@@ -47,11 +47,16 @@ class TMemoryMappedFile : public TGenericFile {
   int64_t GetAsInt64(uint32_t Offset) const { return Read<int64_t>(Offset); }
   uint64_t GetAsUINT64(uint32_t Offset) const { return Read<uint64_t>(Offset); }
 
- private:
+ protected:
+  // The typed read without its damage check: bounds-checked, and the load really happens here, even
+  // when the caller drops the value (the empty statement takes the loaded register). A caller that
+  // makes several loads for one answer checks them all at once with CheckIntact() after the last.
   template <class T>
-  T Read(uint32_t Offset) const {
+  [[gnu::always_inline]] T Load(uint32_t Offset) const {
     // The sum is formed in 32 bits: beyond that it is an overflow, as the offsets are 32-bit.
-    const uint32_t end = CheckedAdd<uint32_t>(Offset, sizeof(T));
+    uint32_t end;
+    if (__builtin_add_overflow(Offset, uint32_t(sizeof(T)), &end)) [[unlikely]]
+      RaiseIntOverflow();
     if (end > FRegion.Length()) [[unlikely]]
       RaiseReadBeyondEnd(Offset, sizeof(T));
     using Bits = std::conditional_t<
@@ -60,14 +65,29 @@ class TMemoryMappedFile : public TGenericFile {
     static_assert(sizeof(Bits) == sizeof(T));
     Bits bits;
     std::memcpy(&bits, FRegion.Base() + Offset, sizeof bits);  // little-endian host, any alignment
-    // The load must really happen here, even when the caller drops the value, and before the damage
-    // mark is read: a SIGBUS during the load is what sets the mark. The empty statement takes the
-    // loaded register and clobbers memory, so the compiler can neither drop, sink nor reorder it.
-    asm volatile("" : "+r"(bits) : : "memory");
-    if (FRegion.Damaged()) [[unlikely]]
-      RaiseFileChanged();
+    asm volatile("" : "+r"(bits));
     return std::bit_cast<T>(bits);
   }
+  // Raises EReadError when a load since the mapping was made met a page the file no longer has. A
+  // SIGBUS during a load is what sets the mark, so the mark is read only after the loads: the
+  // memory clobber keeps the compiler from moving any load below it or the mark above it.
+  [[gnu::always_inline]] void CheckIntact() const {
+    asm volatile("" : : : "memory");
+    if (FRegion.Damaged()) [[unlikely]]
+      RaiseFileChanged();
+  }
+  // Integer overflow of an offset sum, reported after the loads made before it were checked, so a
+  // fused sequence of loads raises the same error as the same reads made one by one.
+  [[noreturn]] void RaiseIntOverflow() const;
+
+ private:
+  template <class T>
+  T Read(uint32_t Offset) const {
+    const T v = Load<T>(Offset);
+    CheckIntact();
+    return v;
+  }
+  // Both first report a damaged mapping, for the same reason as RaiseIntOverflow.
   [[noreturn]] void RaiseReadBeyondEnd(uint32_t Offset, uint32_t Width) const;
   [[noreturn]] void RaiseFileChanged() const;
 

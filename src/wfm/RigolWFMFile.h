@@ -107,13 +107,22 @@ class TRigolWFMFile : public TMemoryMappedFile {
   }
   // Sample Position of the channel in volts. Channel 2's samples follow channel 1's only when both
   // are recorded; the index is not checked against NoDatapoints.
-  double GetChannelData(TRigolChNum ChNum, uint32_t Position) const {
-    // Both flags are read for every sample, as the layout rule is defined on them.
+  [[gnu::always_inline]] double GetChannelData(TRigolChNum ChNum, uint32_t Position) const {
+    // The reads of NoRecordedChannels (both flags), NoDatapoints, the sample and GetChScale, in that
+    // order, every call; the mapping is checked once after the last load instead of after each.
+    uint32_t recorded = 0;
+    recorded += Load<uint8_t>(wfm::kCh1Block + wfm::kWritten);
+    recorded += Load<uint8_t>(wfm::kCh2Block + wfm::kWritten);
     uint32_t offset = 0;
-    if (NoRecordedChannels() == 2 && ChNum == 2) offset = NoDatapoints();
-    const uint32_t at = CheckedAdd<uint32_t>(CheckedAdd<uint32_t>(Position, wfm::kSamples), offset);
-    const uint8_t code = GetAsByte(at);
-    return static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(GetChScale(ChNum)));
+    if (recorded == 2 && ChNum == 2) offset = Load<uint32_t>(wfm::kNoDatapoints);
+    uint32_t at;
+    if (__builtin_add_overflow(Position, wfm::kSamples, &at) || __builtin_add_overflow(at, offset, &at))
+        [[unlikely]]
+      RaiseIntOverflow();
+    const uint8_t code = Load<uint8_t>(at);
+    const uint32_t scale = Load<uint32_t>(Block(ChNum) + wfm::kScale);
+    CheckIntact();
+    return CodeVolts(ChNum, scale)[code];
   }
   // The byte offset of sample 0 of a channel, by the same rule as GetChannelData.
   uint32_t ChannelDataOffset(TRigolChNum ChNum) const {
@@ -123,6 +132,33 @@ class TRigolWFMFile : public TMemoryMappedFile {
 
  private:
   static uint32_t Block(TRigolChNum ChNum) { return ChNum == 1 ? wfm::kCh1Block : wfm::kCh2Block; }
+  // A scale field in microvolts per division as volts per division.
+  static double ScaleOf(uint32_t microVolts) {
+    return static_cast<double>(static_cast<long double>(microVolts) * 1e-6L);
+  }
+  // The volts of a sample code at a channel scale: ((125 - code) / 250 * 10) * GetChScale, formed
+  // in extended precision and rounded to double.
+  static double SampleVolts(uint8_t code, uint32_t scaleField) {
+    return static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(ScaleOf(scaleField)));
+  }
+
+  // The volts of all 256 codes at one scale, per channel, keyed by the raw scale field they were
+  // made from. GetChannelData still reads the field (and every other input) from the file on each
+  // call; only the arithmetic, a pure function of the field and the code, is looked up instead of
+  // redone, so a changed field gives a new table and the result is bit for bit SampleVolts. Like
+  // every use of the reader, this is for one thread.
+  struct TCodeVolts {
+    uint64_t field = UINT64_MAX;  // no 32-bit field has this key
+    std::array<double, 256> volts{};
+  };
+  [[gnu::always_inline]] const double* CodeVolts(TRigolChNum ChNum, uint32_t scaleField) const {
+    TCodeVolts& t = FCodeVolts[ChNum - 1];
+    if (t.field != scaleField) [[unlikely]]
+      FillCodeVolts(t, scaleField);
+    return t.volts.data();
+  }
+  static void FillCodeVolts(TCodeVolts& t, uint32_t scaleField);
+  mutable std::array<TCodeVolts, 2> FCodeVolts;
   double Position(TRigolChNum ChNum, uint32_t field) const {
     const long double steps = static_cast<long double>(GetAsSmallint(Block(ChNum) + field)) / 25.0L;
     return static_cast<double>(steps * static_cast<long double>(GetChScale(ChNum)));

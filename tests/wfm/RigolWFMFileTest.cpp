@@ -401,20 +401,25 @@ TEST(RigolWFMFileTest, ChannelNumberIsRangeChecked) {
 TEST(RigolWFMFileTest, EveryCodeAtSeveralScalesIsExact) {
   std::vector<uint8_t> codes(256);
   for (int c = 0; c < 256; ++c) codes[c] = static_cast<uint8_t>(c);
+  const uint32_t scales[] = {1u,      7u,       2000u,    5000u,    10000u,     200000u,  333333u,
+                             999999u, 1000000u, 2000000u, 5000000u, 123456789u, 3u << 30, 0xFFFFFFFFu};
+  const size_t count = std::size(scales);
   TTestDir dir;
-  int n = 0;
-  for (uint32_t micro : {1u, 2000u, 5000u, 10000u, 200000u, 1000000u, 2000000u, 5000000u, 0xFFFFFFFFu}) {
-    SCOPED_TRACE(micro);
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t micro1 = scales[k], micro2 = scales[count - 1 - k];
+    SCOPED_TRACE(testing::Message() << micro1 << " / " << micro2);
     TWfmFields fields;
     fields.noDatapoints = 256;
-    fields.ch1.scaleMicroVolts = micro;
-    fields.ch2.scaleMicroVolts = micro;
-    auto reader = OpenBytes(dir, QStringLiteral("codes%1.wfm").arg(n++), BuildWfm(fields, codes, codes));
-    const double scale = reader->GetChScale(1);
-    EXPECT_EQ(scale, static_cast<double>(static_cast<long double>(micro) * 1e-6L));
+    fields.ch1.scaleMicroVolts = micro1;
+    fields.ch2.scaleMicroVolts = micro2;
+    auto reader = OpenBytes(dir, QStringLiteral("codes%1.wfm").arg(k), BuildWfm(fields, codes, codes));
+    const double scale1 = reader->GetChScale(1), scale2 = reader->GetChScale(2);
+    EXPECT_EQ(scale1, static_cast<double>(static_cast<long double>(micro1) * 1e-6L));
+    EXPECT_EQ(scale2, static_cast<double>(static_cast<long double>(micro2) * 1e-6L));
+    // The channels alternate, each with its own scale.
     for (int c = 0; c < 256; ++c) {
-      ASSERT_EQ(reader->GetChannelData(1, c), ExtendedVolts(c, scale)) << "code " << c;
-      ASSERT_EQ(reader->GetChannelData(2, c), ExtendedVolts(c, scale)) << "code " << c;
+      ASSERT_EQ(reader->GetChannelData(1, c), ExtendedVolts(c, scale1)) << "code " << c;
+      ASSERT_EQ(reader->GetChannelData(2, c), ExtendedVolts(c, scale2)) << "code " << c;
     }
   }
 }
