@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "WfmTestHelpers.h"
 #include "wfm/MemMappedFile.h"
+#include "wfm/WfmWriter.h"
 
 namespace {
 
@@ -211,6 +213,35 @@ TEST(MemMappedFileTest, TruncatedRecordingFailsInTheReader) {
   ASSERT_TRUE(QFile(path).resize(1000));
   ExpectRaises([&] { (void)r.GetAsByte(200000); }, "no longer be read");
   ExpectRaises([&] { (void)r.NoDatapoints(); }, "no longer be read");
+}
+
+// Emptied while mapped: the very first header read of GetChannelData meets a lost page, and that
+// is the error reported, before the offset sum overflows or the sample lies past the end, exactly
+// as when the same fields are read one by one.
+TEST(MemMappedFileTest, EmptiedRecordingReportsTheFirstFailedRead) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 50000;
+  const std::vector<uint8_t> wave(50000, 100);
+  const QString path = dir.Write(QStringLiteral("emptied.wfm"), BuildWfm(fields, wave, wave));
+  const struct {
+    const char* name;
+    int ch;
+    uint32_t position;
+  } cases[] = {
+      {"sum overflows", 1, 0xFFFFFFFFu},
+      {"sample past the end", 2, 60000},
+      {"sample inside the old file", 1, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRigolWFMFile r;
+    r.Open(path);
+    EXPECT_EQ(r.GetChannelData(c.ch, 10), ExtendedVolts(100, 1.0));
+    ASSERT_TRUE(QFile(path).resize(0));
+    ExpectRaises([&] { (void)r.GetChannelData(c.ch, c.position); }, "no longer be read");
+    dir.Write(QStringLiteral("emptied.wfm"), BuildWfm(fields, wave, wave));
+  }
 }
 
 // A SIGBUS that does not come from one of our mappings is not swallowed: it ends the program as
