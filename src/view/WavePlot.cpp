@@ -1,0 +1,246 @@
+#include "WavePlot.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <limits>
+
+#include "RectUtils.h"
+#include "platform/Checked.h"
+
+namespace {
+
+// Puts the canvas's clip back however the paint ends.
+class TClipGuard {
+ public:
+  explicit TClipGuard(TCanvas& c) : FCanvas(c), FSaved(c.ClipRect()) {}
+  ~TClipGuard() { FCanvas.SetClipRect(FSaved); }
+  TClipGuard(const TClipGuard&) = delete;
+  TClipGuard& operator=(const TClipGuard&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+  TRect FSaved;
+};
+
+// A channel's level of a sample in volts, from the sample's value: the position, plus the distance
+// from the original position rescaled; the difference and the product in extended precision, the
+// sum rounded to a double; negated for an inverted channel.
+double SampleLevel(double data, double pos, double posOrig, double scale, bool inverted) {
+  const double level = ToDouble(static_cast<long double>(pos) +
+                                (static_cast<long double>(data) - static_cast<long double>(posOrig)) *
+                                    static_cast<long double>(scale));
+  return inverted ? -level : level;
+}
+
+// One written channel of one paint. Scale, positions and inversion are constants of the file, read
+// once; a sample's y then depends only on its byte, so the 256 possible ys are worked out in
+// advance with the same arithmetic as a per-sample conversion. A code whose y cannot be formed
+// keeps its error, raised only if that code is met among the samples.
+class TChannelPainter {
+ public:
+  TChannelPainter(TCanvas& canvas, const TRigolWFMFile& data, TRigolChNum ch, int32_t width, int32_t height,
+                  TColor color)
+      : FCanvas(canvas), FData(data), FCh(ch), FWidth(width) {
+    const double chScale4 = data.GetChScale(ch) * 4;
+    FHRange = IntRange(0, width);
+    FVRange = IntRange(0, height);
+    FN = data.NoDatapoints();
+    FDRange = FloatRange(0, FN);
+    FLRange = FloatRange(chScale4, -chScale4);
+    const double scaleOrig = data.GetChScaleOrig(ch), scale = data.GetChScale(ch);
+    FScale = scaleOrig != scale ? ToDouble(FDiv(scaleOrig, scale)) : 1.0;
+    canvas.Pen.Color = color;
+  }
+
+  void Paint() {
+    if (FN == 0) return;
+    // The last sample index must be a 32-bit integer.
+    RangeCheck<int32_t>(int64_t(FN) - 1);
+    ReadConstants();
+    CheckSamples();
+    Draw();
+  }
+
+ private:
+  // The reads a conversion of sample 0 makes, in their order, so that a damaged header fails here
+  // exactly as the first sample would.
+  void ReadConstants() {
+    FData.GetChannelData(FCh, 0);
+    FPosOrig = FData.GetChPosOrig(FCh);
+    FPos = FData.GetChPos(FCh);
+    FInverted = static_cast<bool>(FData.GetIsChInverted(FCh));
+    // GetChannelData's own conversion of a code, at this channel's scale.
+    const long double chScale = FData.GetChScale(FCh);
+    for (int code = 0; code < 256; ++code) {
+      try {
+        const double value = static_cast<double>(wfm::kCodeDivisions[code] * chScale);
+        FY[code] = MapVal2Range(SampleLevel(value, FPos, FPosOrig, FScale, FInverted), FLRange, FVRange);
+      } catch (const Exception&) {
+        FErr[code] = std::current_exception();
+        FAnyErr = true;
+      }
+    }
+    // Sample j lies at byte ChannelDataOffset + j, the address GetChannelData forms: both add
+    // 272, channel 1's sample count for channel 2 of a two-channel file, and j, in 32 bits, and
+    // both fail only when the exact sum exceeds 32 bits. Checked below for every sample.
+    FOffset = FData.ChannelDataOffset(FCh);
+  }
+
+  // A paint of every sample fails at the first sample that cannot be read or whose code has no y.
+  // Only samples that can reach the clip are drawn, so that first failure is looked for up front:
+  // the readable samples follow from the file's size, and the codes are scanned only when some
+  // code cannot be mapped at all.
+  void CheckSamples() {
+    const uint64_t size = FData.Size();
+    const uint64_t readable = size > FOffset ? size - FOffset : 0;
+    const uint32_t valid = static_cast<uint32_t>(std::min<uint64_t>(FN, readable));
+    if (FAnyErr)
+      for (uint32_t j = 0; j < valid; ++j)
+        if (const auto& e = FErr[FData.GetAsByte(FOffset + j)]) std::rethrow_exception(e);
+    if (valid < FN) FData.GetChannelData(FCh, valid);  // raises the reader's error for that sample
+  }
+
+  int32_t X(int64_t j) const { return MapVal2Range(static_cast<double>(j), FDRange, FHRange); }
+  int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
+
+  // The first sample whose column is at or right of col, or FN when there is none. Columns rise
+  // with the index, so it is found from the inverse of the mapping and confirmed around it.
+  int64_t FirstSampleAt(int64_t col) const {
+    if (FWidth <= 0) return col <= 0 ? 0 : FN;
+    const long double guess = (static_cast<long double>(col) - 0.5L) * FN / FWidth;
+    int64_t j = static_cast<int64_t>(std::clamp<long double>(floorl(guess), 0.0L, FN));
+    while (j > 0 && X(j - 1) >= col) --j;
+    while (j < FN && X(j) < col) ++j;
+    return j;
+  }
+
+  void Vertex(int32_t x, int32_t y) {
+    if (FIsFirst) {
+      FCanvas.MoveTo(x, y);
+      FIsFirst = false;
+    } else {
+      FCanvas.LineTo(x, y);
+    }
+  }
+
+  void Draw() {
+    const TRect clip = FCanvas.ClipRect();
+    if (clip.Left >= clip.Right || clip.Top >= clip.Bottom) return;
+    // A stroke reaches at most Width / 2 pixels beside its column; one more keeps clear of ties.
+    const int64_t reach = std::max(FCanvas.Pen.Width, 1) / 2 + 1;
+    const int64_t first = FirstSampleAt(int64_t(clip.Left) - reach);
+    const int64_t beyond = FirstSampleAt(int64_t(clip.Right) + reach);
+    if (first == FN || beyond == 0) return;  // the whole trace lies beside the clip
+
+    // The sample before `first` is the last of its column: the trace arrives there from outside.
+    int64_t cur = 0;
+    if (first > 0) {
+      Vertex(X(first - 1), Y(first - 1));
+      cur = first;
+    }
+    while (cur < FN) {
+      const int32_t x = X(cur);
+      if (cur == beyond) {  // first sample of a column beyond the clip: only the way there counts
+        Vertex(x, Y(cur));
+        return;
+      }
+      const int64_t next = FirstSampleAt(int64_t(x) + 1);
+      if (next >= FN) {
+        // The trace's final column: its last point is not left by any segment, and a 1-px line
+        // leaves out its end pixel, so every sample is drawn as it comes.
+        for (int64_t j = cur; j < FN; ++j) Vertex(x, Y(j));
+        return;
+      }
+      DrawColumn(x, cur, next);
+      cur = next;
+    }
+  }
+
+  // The samples [a, b) share column x and are followed by a sample in another column. As one
+  // vertical stroke from the lowest to the highest y, joined to the neighbours through the first
+  // and the last sample, they cover the same pixels as every sample drawn in turn.
+  void DrawColumn(int32_t x, int64_t a, int64_t b) {
+    const int32_t yFirst = Y(a);
+    int32_t yMin = yFirst, yMax = yFirst, yLast = yFirst;
+    int64_t jMin = a, jMax = a;
+    for (int64_t j = a + 1; j < b; ++j) {
+      const int32_t y = Y(j);
+      if (y < yMin) {
+        yMin = y;
+        jMin = j;
+      }
+      if (y > yMax) {
+        yMax = y;
+        jMax = j;
+      }
+      yLast = y;
+    }
+    Vertex(x, yFirst);
+    if (jMin <= jMax) {
+      Vertex(x, yMin);
+      Vertex(x, yMax);
+    } else {
+      Vertex(x, yMax);
+      Vertex(x, yMin);
+    }
+    Vertex(x, yLast);
+  }
+
+  TCanvas& FCanvas;
+  const TRigolWFMFile& FData;
+  const TRigolChNum FCh;
+  const int32_t FWidth;
+  TIntRange FHRange, FVRange;
+  TFloatRange FDRange, FLRange;
+  int64_t FN = 0;
+  double FScale = 1.0, FPos = 0.0, FPosOrig = 0.0;
+  bool FInverted = false;
+  uint32_t FOffset = 0;
+  std::array<int32_t, 256> FY{};
+  std::array<std::exception_ptr, 256> FErr{};
+  bool FAnyErr = false;
+  bool FIsFirst = true;
+};
+
+}  // namespace
+
+void WaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
+                   const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
+                   TColor GridColor, bool DrawGrid, int LineWidth) {
+  if (Tag == 0) return;
+  // A whole paint has nothing outside the box to draw on.
+  TClipGuard guard(Canvas);
+  const TRect clip = Canvas.ClipRect();
+  Canvas.SetClipRect(TRect{std::max(clip.Left, 0), std::max(clip.Top, 0), std::min(clip.Right, Width),
+                           std::min(clip.Bottom, Height)});
+
+  Canvas.Pen.Style = psClear;
+  Canvas.Brush.Color = BkGndColor;
+  Canvas.Rectangle(0, 0, Width, Height);
+  Canvas.Pen.Style = psSolid;
+
+  if (DrawGrid) {
+    Canvas.Pen.Color = GridColor;
+    Canvas.Pen.Style = psDash;
+    const int32_t xc = Width / 2;
+    Canvas.MoveTo(xc, 0);
+    Canvas.LineTo(xc, Height);
+    const int32_t hr = Height / 8;
+    auto DrawHLine = [&](int32_t h, TPenStyle s) {
+      Canvas.Pen.Style = s;
+      Canvas.MoveTo(0, h);
+      Canvas.LineTo(Width, h);
+    };
+    for (int32_t k = 1; k <= 7; ++k) DrawHLine(CheckedMul<int32_t>(hr, k), psDot);
+    DrawHLine(CheckedMul<int32_t>(hr, 4), psDash);
+  }
+
+  Canvas.Pen.Style = psSolid;
+  Canvas.Pen.SetWidth(LineWidth);
+
+  for (int i = 1; i <= 2; ++i) {
+    if (!RigolData.GetIsChWritten(i)) continue;
+    TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Ch1Color : Ch2Color).Paint();
+  }
+}
