@@ -144,8 +144,9 @@ QByteArray BuildCsv(const TRigolWFMFile& RigolFile) {
 QString SaveFileAsCSV(const TRigolWFMFile* RigolFile) {
   if (!RigolFile || !RigolFile->IsValid()) return QString();
   const QString path = CsvFileName(RigolFile->FileName());
-  // The target is created on the first chunk, so an ordinary recording is read whole before any
-  // file exists; until Commit only a temporary file beside the target is written.
+  // The text goes to a temporary file beside the target as it is built, so memory stays bounded;
+  // the target is replaced only by Commit, after the last line. An error before that removes the
+  // temporary file and leaves the target as it was.
   TSafeFileWriter out(path);
   WriteCsv(*RigolFile, [&out](const char* data, qsizetype size) { out.Write(data, size); });
   out.Commit();

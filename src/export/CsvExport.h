@@ -15,9 +15,9 @@ class TRigolWFMFile;
 // Receives the text in order, in pieces.
 using TCsvSink = std::function<void(const char* Data, qsizetype Size)>;
 
-// Pieces of about this size are handed out; a text shorter than that is built whole before the sink
-// sees any of it.
-constexpr qsizetype kCsvChunkSize = qsizetype(32) << 20;
+// Pieces of about this size are handed out: small enough that the buffer stays in the cache and
+// memory stays bounded whatever the length of the recording.
+constexpr qsizetype kCsvChunkSize = qsizetype(1) << 20;
 
 // Builds the CSV text of `RigolFile`, reading it in this order: the written flags (channel 2 only
 // when channel 1 is not recorded), the header values channel 1 before channel 2, NoDatapoints, then

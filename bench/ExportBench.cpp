@@ -1,0 +1,117 @@
+// The exports of a long recording: the CSV text of 1,048,576 samples, and the picture of the same
+// recording at zoom 100 drawn by the plot routine the screen uses, written as PNG and as JPEG.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "export/CsvExport.h"
+#include "export/ImageExport.h"
+#include "platform/Format.h"
+#include "view/Extent.h"
+#include "view/WavePlot.h"
+#include "wfm/RigolWFMFile.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+constexpr uint32_t kSamples = 1048576;
+constexpr int32_t kViewWidth = 1000, kPlotHeight = 600;
+constexpr int32_t kStripWidth = 60, kStripHeight = 582;
+
+// A one-channel recording at 20 ms/div and 1 MSa/s: a 1000-pixel view at zoom 100 makes the plot
+// some 4,400 pixels wide. It lives in a temporary folder for the whole run; the exports land there.
+class TExportRecording {
+ public:
+  TExportRecording() {
+    TWfmFields f;
+    f.noDatapoints = kSamples;
+    f.ch1 = {.written = 1, .scaleMicroVolts = 500000, .attenuation = ra_10};
+    f.ch2.written = 0;
+    f.timeScalePicoseconds = 20000000000ull;
+    f.samplingFrequency = 1e6f;
+    const QByteArray bytes = BuildWfm(f, GenerateWave(TWaveKind::Sine, kSamples, 40, 90), {});
+    const QString path = FDir.filePath(QStringLiteral("bench.wfm"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+    out.close();
+    FReader.Open(path);
+  }
+  const TRigolWFMFile& Reader() const { return FReader; }
+
+ private:
+  QTemporaryDir FDir;
+  TRigolWFMFile FReader;
+};
+
+const TExportRecording& Recording() {
+  static TExportRecording r;
+  return r;
+}
+
+void BM_CsvBuild1M(benchmark::State& state) {
+  const TRigolWFMFile& f = Recording().Reader();
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    const QByteArray text = BuildCsv(f);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.constData());
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_CsvBuild1M)->Unit(benchmark::kMillisecond);
+
+// The whole export: text, temporary file, rename, log.
+void BM_CsvExport1M(benchmark::State& state) {
+  const TRigolWFMFile& f = Recording().Reader();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveFileAsCSV(&f));
+}
+BENCHMARK(BM_CsvExport1M)->Unit(benchmark::kMillisecond);
+
+TPicture PlotAtZoom100(const TRigolWFMFile& f) {
+  const int32_t tag = HorzExtentRange(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), kViewWidth);
+  return {tag, kPlotHeight, QFont(), [&f, tag](TCanvas& c) {
+            WaveFilePaint(tag, kPlotHeight, tag, c, f, clYellow, clAqua, clBlack, clGray, true, 3);
+          }};
+}
+
+// A stand-in of the voltage strip with its usual amount of drawing: a fill, three dashed lines and
+// four labels.
+TPicture Strip() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(13);
+  return {kStripWidth, kStripHeight, font, [](TCanvas& c) {
+            c.Pen.Style = psClear;
+            c.Brush.Color = clBtnFace;
+            c.Rectangle(0, 0, kStripWidth, kStripHeight);
+            c.Pen.Style = psDash;
+            c.Brush.Color = clYellow;
+            for (int y : {100, 291, 480}) {
+              c.MoveTo(0, y);
+              c.LineTo(kStripWidth, y);
+              c.TextOut(0, y - c.TextHeight(QStringLiteral("0V")) / 2,
+                        Format(QStringLiteral("%6.3gV"), {y / 100.0}));
+            }
+            c.TextOut(0, 0, Format(QStringLiteral("%6.3gV/Div"), {5.0}));
+          }};
+}
+
+void BM_ImageExportZoom100(benchmark::State& state, TImageFormat format) {
+  const TRigolWFMFile& f = Recording().Reader();
+  const TPicture plot = PlotAtZoom100(f), strip = Strip();
+  for (auto _ : state) benchmark::DoNotOptimize(SaveFileAsImage(&f, strip, plot, format));
+  state.counters["width"] = double(CompositeSize(strip, plot).Width);
+}
+BENCHMARK_CAPTURE(BM_ImageExportZoom100, PNG, TImageFormat::ifPNG)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageExportZoom100, JPG, TImageFormat::ifJPG)->Unit(benchmark::kMillisecond);
+
+// The composite alone, without encoding.
+void BM_ComposeZoom100(benchmark::State& state) {
+  const TRigolWFMFile& f = Recording().Reader();
+  const TPicture plot = PlotAtZoom100(f), strip = Strip();
+  for (auto _ : state) benchmark::DoNotOptimize(ComposeImage(strip, plot).constBits());
+}
+BENCHMARK(BM_ComposeZoom100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
