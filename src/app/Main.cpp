@@ -586,10 +586,3 @@ void TfmMain::chkGridClick() {
 // ---------------------------------------------------------------------------------------------
 // Wired for the work that follows: open and close (with the file view holder), the exports, zoom.
 
-void TfmMain::actFileOpenMultipleExecute() {}
-void TfmMain::actFileCloseExecute() {}
-void TfmMain::actFileSaveAsCSVExecute() {}
-void TfmMain::actExportAllCSVExecute() {}
-void TfmMain::actExportJPGExecute() {}
-void TfmMain::actExportAllJPGExecute() {}
-void TfmMain::slChange() {}

@@ -156,14 +156,18 @@ class TfmMain : public QMainWindow {
   void ceCh1ColorChange();
   void chkGridClick();
 
-  // Wired to their controls; their work comes with the file view holder, the exports and the zoom.
+  // ===== Opening and closing files, tab switches (MainFiles.cpp) =====
   void actFileOpenMultipleExecute();
   void actFileCloseExecute();
+  // ===== end of MainFiles.cpp block =====
+
+  // ===== Painting, zoom and wheel (MainView.cpp); exports (MainExport.cpp) =====
   void actFileSaveAsCSVExecute();
   void actExportAllCSVExecute();
   void actExportJPGExecute();
   void actExportAllJPGExecute();
   void slChange();
+  // ===== end of MainView.cpp / MainExport.cpp block =====
 
  protected:
   bool event(QEvent* e) override;

@@ -1,0 +1,4 @@
+// Painting of the plot and the voltage strip, zoom by slider and wheel.
+#include "Main.h"
+
+void TfmMain::slChange() {}
