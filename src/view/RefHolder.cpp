@@ -115,7 +115,12 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
 }
 
 void TRefHolder::FindMinMax(int32_t Skip) {
-  const TRigolWFMFile& rf = *RigolFile;
+  ScanExtremes(*RigolFile, Skip, aMin, aMax, aScanned);
+  for (int i = 1; i <= 2; ++i) LogMsg(QStringLiteral("Ch%d: Min/Max: %g/%g"), {i, aMin[i], aMax[i]});
+}
+
+void ScanExtremes(const TRigolWFMFile& rf, int32_t Skip, TChArray<double>& aMin, TChArray<double>& aMax,
+                  TChArray<bool>& aScanned) {
   for (int i = 1; i <= 2; ++i) {
     const TRigolChNum ch(i);
     if (!rf.GetIsChWritten(ch)) continue;
@@ -170,5 +175,4 @@ void TRefHolder::FindMinMax(int32_t Skip) {
                            .arg(int(ch)));
     }
   }
-  for (int i = 1; i <= 2; ++i) LogMsg(QStringLiteral("Ch%d: Min/Max: %g/%g"), {i, aMin[i], aMax[i]});
 }

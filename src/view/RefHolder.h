@@ -25,6 +25,12 @@ struct TChArray {
   const T& operator[](TRigolChNum ch) const { return Items[int(ch) - 1]; }
 };
 
+// The extremes scan without a window: per recorded channel, the smallest and largest displayed
+// value over the samples Skip .. NoDatapoints-1 (strictly compared, from ±4294967295); channels not
+// recorded are left alone. Errors of the reader pass through.
+void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin, TChArray<double>& aMax,
+                  TChArray<bool>& aScanned);
+
 class TRefHolder {
  public:
   // Opens sFileName, refuses it with "Error Invalid File" when it is not a valid recording (nothing

@@ -1,0 +1,106 @@
+// libFuzzer target: everything that opening and exporting a recording runs, without a window.
+// Each input is written to a file and goes through the reader, the extremes scan, the load report,
+// the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and a paint of the
+// strip. Every input must either succeed or raise one of our errors.
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/LoadReport.h"
+#include "export/CsvExport.h"
+#include "platform/Logger.h"
+#include "platform/SysUtils.h"
+#include "view/Extent.h"
+#include "view/RefHolder.h"
+#include "view/VoltageStrip.h"
+#include "view/WavePlot.h"
+#include "view/Zoom.h"
+#include "wfm/RigolWFMFile.h"
+
+namespace {
+
+QString& FuzzFile() {
+  static QTemporaryDir dir;
+  static QString path = dir.filePath(QStringLiteral("input.wfm"));
+  return path;
+}
+
+void WriteInput(const uint8_t* data, size_t size) {
+  const QByteArray name = FuzzFile().toLocal8Bit();
+  FILE* f = std::fopen(name.constData(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
+void Run() {
+  TRigolWFMFile rf;
+  rf.Open(FuzzFile());
+  if (!rf.IsValid()) return;
+
+  TChArray<double> aMin, aMax;
+  TChArray<bool> aScanned;
+  ScanExtremes(rf, 15, aMin, aMax, aScanned);
+  WriteLoadReport(rf);
+
+  const int32_t W = 1000;
+  const int32_t range = HorzExtentRange(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), W);
+  (void)HorzExtentPosition(range, W);
+
+  // A CSV of a long recording is long: stop after a bounded amount of text.
+  qsizetype written = 0;
+  struct TEnough {};
+  try {
+    WriteCsv(rf, [&](const char*, qsizetype n) {
+      written += n;
+      if (written > (qsizetype(1) << 22)) throw TEnough{};
+    });
+  } catch (const TEnough&) {
+  }
+
+  // The plot at zoom 4000 of the extent, a tile near its end; then the strip.
+  const int32_t tag = range > 0 ? range : 1;
+  const int32_t width = ZoomedWidth(tag, kZoomMax, W);
+  QImage tile(97, 61, QImage::Format_RGB32);
+  tile.fill(Qt::black);
+  TCanvas plot(tile, QPoint(width > 200 ? width - 150 : 0, 3));
+  WaveFilePaint(width, 300, tag, plot, rf, clOlive, clTeal, clBlack, clSilver, true, 3);
+
+  QImage strip(60, 282, QImage::Format_RGB32);
+  TCanvas sc(strip);
+  TVoltageStripInput in;
+  in.Width = 60;
+  in.Height = 282;
+  in.Color = clSilver;
+  in.RigolFile = &rf;
+  in.aMin = aMin;
+  in.aMax = aMax;
+  in.aScanned = aScanned;
+  PaintVoltageStrip(in, sc, clOlive, clTeal);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int qargc = 1;
+  static char* qargv[] = {(*argv)[0], nullptr};
+  (void)argc;
+  static QGuiApplication app(qargc, qargv);
+  SetLogSink([](const QString&) {});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  WriteInput(data, size);
+  try {
+    Run();
+  } catch (const Exception&) {
+    // One of ours: the program shows it and goes on.
+  }
+  return 0;
+}
