@@ -2,20 +2,20 @@
 # machine needs nothing else.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
-CMAKE_GEN  := -G Ninja
+FUZZ_TIME  ?= 600
+GEN        := -G Ninja
 
-.PHONY: all setup build run test test-fast test-asan bench fuzz install clean
+.PHONY: all setup build run test test-release test-asan bench fuzz install clean
 
 all: build
 
 setup:
 	@scripts/setup
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: setup $(BUILD)/build.ninja
+build: setup
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds and starts Kurvix with demo recordings; without a display it runs under xvfb-run and
@@ -23,14 +23,34 @@ build: setup $(BUILD)/build.ninja
 run: build
 	@scripts/run
 
-test: build
+# Every test, once in the normal build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+test: test-release test-asan
+
+test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-asan: setup
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKURVIX_SANITIZE=ON -DKURVIX_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/kurvix_bench --benchmark_min_time=0.05
+
+# Runs the libFuzzer target for FUZZ_TIME seconds (clang); new inputs collect in $(FUZZ_BUILD)/corpus.
+fuzz: setup
+	@test -f $(FUZZ_BUILD)/build.ninja || CXX=clang++-14 CC=clang-14 cmake -S . -B $(FUZZ_BUILD) $(GEN) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURVIX_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kurvix_fuzz_open kurvix-wfmgen
+	scripts/fuzz-seeds $(FUZZ_BUILD)
+	QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/fuzz/kurvix_fuzz_open -max_total_time=$(FUZZ_TIME) \
+	  -timeout=10 -rss_limit_mb=4096 -max_len=20000 -print_final_stats=1 \
+	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds fuzz/regressions
 
 install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
