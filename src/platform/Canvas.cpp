@@ -39,9 +39,14 @@ i128 CeilDiv(i128 a, i128 b) {
   return -FloorDiv(-a, b);
 }
 
-// floor(sqrt(v)) for v < 2^127.
+// floor(sqrt(v)) for v < 2^127: a floating estimate, made exact by integer checks.
 u128 ISqrt(u128 v) {
-  u128 r = static_cast<u128>(sqrtl(static_cast<long double>(v)));
+  u128 r;
+  if (v >> 64 == 0) {
+    r = static_cast<uint64_t>(sqrtl(static_cast<long double>(static_cast<uint64_t>(v))));
+  } else {
+    r = static_cast<u128>(sqrtl(static_cast<long double>(v)));
+  }
   while (r > 0 && r * r > v) --r;
   while ((r + 1) * (r + 1) <= v) ++r;
   return r;
@@ -277,7 +282,8 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
   const i128 d2 = i128(dx) * dx + i128(dy) * dy;
   // The band: |cross| <= (width/2) * |d| with cross = vx*dy - vy*dx. As 2*|cross| is an integer,
   // that is 2*|cross| <= floor(sqrt(width^2 * |d|^2)) = K.
-  const i128 K = i128(ISqrt(u128(w2) * u128(d2)));
+  // Needed only for slanted segments; for a horizontal one it is width * |dx|.
+  const i128 K = dx == 0 ? 0 : dy == 0 ? i128(width) * std::llabs(dx) : i128(ISqrt(u128(w2) * u128(d2)));
   const int64_t adx = std::llabs(dx);
   const int64_t sdy = dx >= 0 ? dy : -dy;
 

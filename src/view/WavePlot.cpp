@@ -104,14 +104,27 @@ class TChannelPainter {
   int32_t X(int64_t j) const { return MapVal2Range(static_cast<double>(j), FDRange, FHRange); }
   int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
 
-  // The first sample whose column is at or right of col, or FN when there is none. Columns rise
-  // with the index, so it is found from the inverse of the mapping and confirmed around it.
-  int64_t FirstSampleAt(int64_t col) const {
+  // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
+  // its column when there is one. Columns rise with the index, so the sample is guessed from the
+  // inverse of the mapping and confirmed around the guess.
+  int64_t FirstSampleAt(int64_t col, int32_t* xAt = nullptr) const {
     if (FWidth <= 0) return col <= 0 ? 0 : FN;
     const long double guess = (static_cast<long double>(col) - 0.5L) * FN / FWidth;
     int64_t j = static_cast<int64_t>(std::clamp<long double>(floorl(guess), 0.0L, FN));
-    while (j > 0 && X(j - 1) >= col) --j;
-    while (j < FN && X(j) < col) ++j;
+    int32_t xj = 0;
+    bool found = false;
+    while (j > 0) {
+      const int32_t xp = X(j - 1);
+      if (xp < col) break;
+      --j;
+      xj = xp;
+      found = true;
+    }
+    for (; !found && j < FN; ++j) {
+      xj = X(j);
+      if (xj >= col) break;
+    }
+    if (xAt) *xAt = xj;
     return j;
   }
 
@@ -139,13 +152,14 @@ class TChannelPainter {
       Vertex(X(first - 1), Y(first - 1));
       cur = first;
     }
+    int32_t x = X(cur);
     while (cur < FN) {
-      const int32_t x = X(cur);
       if (cur == beyond) {  // first sample of a column beyond the clip: only the way there counts
         Vertex(x, Y(cur));
         return;
       }
-      const int64_t next = FirstSampleAt(int64_t(x) + 1);
+      int32_t nextX = 0;
+      const int64_t next = FirstSampleAt(int64_t(x) + 1, &nextX);
       if (next >= FN) {
         // The trace's final column: its last point is not left by any segment, and a 1-px line
         // leaves out its end pixel, so every sample is drawn as it comes.
@@ -154,6 +168,7 @@ class TChannelPainter {
       }
       DrawColumn(x, cur, next);
       cur = next;
+      x = nextX;
     }
   }
 
@@ -164,8 +179,7 @@ class TChannelPainter {
     const int32_t yFirst = Y(a);
     int32_t yMin = yFirst, yMax = yFirst, yLast = yFirst;
     int64_t jMin = a, jMax = a;
-    for (int64_t j = a + 1; j < b; ++j) {
-      const int32_t y = Y(j);
+    auto visit = [&](int64_t j, int32_t y) {
       if (y < yMin) {
         yMin = y;
         jMin = j;
@@ -174,7 +188,17 @@ class TChannelPainter {
         yMax = y;
         jMax = j;
       }
-      yLast = y;
+    };
+    int64_t j = a + 1;
+    // Eight samples per checked read where they lie in one run of bytes.
+    for (; j + 8 <= b; j += 8) {
+      const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(j));
+      for (int k = 0; k < 8; ++k) visit(j + k, FY[(eight >> (8 * k)) & 0xFF]);
+      yLast = FY[eight >> 56];
+    }
+    for (; j < b; ++j) {
+      yLast = Y(j);
+      visit(j, yLast);
     }
     Vertex(x, yFirst);
     if (jMin <= jMax) {
