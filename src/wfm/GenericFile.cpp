@@ -13,6 +13,8 @@ TGenericFile::~TGenericFile() {
 }
 
 void TGenericFile::Open(const QString& AFileName) {
+  if (FhFile >= 0) ::close(FhFile);  // a second Open must not leak the first descriptor
+  FhFile = -1;
   FFileName = AFileName;
   const QByteArray native = QFile::encodeName(AFileName);
   // An empty name never opens anything; O_CLOEXEC keeps the descriptor out of child processes, and

@@ -1,5 +1,5 @@
 #pragma once
-// The reader of DS1000-series .WFM recordings. It keeps nothing of its own: every property and
+// The reader of DS1000-series .WFM recordings. It keeps no copy of the file: every property and
 // per-channel operation reads the mapped file at the moment it is asked.
 #include <array>
 #include <concepts>
@@ -92,12 +92,9 @@ class TRigolWFMFile : public TMemoryMappedFile {
     return TByteBool(GetAsByte(Block(ChNum) + wfm::kInverted));
   }
   // Volts per division, without the probe factor.
-  double GetChScale(TRigolChNum ChNum) const {
-    return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScale)) * 1e-6L);
-  }
+  double GetChScale(TRigolChNum ChNum) const { return ScaleOf(GetAsCardinal(Block(ChNum) + wfm::kScale)); }
   double GetChScaleOrig(TRigolChNum ChNum) const {
-    return static_cast<double>(static_cast<long double>(GetAsCardinal(Block(ChNum) + wfm::kScaleOrig)) *
-                               1e-6L);
+    return ScaleOf(GetAsCardinal(Block(ChNum) + wfm::kScaleOrig));
   }
   // Both positions are scaled by GetChScale: the stored unit is 1/25 of a displayed division.
   double GetChPos(TRigolChNum ChNum) const { return Position(ChNum, wfm::kPos); }

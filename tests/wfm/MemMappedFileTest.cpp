@@ -139,6 +139,12 @@ TEST(MemMappedFileTest, CloseReleasesTheDescriptorAndTheName) {
   EXPECT_EQ(f.FileName(), path);
   EXPECT_GE(f.hFile(), 0);
   EXPECT_EQ(CountOpenDescriptors(), before + 1);
+  // Opening again, which the program never does, replaces the first file instead of leaking it.
+  const QString second = dir.Write(QStringLiteral("b.bin"), QByteArray(3, '\x42'));
+  f.Open(second);
+  EXPECT_EQ(CountOpenDescriptors(), before + 1);
+  EXPECT_EQ(f.Size(), 3u);
+  EXPECT_EQ(f.GetAsByte(2), 0x42);
   f.Close();
   EXPECT_EQ(CountOpenDescriptors(), before);
   EXPECT_TRUE(f.FileName().isEmpty());
