@@ -132,6 +132,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   CreateActions();
   CreateMenus();
   CreateControls();
+  InitView();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
@@ -570,9 +571,13 @@ void TfmMain::actSaveUserColorsExecute() {
 // Repaint requests
 
 void TfmMain::InvalidateActivePaintBox() {
-  if (PageControl1->count() == 0) return;
-  // With the file view holder: the scroll box takes the background colour, then the voltage strip
-  // and the plot of the selected tab are asked to repaint.
+  TFlickerFreePaintBox* box = ActivePaintBox();
+  if (!box) return;
+  TRefHolder* ref = ActiveRef();
+  // The plot box takes its colour from the scroll box, which shows it wherever the plot leaves room.
+  if (ref->Scrollbox) ref->Scrollbox->SetColor(ceBkGnd->Selected());
+  if (ref->pbVoltage) ref->pbVoltage->Invalidate();
+  box->Invalidate();
 }
 
 void TfmMain::ceCh1ColorChange() {

@@ -23,7 +23,9 @@ class QSplitter;
 class QSplitterHandle;
 class QStatusBar;
 class QToolButton;
+class TCanvas;
 class TColorBox;
+class TFlickerFreePaintBox;
 class TMemIniFile;
 class TOpenDialog;
 class TRigolWFMFile;
@@ -162,11 +164,52 @@ class TfmMain : public QMainWindow {
   // ===== end of MainFiles.cpp block =====
 
   // ===== Painting, zoom and wheel (MainView.cpp); exports (MainExport.cpp) =====
+  // The holder of the selected tab, and its plot paint box; none while no tab exists. A selected
+  // index outside the list of open files raises "List index out of bounds (%d)".
+  TRefHolder* ActiveRef() const;
+  TFlickerFreePaintBox* ActivePaintBox() const;
+  // The holder at Idx of the list of open files; "List index out of bounds (%d)" outside it.
+  TRefHolder& RefAt(int32_t Idx) const;
+
+  // The plot's paint handler: draws the active file into Sender when a file is active, a tab exists
+  // and Sender's Tag is set. A file that cannot be drawn is reported once and stays blank.
+  void FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& Canvas);
+  // The plot of RigolData at SenderPaintBox's size and Tag, the trace width from the settings.
+  void WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas, const TRigolWFMFile& RigolData,
+                     TColor Ch1Color, TColor Ch2Color, TColor BkGndColor, TColor GridColor, bool DrawGrid);
+  // The trace pen width: "linewidth" of section "Colors", 3 without a settings object.
+  int TraceLineWidth() const;
+  // The strip's paint handler: the strip of the selected tab, reported once and left blank when it
+  // cannot be drawn.
+  void pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas);
+  // The strip of the holder at Idx (nothing for a negative Idx) on Canvas, of that strip's size.
+  void pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, TColor ch2Color);
+  void slChange();
+  // The wheel over the program's windows: over a plot it zooms a tenth per notch and is consumed,
+  // over a voltage strip it is consumed, elsewhere it goes on. True when consumed.
+  bool AppEventsMessage(QObject* Target, QEvent* Event);
+
+  void SaveRefAsCSV(int32_t Idx);
+  void SaveRefAsJPG(int32_t Idx);
   void actFileSaveAsCSVExecute();
   void actExportAllCSVExecute();
   void actExportJPGExecute();
   void actExportAllJPGExecute();
-  void slChange();
+
+ private:
+  // Wires the paint handlers and the wheel hook; called once from the constructor.
+  void InitView();
+  // Runs a paint of the holder's file; an error is shown once per file, and the picture is left in
+  // the box's colour.
+  void GuardedPaint(const TRefHolder* Ref, TFlickerFreePaintBox* Sender, TCanvas& Canvas,
+                    const std::function<void()>& Paint);
+  // The application-wide filter that hands wheel events to AppEventsMessage; it takes itself off
+  // the application when destroyed.
+  std::unique_ptr<QObject> FWheelHook;
+  // Wheel units not yet making a whole notch (high-resolution wheels send parts of one).
+  int FWheelRemainder = 0;
+
+ public:
   // ===== end of MainView.cpp / MainExport.cpp block =====
 
  protected:
