@@ -268,6 +268,27 @@ TEST(CsvExport, ReaderErrorsEndTheExportWithoutAFile) {
   }
 }
 
+// A long recording is written to the temporary file while it is read: an error after the first
+// pieces still leaves no file behind and the earlier export as it was.
+TEST(CsvExport, LongRecordingCutShortLeavesNoFile) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 300000;
+  std::vector<uint8_t> samples = GenerateWave(TWaveKind::Noise, 300000, 1, 120, 5);
+  samples.resize(299990);
+  auto f = OpenRecording(dir, "long.wfm", BuildWfm(fields, samples));
+  const QByteArray earlier = "an earlier export\r\n";
+  dir.Write("long_.csv", earlier);
+  int pieces = 0;
+  EXPECT_THROW(WriteCsv(*f, [&](const char*, qsizetype) { ++pieces; }), EReadError);
+  ASSERT_GT(pieces, 1) << "the text must be long enough to be handed out in several pieces";
+  TLogCapture log;
+  EXPECT_THROW(SaveFileAsCSV(f.get()), EReadError);
+  EXPECT_TRUE(log.Lines.isEmpty());
+  EXPECT_EQ(ReadAll(dir.Path("long_.csv")), earlier);
+  EXPECT_EQ(FolderEntries(dir.Path(".")), (QStringList{"long.wfm", "long_.csv"}));
+}
+
 TEST(CsvExport, TheSampleTextsEqualThePerSampleFormulaForEveryCode) {
   std::vector<uint8_t> ch1(256), ch2(256);
   for (int c = 0; c < 256; ++c) {

@@ -7,6 +7,7 @@
 
 #include "ExportTestSupport.h"
 #include "export/ImageExport.h"
+#include "view/WavePlot.h"
 
 namespace {
 
@@ -329,6 +330,34 @@ TEST(ImageExport, MissingFolderRaisesTheCreateError) {
   }
   EXPECT_TRUE(log.Lines.isEmpty());
   EXPECT_FALSE(QFile::exists(target));
+}
+
+}  // namespace
+
+namespace {
+
+// With the program's own plot routine: the plot drawn straight into its place in the composite is
+// the plot drawn whole on a picture of its own, less its last column.
+TEST(ImageExport, RealPlotLandsBesideTheStripUnchanged) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 20000;
+  fields.ch2.written = 1;
+  auto f = OpenRecording(dir, "real.wfm",
+                         BuildWfm(fields, GenerateWave(TWaveKind::Sine, 20000, 7, 90),
+                                  GenerateWave(TWaveKind::Noise, 20000, 1, 60, 9)));
+  const int32_t w = 2345, h = 333, tag = 2000;
+  auto paint = [&](TCanvas& c) {
+    WaveFilePaint(w, h, tag, c, *f, clYellow, clAqua, clBlack, clGray, true, 3);
+  };
+  QImage whole(w, h, QImage::Format_RGB32);
+  whole.fill(Qt::white);
+  TCanvas canvas(whole);
+  paint(canvas);
+
+  const QImage img = ComposeImage(Strip(60, 333), TPicture{w, h, QFont(), paint});
+  ASSERT_EQ(img.size(), QSize(60 + w, h));
+  EXPECT_EQ(img.copy(61, 0, w - 1, h), whole.copy(0, 0, w - 1, h));
 }
 
 }  // namespace
