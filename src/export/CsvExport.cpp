@@ -27,7 +27,7 @@ class TSampleTexts {
       const double volts = static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(scale));
       const QByteArray text =
           FloatToStrG(static_cast<long double>(volts) * static_cast<long double>(factor), 15).toLatin1();
-      // A separator of several characters cannot occur in a QChar; the text is bounded by the format.
+      // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits.
       Q_ASSERT(text.size() < kMaxText);
       FLen[code] = static_cast<uint8_t>(text.size());
       std::memcpy(FText[code].data(), text.constData(), static_cast<size_t>(text.size()));
