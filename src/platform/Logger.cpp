@@ -11,7 +11,9 @@ void LogMsg(const QString& AStr) {
   if (Sink()) Sink()(AStr);
 }
 
-void LogMsg(const QString& AStr, std::initializer_list<TVarRec> sArgs) { LogMsg(Format(AStr, sArgs)); }
+void LogMsg(const QString& AStr, std::initializer_list<TVarRec> sArgs) {
+  LogMsg(Format(AStr, sArgs));
+}
 
 TLogSink SetLogSink(TLogSink sink) {
   TLogSink old = std::move(Sink());

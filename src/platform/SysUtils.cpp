@@ -1,5 +1,5 @@
-#include "Checked.h"
 #include "SysUtils.h"
+#include "Checked.h"
 
 #include <cstring>
 
@@ -9,8 +9,18 @@ QString SysErrorMessage(int errnum) {
   return s;
 }
 
-void RaiseIntOverflow() { throw EIntOverflow(); }
-void RaiseRangeError() { throw ERangeError(); }
-void RaiseZeroDivide() { throw EZeroDivide(); }
-void RaiseInvalidOp() { throw EInvalidOp(); }
-void RaiseOverflow() { throw EOverflow(); }
+void RaiseIntOverflow() {
+  throw EIntOverflow();
+}
+void RaiseRangeError() {
+  throw ERangeError();
+}
+void RaiseZeroDivide() {
+  throw EZeroDivide();
+}
+void RaiseInvalidOp() {
+  throw EInvalidOp();
+}
+void RaiseOverflow() {
+  throw EOverflow();
+}

@@ -17,7 +17,9 @@ class Exception : public std::exception {
 };
 
 // Integer arithmetic and conversions.
-class EIntError : public Exception { using Exception::Exception; };
+class EIntError : public Exception {
+  using Exception::Exception;
+};
 class EIntOverflow : public EIntError {
  public:
   EIntOverflow() : EIntError(QStringLiteral("Integer overflow")) {}
@@ -28,7 +30,9 @@ class ERangeError : public EIntError {
 };
 
 // Floating point; raised explicitly, the hardware never traps.
-class EMathError : public Exception { using Exception::Exception; };
+class EMathError : public Exception {
+  using Exception::Exception;
+};
 class EZeroDivide : public EMathError {
  public:
   EZeroDivide() : EMathError(QStringLiteral("Floating point division by zero")) {}
@@ -49,10 +53,14 @@ class EListError : public Exception {
 };
 
 // A format string that does not fit its arguments.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
 
 // File errors name the path and the system's reason.
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+  using Exception::Exception;
+};
 class EFOpenError : public EInOutError {
  public:
   EFOpenError(const QString& path, const QString& reason)
@@ -63,8 +71,12 @@ class EFCreateError : public EInOutError {
   EFCreateError(const QString& path, const QString& reason)
       : EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, reason)) {}
 };
-class EReadError : public EInOutError { using EInOutError::EInOutError; };
-class EWriteError : public EInOutError { using EInOutError::EInOutError; };
+class EReadError : public EInOutError {
+  using EInOutError::EInOutError;
+};
+class EWriteError : public EInOutError {
+  using EInOutError::EInOutError;
+};
 
 // The system's text for an errno value, as a sentence ("No such file or directory.").
 QString SysErrorMessage(int errnum);
