@@ -51,14 +51,17 @@ class TMemoryMappedFile : public TGenericFile {
   // The typed read without its damage check: bounds-checked, and the load really happens here, even
   // when the caller drops the value (the empty statement takes the loaded register). A caller that
   // makes several loads for one answer checks them all at once with CheckIntact() after the last.
-  template <class T>
+  // With KnownInside the caller has already checked that the bytes lie in the file.
+  template <class T, bool KnownInside = false>
   [[gnu::always_inline]] T Load(uint32_t Offset) const {
-    // The sum is formed in 32 bits: beyond that it is an overflow, as the offsets are 32-bit.
-    uint32_t end;
-    if (__builtin_add_overflow(Offset, uint32_t(sizeof(T)), &end)) [[unlikely]]
-      RaiseIntOverflow();
-    if (end > FRegion.Length()) [[unlikely]]
-      RaiseReadBeyondEnd(Offset, sizeof(T));
+    if constexpr (!KnownInside) {
+      // The sum is formed in 32 bits: beyond that it is an overflow, as the offsets are 32-bit.
+      uint32_t end;
+      if (__builtin_add_overflow(Offset, uint32_t(sizeof(T)), &end)) [[unlikely]]
+        RaiseIntOverflow();
+      if (end > FRegion.Length()) [[unlikely]]
+        RaiseReadBeyondEnd(Offset, sizeof(T));
+    }
     using Bits = std::conditional_t<
         sizeof(T) == 1, uint8_t,
         std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;

@@ -30,3 +30,7 @@ void TRigolWFMFile::FillCodeVolts(TCodeVolts& t, uint32_t scaleField) {
   for (int code = 0; code < 256; ++code) t.volts[code] = SampleVolts(static_cast<uint8_t>(code), scaleField);
   t.field = scaleField;
 }
+
+double TRigolWFMFile::ChannelDataShortFile(TRigolChNum ChNum, uint32_t Position) const {
+  return ChannelData<false>(ChNum, Position);
+}

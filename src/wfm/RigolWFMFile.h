@@ -56,6 +56,8 @@ constexpr uint32_t kTriggerMode = 142;
 constexpr uint32_t kTriggerSource = 144;
 constexpr uint32_t kSamples = 272;
 constexpr uint16_t kSignatureWord = 0xA5A5;
+// One past the last byte of the header fields that GetChannelData reads (channel 2's written flag).
+constexpr uint32_t kChannelDataHeaderEnd = kCh2Block + kWritten + 1;
 
 // (125 - code) / 250 * 10 for every sample code, formed in extended precision. A constant of the
 // format, not of any file: it spares the division in the sample conversion without changing a bit.
@@ -105,21 +107,11 @@ class TRigolWFMFile : public TMemoryMappedFile {
   // Sample Position of the channel in volts. Channel 2's samples follow channel 1's only when both
   // are recorded; the index is not checked against NoDatapoints.
   [[gnu::always_inline]] double GetChannelData(TRigolChNum ChNum, uint32_t Position) const {
-    // The reads of NoRecordedChannels (both flags), NoDatapoints, the sample and GetChScale, in that
-    // order, every call; the mapping is checked once after the last load instead of after each.
-    uint32_t recorded = 0;
-    recorded += Load<uint8_t>(wfm::kCh1Block + wfm::kWritten);
-    recorded += Load<uint8_t>(wfm::kCh2Block + wfm::kWritten);
-    uint32_t offset = 0;
-    if (recorded == 2 && ChNum == 2) offset = Load<uint32_t>(wfm::kNoDatapoints);
-    uint32_t at;
-    if (__builtin_add_overflow(Position, wfm::kSamples, &at) || __builtin_add_overflow(at, offset, &at))
-        [[unlikely]]
-      RaiseIntOverflow();
-    const uint8_t code = Load<uint8_t>(at);
-    const uint32_t scale = Load<uint32_t>(Block(ChNum) + wfm::kScale);
-    CheckIntact();
-    return CodeVolts(ChNum, scale)[code];
+    // A file that holds every header field read here needs no bounds check for them; a shorter
+    // one takes the same reads checked one by one, so it fails at the same read with the same error.
+    if (Size() >= wfm::kChannelDataHeaderEnd) [[likely]]
+      return ChannelData<true>(ChNum, Position);
+    return ChannelDataShortFile(ChNum, Position);
   }
   // The byte offset of sample 0 of a channel, by the same rule as GetChannelData.
   uint32_t ChannelDataOffset(TRigolChNum ChNum) const {
@@ -128,6 +120,25 @@ class TRigolWFMFile : public TMemoryMappedFile {
   }
 
  private:
+  // The reads of NoRecordedChannels (both flags), NoDatapoints, the sample and GetChScale, in that
+  // order, every call; the mapping is checked once after the last load instead of after each.
+  template <bool HeaderInside>
+  [[gnu::always_inline]] double ChannelData(TRigolChNum ChNum, uint32_t Position) const {
+    uint32_t recorded = 0;
+    recorded += Load<uint8_t, HeaderInside>(wfm::kCh1Block + wfm::kWritten);
+    recorded += Load<uint8_t, HeaderInside>(wfm::kCh2Block + wfm::kWritten);
+    uint32_t offset = 0;
+    if (recorded == 2 && ChNum == 2) offset = Load<uint32_t, HeaderInside>(wfm::kNoDatapoints);
+    uint32_t at;
+    if (__builtin_add_overflow(Position, wfm::kSamples, &at) || __builtin_add_overflow(at, offset, &at))
+        [[unlikely]]
+      RaiseIntOverflow();
+    const uint8_t code = Load<uint8_t>(at);
+    const uint32_t scale = Load<uint32_t, HeaderInside>(Block(ChNum) + wfm::kScale);
+    CheckIntact();
+    return CodeVolts(ChNum, scale)[code];
+  }
+  double ChannelDataShortFile(TRigolChNum ChNum, uint32_t Position) const;
   static uint32_t Block(TRigolChNum ChNum) { return ChNum == 1 ? wfm::kCh1Block : wfm::kCh2Block; }
   // A scale field in microvolts per division as volts per division.
   static double ScaleOf(uint32_t microVolts) {

@@ -463,6 +463,26 @@ TEST(RigolWFMFileTest, ShortFileFailsAtTheFirstReadPastTheEnd) {
   ExpectRaises([&] { (void)reader->SamplingFrequency(); }, "beyond the end");  // 100..103
   ExpectRaises([&] { (void)reader->TriggerMode(); }, "beyond the end");
   ExpectRaises([&] { (void)reader->GetChannelData(1, 0); }, "beyond the end");
+
+  // Cut inside the fields a sample conversion reads: the first of them past the end is named.
+  const QByteArray oneSample = BuildWfm(fields, {0});
+  const struct {
+    int size;
+    const char* failure;  // nullptr: the sample is read
+  } cuts[] = {
+      {40, "1 bytes at offset 49"},   // channel 1's written flag
+      {73, "1 bytes at offset 73"},   // channel 2's written flag
+      {74, "1 bytes at offset 272"},  // every header field is there, the sample is not
+      {273, nullptr},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.size);
+    auto cut = OpenBytes(dir, QStringLiteral("cut%1.wfm").arg(c.size), oneSample.left(c.size));
+    if (c.failure)
+      ExpectRaises([&] { (void)cut->GetChannelData(1, 0); }, c.failure);
+    else
+      EXPECT_EQ(cut->GetChannelData(1, 0), ExtendedVolts(0, cut->GetChScale(1)));
+  }
 }
 
 }  // namespace
