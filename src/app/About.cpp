@@ -38,6 +38,7 @@ TfmAboutBox::TfmAboutBox(QWidget* parent)
   QTextBlockFormat centred;
   centred.setAlignment(Qt::AlignHCenter);
   all.mergeBlockFormat(centred);
+  Memo1->moveCursor(QTextCursor::Start);
 
   OKBtn = new QPushButton(QStringLiteral("OK"), this);
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
