@@ -2,13 +2,46 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "RectUtils.h"
 #include "platform/Checked.h"
 
 namespace {
+
+// The smallest and largest of n bytes.
+void MinMaxBytes(const uint8_t* p, int64_t n, uint8_t& lo, uint8_t& hi) {
+  lo = 255;
+  hi = 0;
+  int64_t i = 0;
+#ifdef __SSE2__
+  if (n >= 16) {
+    __m128i vmin = _mm_set1_epi8(static_cast<char>(0xFF)), vmax = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      vmin = _mm_min_epu8(vmin, v);
+      vmax = _mm_max_epu8(vmax, v);
+    }
+    alignas(16) uint8_t mins[16], maxs[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(mins), vmin);
+    _mm_store_si128(reinterpret_cast<__m128i*>(maxs), vmax);
+    for (int k = 0; k < 16; ++k) {
+      lo = std::min(lo, mins[k]);
+      hi = std::max(hi, maxs[k]);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    lo = std::min(lo, p[i]);
+    hi = std::max(hi, p[i]);
+  }
+}
 
 // Puts the canvas's clip back however the paint ends.
 class TClipGuard {
@@ -81,6 +114,15 @@ class TChannelPainter {
         FAnyErr = true;
       }
     }
+    if (!FAnyErr) {
+      bool rises = true, falls = true;
+      for (int code = 1; code < 256; ++code) {
+        rises = rises && FY[code - 1] <= FY[code];
+        falls = falls && FY[code - 1] >= FY[code];
+      }
+      FYMonotone = rises || falls;
+      FYFalls = !rises;
+    }
     // Sample j lies at byte ChannelDataOffset + j, the address GetChannelData forms: both add
     // 272, channel 1's sample count for channel 2 of a two-channel file, and j, in 32 bits, and
     // both fail only when the exact sum exceeds 32 bits. Checked below for every sample.
@@ -101,7 +143,14 @@ class TChannelPainter {
     if (valid < FN) FData.GetChannelData(FCh, valid);  // raises the reader's error for that sample
   }
 
-  int32_t X(int64_t j) const { return MapVal2Range(static_cast<double>(j), FDRange, FHRange); }
+  // MapVal2Range(j, (0, N), (0, Width)), step by step: the quotient rounded to a double, the
+  // extended product and sum rounded to even. rintl rounds as nearbyintl does in the default mode
+  // but is one instruction instead of a library call that saves and restores the FPU state, and
+  // this runs a few thousand times per paint. Nothing here can fail: 0 <= j < N gives 0 <= x <= W.
+  int32_t X(int64_t j) const {
+    const double f = static_cast<double>(static_cast<long double>(j) / static_cast<long double>(FN));
+    return static_cast<int32_t>(rintl(static_cast<long double>(FWidth) * f + 0.0L));
+  }
   int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
 
   // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
@@ -110,7 +159,7 @@ class TChannelPainter {
   int64_t FirstSampleAt(int64_t col, int32_t* xAt = nullptr) const {
     if (FWidth <= 0) return col <= 0 ? 0 : FN;
     const long double guess = (static_cast<long double>(col) - 0.5L) * FN / FWidth;
-    int64_t j = static_cast<int64_t>(std::clamp<long double>(floorl(guess), 0.0L, FN));
+    int64_t j = guess <= 0 ? 0 : guess >= FN ? FN : static_cast<int64_t>(guess);
     int32_t xj = 0;
     bool found = false;
     while (j > 0) {
@@ -172,21 +221,26 @@ class TChannelPainter {
     }
   }
 
-  // The samples [a, b) share column x and are followed by a sample in another column. As one
-  // vertical stroke from the lowest to the highest y, joined to the neighbours through the first
-  // and the last sample, they cover the same pixels as every sample drawn in turn.
-  void DrawColumn(int32_t x, int64_t a, int64_t b) {
-    const int32_t yFirst = Y(a);
-    int32_t yMin = yFirst, yMax = yFirst, yLast = yFirst;
-    int64_t jMin = a, jMax = a;
+  // What a column contributes: its first and last point, and its lowest and highest with the
+  // index where each first occurs.
+  struct TColumn {
+    int32_t yFirst, yLast, yMin, yMax;
+    int64_t jMin, jMax;
+  };
+
+  // Every sample's y through the table.
+  TColumn ScanYs(int64_t a, int64_t b) const {
+    TColumn c;
+    c.yFirst = c.yLast = c.yMin = c.yMax = Y(a);
+    c.jMin = c.jMax = a;
     auto visit = [&](int64_t j, int32_t y) {
-      if (y < yMin) {
-        yMin = y;
-        jMin = j;
+      if (y < c.yMin) {
+        c.yMin = y;
+        c.jMin = j;
       }
-      if (y > yMax) {
-        yMax = y;
-        jMax = j;
+      if (y > c.yMax) {
+        c.yMax = y;
+        c.jMax = j;
       }
     };
     int64_t j = a + 1;
@@ -194,21 +248,92 @@ class TChannelPainter {
     for (; j + 8 <= b; j += 8) {
       const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(j));
       for (int k = 0; k < 8; ++k) visit(j + k, FY[(eight >> (8 * k)) & 0xFF]);
-      yLast = FY[eight >> 56];
+      c.yLast = FY[eight >> 56];
     }
     for (; j < b; ++j) {
-      yLast = Y(j);
-      visit(j, yLast);
+      c.yLast = Y(j);
+      visit(j, c.yLast);
     }
-    Vertex(x, yFirst);
-    if (jMin <= jMax) {
-      Vertex(x, yMin);
-      Vertex(x, yMax);
+    return c;
+  }
+
+  // When y rises (or falls) with the code, the lowest and highest y belong to the smallest and
+  // largest code, so the column is reduced on the bytes themselves, many at a time.
+  TColumn ScanCodes(int64_t a, int64_t b) const {
+    constexpr int64_t kChunk = 2048;
+    alignas(16) uint8_t buf[kChunk];
+    uint8_t cMin = 0, cMax = 0, cFirst = 0, cLast = 0;
+    int64_t jcMin = a, jcMax = a;
+    for (int64_t c0 = a; c0 < b; c0 += kChunk) {
+      const int64_t n = std::min(kChunk, b - c0);
+      int64_t k = 0;
+      for (; k + 8 <= n; k += 8) {
+        const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(c0 + k));
+        std::memcpy(buf + k, &eight, 8);
+      }
+      for (; k < n; ++k) buf[k] = FData.GetAsByte(FOffset + static_cast<uint32_t>(c0 + k));
+      uint8_t lo, hi;
+      MinMaxBytes(buf, n, lo, hi);
+      auto at = [&](uint8_t code) {
+        return c0 + (static_cast<const uint8_t*>(std::memchr(buf, code, n)) - buf);
+      };
+      if (c0 == a) {
+        cFirst = buf[0];
+        cMin = lo;
+        cMax = hi;
+        jcMin = at(lo);
+        jcMax = at(hi);
+      } else {
+        if (lo < cMin) {
+          cMin = lo;
+          jcMin = at(lo);
+        }
+        if (hi > cMax) {
+          cMax = hi;
+          jcMax = at(hi);
+        }
+      }
+      cLast = buf[n - 1];
+    }
+    TColumn c;
+    c.yFirst = FY[cFirst];
+    c.yLast = FY[cLast];
+    if (FYFalls) {
+      c.yMin = FY[cMax];
+      c.jMin = jcMax;
+      c.yMax = FY[cMin];
+      c.jMax = jcMin;
     } else {
-      Vertex(x, yMax);
-      Vertex(x, yMin);
+      c.yMin = FY[cMin];
+      c.jMin = jcMin;
+      c.yMax = FY[cMax];
+      c.jMax = jcMax;
     }
-    Vertex(x, yLast);
+    return c;
+  }
+
+  // The samples [a, b) share column x and are followed by a sample in another column. As one
+  // vertical stroke from the lowest to the highest y, joined to the neighbours through the first
+  // and the last sample, they cover the same pixels as every sample drawn in turn.
+  void DrawColumn(int32_t x, int64_t a, int64_t b) {
+    const TColumn c = FYMonotone ? ScanCodes(a, b) : ScanYs(a, b);
+    Vertex(x, c.yFirst);
+    if (FCanvas.Pen.Width > 1) {
+      // Round-capped strokes are closed: the column's strokes together are the one from the
+      // lowest to the highest point, and the next column is joined from the last sample.
+      FCanvas.MoveTo(x, c.yMin);
+      FCanvas.LineTo(x, c.yMax);
+      FCanvas.MoveTo(x, c.yLast);
+      return;
+    }
+    if (c.jMin <= c.jMax) {
+      Vertex(x, c.yMin);
+      Vertex(x, c.yMax);
+    } else {
+      Vertex(x, c.yMax);
+      Vertex(x, c.yMin);
+    }
+    Vertex(x, c.yLast);
   }
 
   TCanvas& FCanvas;
@@ -224,6 +349,10 @@ class TChannelPainter {
   std::array<int32_t, 256> FY{};
   std::array<std::exception_ptr, 256> FErr{};
   bool FAnyErr = false;
+  // Whether y never falls (or never rises) as the code grows, which holds whenever every code maps:
+  // each step from code to level to pixel is monotone.
+  bool FYMonotone = false;
+  bool FYFalls = false;
   bool FIsFirst = true;
 };
 

@@ -1,0 +1,162 @@
+// Repaint cost of the waveform plot: a 1000 x 600 visible part of a two-channel recording of
+// 1,048,576 samples per channel, at several zoom levels, scrolled to the middle; and the naive
+// every-sample reference over the same visible part at zoom 100 for comparison.
+//
+// heap_peak_bytes counts the largest amount of operator-new memory alive during one paint (the
+// image itself is allocated beforehand and is the same at every zoom).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "../tests/view/NaiveWavePlot.h"
+#include "view/WavePlot.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+std::atomic<bool> gTrackHeap{false};
+std::atomic<long long> gHeapLive{0}, gHeapPeak{0};
+
+void CountAlloc(void* p) {
+  if (!p || !gTrackHeap.load(std::memory_order_relaxed)) return;
+  const long long live = gHeapLive.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                         static_cast<long long>(malloc_usable_size(p));
+  long long peak = gHeapPeak.load();
+  while (live > peak && !gHeapPeak.compare_exchange_weak(peak, live)) {
+  }
+}
+
+void CountFree(void* p) {
+  if (p && gTrackHeap.load(std::memory_order_relaxed))
+    gHeapLive.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  CountAlloc(p);
+  return p;
+}
+void* operator new[](std::size_t n) {
+  return operator new(n);
+}
+void operator delete(void* p) noexcept {
+  CountFree(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+
+namespace {
+
+constexpr uint32_t kSamples = 1048576;
+constexpr int kViewWidth = 1000, kViewHeight = 600;
+
+// The recording, written once to a temporary file and opened with the reader.
+struct TBenchRecording {
+  QTemporaryDir dir;
+  TRigolWFMFile file;
+  int32_t tag = 0;
+
+  TBenchRecording() {
+    TWfmFields f;
+    f.noDatapoints = kSamples;
+    f.ch1.written = 1;
+    f.ch2.written = 1;
+    f.ch2.scaleMicroVolts = 500000;
+    f.samplingFrequency = 1e6f;
+    f.timeScalePicoseconds = 20000000000ull;  // 20 ms/div
+    const QByteArray bytes = BuildWfm(f, GenerateWave(TWaveKind::Sine, kSamples, 37, 90, 1),
+                                      GenerateWave(TWaveKind::Noise, kSamples, 0, 60, 2));
+    const QString path = dir.filePath(QStringLiteral("bench.wfm"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+    out.close();
+    file.Open(path);
+    // Width at zoom 100 for a 1000-px view of 12 divisions: 1000 * N / (rate * 12 * timescale).
+    tag = int32_t(1000.0L * kSamples / (1e6L * 12 * file.TimeScale()));
+  }
+};
+
+TBenchRecording& Recording() {
+  static TBenchRecording r;
+  return r;
+}
+
+using TPaintFn = void (*)(int32_t, int32_t, int32_t, TCanvas&, const TRigolWFMFile&, TColor, TColor, TColor,
+                          TColor, bool, int);
+
+void RunPaint(benchmark::State& state, TPaintFn paint) {
+  TBenchRecording& rec = Recording();
+  const int zoom = int(state.range(0));
+  const int lineWidth = int(state.range(1));
+  const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);
+  const int visible = std::min(width, kViewWidth);
+  const int32_t left = (width - visible) / 2;  // scrolled to the middle
+  QImage img(visible, kViewHeight, QImage::Format_RGB32);
+  long long peak = 0;
+  for (auto _ : state) {
+    img.fill(Qt::white);
+    gHeapLive = 0;
+    gHeapPeak = 0;
+    gTrackHeap = true;
+    {
+      TCanvas canvas(img, QPoint(left, 0));
+      paint(width, kViewHeight, rec.tag, canvas, rec.file, clYellow, clAqua, clBlack, clGray, true,
+            lineWidth);
+    }
+    gTrackHeap = false;
+    peak = std::max(peak, gHeapPeak.load());
+    benchmark::DoNotOptimize(img.constBits());
+  }
+  state.counters["box_width"] = double(width);
+  state.counters["heap_peak_bytes"] = double(peak);
+}
+
+void BM_WavePlot(benchmark::State& state) {
+  RunPaint(state, &WaveFilePaint);
+}
+void BM_NaiveWavePlot(benchmark::State& state) {
+  RunPaint(state, &NaiveWaveFilePaint);
+}
+
+}  // namespace
+
+// The machine may be shared: besides mean and median, the fastest repetition shows the cost of a
+// paint that nothing else disturbed.
+double Fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_WavePlot)
+    ->ArgNames({"zoom", "pen"})
+    ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_NaiveWavePlot)
+    ->ArgNames({"zoom", "pen"})
+    ->Args({100, 1})
+    ->Args({100, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Fastest);
