@@ -1,0 +1,70 @@
+#include "VoltageStrip.h"
+
+#include "RectUtils.h"
+#include "platform/Checked.h"
+#include "platform/Format.h"
+
+std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const TTextHeightFn& TextHeight) {
+  std::vector<TStripLabel> labels;
+  if (!In.RigolFile) return labels;
+  const TRigolWFMFile& rf = *In.RigolFile;
+  const TIntRange vRange = RVRange(TRect{0, 0, In.Width, In.Height});
+  for (int i = 1; i <= 2; ++i) {
+    const TRigolChNum ch(i);
+    if (!rf.GetIsChWritten(ch)) continue;
+    // Scaled volts: the reader's volts times the probe factor, in extended precision.
+    const long double att = rf.GetChAttenuation(ch);
+    const double chScale4 = ToDouble(att * (static_cast<long double>(rf.GetChScale(ch)) * 4.0L));
+    const TFloatRange lRange = FloatRange(chScale4, -chScale4);
+    const double DataPt = ToDouble(att * static_cast<long double>(rf.GetChPos(ch)));
+
+    // A dashed line at the level and the text centred on it.
+    auto TextAt = [&](const QString& s, double val) {
+      TStripLabel l;
+      l.Channel = i;
+      l.Text = s;
+      l.HasLine = true;
+      l.LineY = MapVal2Range(val, lRange, vRange);
+      l.TextY = CheckedSub<int32_t>(l.LineY, TextHeight(s) / 2);
+      labels.push_back(l);
+    };
+    TextAt(QStringLiteral("0V"), DataPt);
+    if (In.aScanned[ch]) {
+      const long double hi = att * static_cast<long double>(In.aMax[ch]);
+      const long double lo = att * static_cast<long double>(In.aMin[ch]);
+      TextAt(Format(QStringLiteral("%6.3gV"), {hi - DataPt}), ToDouble(hi));
+      TextAt(Format(QStringLiteral("%6.3gV"), {lo - DataPt}), ToDouble(lo));
+    }
+    TStripLabel perDiv;
+    perDiv.Channel = i;
+    const long double vPerDiv = att * static_cast<long double>(rf.GetChScale(ch));
+    if (i == 1) {
+      perDiv.Text = Format(QStringLiteral("%6.3gV/Div"), {vPerDiv});
+      perDiv.TextY = 0;
+    } else {
+      // Placed by the height of "gV", not of its own text.
+      perDiv.Text = Format(QStringLiteral("%6.3gV/div"), {vPerDiv});
+      perDiv.TextY = CheckedSub<int32_t>(In.Height, TextHeight(QStringLiteral("gV")));
+    }
+    labels.push_back(perDiv);
+  }
+  return labels;
+}
+
+void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1Color, TColor ch2Color) {
+  const std::vector<TStripLabel> labels =
+      VoltageStripLabels(In, [&Canvas](const QString& s) { return Canvas.TextHeight(s); });
+  Canvas.Pen.Style = psClear;
+  Canvas.Brush.Color = In.Color;
+  Canvas.Rectangle(0, 0, In.Width, In.Height);
+  // The lines use the pen the canvas has: only its style is set here.
+  Canvas.Pen.Style = psDash;
+  for (const TStripLabel& l : labels) {
+    Canvas.Brush.Color = l.Channel == 1 ? ch1Color : ch2Color;
+    if (l.HasLine) {
+      Canvas.MoveTo(0, l.LineY);
+      Canvas.LineTo(In.Width, l.LineY);
+    }
+    Canvas.TextOut(0, l.TextY, l.Text);
+  }
+}

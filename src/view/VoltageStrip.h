@@ -1,0 +1,55 @@
+#pragma once
+// The voltage scale strip beside a plot: per recorded channel a dashed line and a label at its zero
+// level ("0V") and at the levels of its largest and smallest sample (read relative to the zero
+// level), and its volts per division, channel 1 at the top and channel 2 at the bottom. All
+// voltages include the channel's probe factor.
+//
+// Computed, then painted: VoltageStripLabels works out every text and its place; PaintVoltageStrip
+// only draws them.
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "RefHolder.h"
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "wfm/RigolWFMFile.h"
+
+// What one strip drawing reads: the strip box's size and colour, the holder's reader, and the
+// extremes scanned when the file was opened (aScanned false: the channel had no sample to scan).
+struct TVoltageStripInput {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  TColor Color = clSilver;
+  const TRigolWFMFile* RigolFile = nullptr;
+  TChArray<double> aMin;
+  TChArray<double> aMax;
+  TChArray<bool> aScanned;
+};
+
+// One label: its channel (whose colour lies behind the text and in the gaps of the line), its
+// text, the y of its dashed line across the strip (none for the volts-per-division labels) and
+// the y of the top of its text; every label starts at x = 0.
+struct TStripLabel {
+  int Channel = 1;
+  QString Text;
+  bool HasLine = false;
+  int32_t LineY = 0;
+  int32_t TextY = 0;
+};
+
+// The height of a text in the strip's font.
+using TTextHeightFn = std::function<int(const QString&)>;
+
+// The labels in drawing order: channel 1's zero, maximum, minimum and volts-per-division labels,
+// then channel 2's. A channel whose extremes were never scanned (a recording of 15 samples or
+// fewer) gets its "0V" and volts-per-division labels only: its extremes still hold their start
+// values of +-4294967295, which would map beyond 32 bits. Errors of the reader, the mapping and
+// the checked arithmetic pass through.
+std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const TTextHeightFn& TextHeight);
+
+// Draws the whole strip on Canvas (its font set by the caller): background in the strip's colour,
+// then the labels, on ch1Color for channel 1 and ch2Color for channel 2, their lines dashed in the
+// pen the canvas has (only its style is set). Nothing is drawn when the labels cannot be worked out.
+void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1Color, TColor ch2Color);
