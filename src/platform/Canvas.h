@@ -2,7 +2,10 @@
 // A GDI-like canvas over a QImage, with the platform semantics the drawing code relies on:
 //  - 1-px lines exclude their end pixel; LineTo moves the current point;
 //  - wider pens draw round-capped strokes (every pixel whose centre lies within Width/2 of the
-//    segment), so a stroke split into pieces covers exactly the pixels of the whole;
+//    segment), so a stroke split into pieces covers exactly the pixels of the whole; like the
+//    platform's wide pens they draw solid whatever their style;
+//  - a line to the current point itself draws nothing, whatever the pen;
+//  - Rectangle fills the whole of [x1, x2) x [y1, y2), also with a clear pen;
 //  - gaps of dashed and dotted lines, and the cell behind text, take the brush colour;
 //  - no antialiasing.
 // Coordinates are logical 32-bit values. The image covers the logical rectangle that starts at
@@ -44,7 +47,7 @@ struct TBrush {
 class TCanvas {
  public:
   // Draws onto `image`; its pixel (0, 0) is the logical point `origin`. The image must outlive the
-  // canvas and be in QImage::Format_RGB32.
+  // canvas; one not in a 32-bit RGB format is converted to QImage::Format_RGB32 in place.
   explicit TCanvas(QImage& image, QPoint origin = QPoint(0, 0));
 
   TPen Pen;      // starts solid, black, 1 px
