@@ -133,6 +133,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   CreateMenus();
   CreateControls();
   InitView();
+  InitFiles();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());

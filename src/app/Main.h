@@ -159,8 +159,50 @@ class TfmMain : public QMainWindow {
   void chkGridClick();
 
   // ===== Opening and closing files, tab switches (MainFiles.cpp) =====
+  // The open command: the files chosen in the open dialog, each into a tab of its own.
   void actFileOpenMultipleExecute();
+  // Opens each of Names in order, the last one with its plot repainted. An error of the program's
+  // family for one file is shown in a message box, "Exception Loading " + name + "\r" + message, and
+  // the next file goes on. The open dialog, the command line and drops all come through here.
+  void OpenRigolFiles(const QStringList& Names);
+  // Opens one file (its full path) into a new last tab, makes its reader the active file, writes the
+  // load report, selects the tab and sets the plot's width at zoom 100; IsLast repaints its plot.
+  // Raises what the holder, the report or the extent raises; what was done before the error stays.
+  void OpenRigolFile(const QString& sFileName, bool IsLast);
+  // The close command: closes the selected tab and selects the next one (the first after the
+  // rightmost), restoring its zoom and making its file active.
   void actFileCloseExecute();
+  // A tab switch made by the user, in two steps: first the active file is cleared (AllowChange stays
+  // true), then the slider takes the new tab's zoom position (changing no plot while no file is
+  // active) and the new tab's reader becomes the active file. Pages the program selects, adds or
+  // removes run neither.
+  void PageControl1Changing(bool& AllowChange);
+  void PageControl1Change();
+  // The files named on a command line (program name first): the names after it, made absolute.
+  static QStringList CommandLineFiles(const QStringList& Arguments);
+
+  // The paint handlers of the pages the open command makes: the voltage strip's and the plot's.
+  // Called on every paint, so they may be set at any time; while empty, a box shows only its colour.
+  std::function<void(TFlickerFreePaintBox* Sender, TCanvas& Canvas)> FStripPaint;
+  std::function<void(TFlickerFreePaintBox* Sender, TCanvas& Canvas)> FPlotPaint;
+
+ protected:
+  // Files dropped on the window open as chosen ones do.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  // Wires the user's tab switches and the drops; called once from the constructor.
+  void InitFiles();
+  // A new current page that the tab widget reports is the user's switch only while it is handling
+  // the user's input (a click, a key, the wheel, a mnemonic), and never while the program itself
+  // selects, adds or removes pages.
+  std::unique_ptr<QObject> FTabInputHook;
+  int FTabInputDepth = 0;
+  bool FSelectingPage = false;
+
+ public:
   // ===== end of MainFiles.cpp block =====
 
   // ===== Painting, zoom and wheel (MainView.cpp); exports (MainExport.cpp) =====
