@@ -12,22 +12,32 @@
 #include "platform/Dialogs.h"
 #include "support/TestFiles.h"
 
-// Records the texts of the error boxes and message boxes instead of showing them.
+// Records the texts of the error boxes and message boxes instead of showing them, and answers the
+// open dialog with OpenAnswer (Cancel unless a test says otherwise), so no test waits on a modal
+// window.
 class TShownBoxes {
  public:
   TShownBoxes() {
     FOldError = SetErrorBoxHook([this](const QString& t) { Errors << t; });
     FOldMessage = SetShowMessageHook([this](const QString& t) { Messages << t; });
+    FOldOpen = SetOpenFilesHook([this](const TOpenDialog&) {
+      ++OpenDialogs;
+      return OpenAnswer;
+    });
   }
   ~TShownBoxes() {
     SetErrorBoxHook(std::move(FOldError));
     SetShowMessageHook(std::move(FOldMessage));
+    SetOpenFilesHook(std::move(FOldOpen));
   }
   QStringList Errors;
   QStringList Messages;
+  int OpenDialogs = 0;
+  QStringList OpenAnswer;
 
  private:
   TMessageHook FOldError, FOldMessage;
+  TOpenFilesHook FOldOpen;
 };
 
 // Limits the size of the files this process may write, so a write fails even for root.

@@ -24,10 +24,25 @@
 #include "app/Images.h"
 #include "platform/ColorBox.h"
 #include "platform/Logger.h"
+#include "wfm/WfmWriter.h"
 
 namespace {
 
-class MainWindowTest : public ::testing::Test, public TWindowFixture {};
+class MainWindowTest : public ::testing::Test, public TWindowFixture {
+ protected:
+  // A small valid recording in the test folder.
+  QString Recording(const QString& name) const {
+    TWfmFields f;
+    f.noDatapoints = 600;
+    return Dir.Write(name, BuildWfm(f, GenerateWave(TWaveKind::Sine, 600, 3, 40), {}));
+  }
+  // Opens the files through the open command, as chosen in its dialog.
+  void Open(TfmMain& w, const QStringList& names) {
+    Shown.OpenAnswer = names;
+    w.actFileOpenMultiple->trigger();
+    Shown.OpenAnswer.clear();
+  }
+};
 
 TEST_F(MainWindowTest, CaptionCarriesTheVersion) {
   TfmMain& w = Start();
@@ -208,7 +223,11 @@ TEST_F(MainWindowTest, MainMenu) {
   int jpg = 0, allJpg = 0;
   QObject::connect(w.actExportJPG, &QAction::triggered, [&] { ++jpg; });
   QObject::connect(w.actExportAllJPG, &QAction::triggered, [&] { ++allJpg; });
-  w.PageControl1->addTab(new QWidget, QStringLiteral("x.wfm"));
+  // The commands would write files; only their running is counted here.
+  QObject::disconnect(w.actExportJPG, &QAction::triggered, &w, nullptr);
+  QObject::disconnect(w.actExportAllJPG, &QAction::triggered, &w, nullptr);
+  Open(w, {Recording(QStringLiteral("x.wfm"))});
+  ASSERT_EQ(w.PageControl1->count(), 1);
   w.ExportJPG1->trigger();
   w.ExportJPG2->trigger();
   EXPECT_EQ(jpg, 1);
@@ -253,23 +272,28 @@ TEST_F(MainWindowTest, FileCommandsNeedASelectedTab) {
     SCOPED_TRACE("no tab");
     check(false);
   }
-  w.PageControl1->addTab(new QWidget, QStringLiteral("a.wfm"));
+  Open(w, {Recording(QStringLiteral("a.wfm"))});
   {
-    SCOPED_TRACE("one tab");
+    SCOPED_TRACE("one file open");
+    ASSERT_EQ(w.PageControl1->count(), 1);
     check(true);
   }
-  w.PageControl1->addTab(new QWidget, QStringLiteral("b.wfm"));
-  w.PageControl1->setCurrentIndex(1);
-  w.PageControl1->removeTab(0);
+  Open(w, {Recording(QStringLiteral("b.wfm")), Recording(QStringLiteral("c.wfm"))});
+  w.actFileClose->trigger();
   {
-    SCOPED_TRACE("one of two closed");
+    SCOPED_TRACE("one of three closed");
+    ASSERT_EQ(w.PageControl1->count(), 2);
     check(true);
   }
-  w.PageControl1->removeTab(0);
+  w.actFileClose->trigger();
+  w.actFileClose->trigger();
   {
     SCOPED_TRACE("last tab closed");
+    ASSERT_EQ(w.PageControl1->count(), 0);
     check(false);
   }
+  EXPECT_TRUE(Shown.Errors.isEmpty()) << Shown.Errors.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(Shown.Messages.isEmpty()) << Shown.Messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MainWindowTest, StatusLineShowsTheLongHint) {
@@ -349,18 +373,18 @@ TEST_F(MainWindowTest, MessageLogHiddenBySettingsAndShownByTheMenu) {
 TEST_F(MainWindowTest, CtrlORunsTheOpenCommandFromAnywhere) {
   TfmMain& w = Start();
   QApplication::setActiveWindow(&w);
-  int opened = 0;
-  QObject::connect(w.actFileOpenMultiple, &QAction::triggered, [&] { ++opened; });
   for (QWidget* target :
        {static_cast<QWidget*>(w.lbLog), static_cast<QWidget*>(w.ceBkGnd), static_cast<QWidget*>(w.sl)}) {
     SCOPED_TRACE(target->objectName().toStdString());
     target->setFocus();
-    const int before = opened;
+    const int before = Shown.OpenDialogs;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
     QApplication::sendEvent(target, &release);
-    EXPECT_EQ(opened, before + 1);
+    // The open dialog was asked for (and cancelled: nothing opens).
+    EXPECT_EQ(Shown.OpenDialogs, before + 1);
+    EXPECT_EQ(w.PageControl1->count(), 0);
   }
 }
 
