@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "view/RefHolder.h"
+#include "view/VoltageStrip.h"
 #include "view/WavePlot.h"
 #include "view/Zoom.h"
 
@@ -49,6 +50,10 @@ class TWheelHook : public QObject {
 }  // namespace
 
 void TfmMain::InitView() {
+  FStripPaint = [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) { pbVoltagePaint(Sender, Canvas); };
+  FPlotPaint = [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+    FlickerFreePaintBox1Paint(Sender, Canvas);
+  };
   FWheelHook = std::make_unique<TWheelHook>(this);
 }
 
@@ -131,11 +136,18 @@ void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
 
 void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, TColor ch2Color) {
   if (Idx < 0) return;
-  TRefHolder& oRef = RefAt(Idx);
-  (void)oRef;
-  (void)Canvas;
-  (void)ch1Color;
-  (void)ch2Color;
+  const TRefHolder& oRef = RefAt(Idx);
+  const TFlickerFreePaintBox* box = oRef.pbVoltage.data();
+  if (!box || !oRef.RigolFile) return;
+  TVoltageStripInput In;
+  In.Width = box->Width();
+  In.Height = box->Height();
+  In.Color = box->Color();
+  In.RigolFile = oRef.RigolFile.get();
+  In.aMin = oRef.aMin;
+  In.aMax = oRef.aMax;
+  In.aScanned = oRef.aScanned;
+  PaintVoltageStrip(In, Canvas, ch1Color, ch2Color);
 }
 
 // ---------------------------------------------------------------------------------------------
