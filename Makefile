@@ -21,7 +21,7 @@ build: setup
 # Builds and starts Kurvix with demo recordings; without a display it runs under xvfb-run and
 # leaves a screenshot in build/.
 run: build
-	@scripts/run
+	@BUILD=$(BUILD) scripts/run
 
 # Every test, once in the normal build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
 test: test-release test-asan
