@@ -231,8 +231,13 @@ class TfmMain : public QMainWindow {
   // over a voltage strip it is consumed, elsewhere it goes on. True when consumed.
   bool AppEventsMessage(QObject* Target, QEvent* Event);
 
+  // The exports of the holder at Idx, beside its waveform file: nothing for a negative Idx, "List
+  // index out of bounds (%d)" beyond the list. The picture is drawn afresh at the holder's own size
+  // with the colours and grid switch selected now; PNG while "Image As PNG" is ticked, else JPEG.
   void SaveRefAsCSV(int32_t Idx);
   void SaveRefAsJPG(int32_t Idx);
+  // The commands, under the busy cursor: the selected tab, or every tab in order up to the first
+  // error, which goes on to the default handler.
   void actFileSaveAsCSVExecute();
   void actExportAllCSVExecute();
   void actExportJPGExecute();
