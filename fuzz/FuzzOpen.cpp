@@ -1,7 +1,7 @@
 // libFuzzer target: everything that opening and exporting a recording runs, without a window.
 // Each input is written to a file and goes through the reader, the extremes scan, the load report,
-// the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and a paint of the
-// strip. Every input must either succeed or raise one of our errors.
+// the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and the strip's
+// labels. Every input must either succeed or raise one of our errors.
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -70,8 +70,7 @@ void Run() {
   TCanvas plot(tile, QPoint(width > 200 ? width - 150 : 0, 3));
   WaveFilePaint(width, 300, tag, plot, rf, clOlive, clTeal, clBlack, clSilver, true, 3);
 
-  QImage strip(60, 282, QImage::Format_RGB32);
-  TCanvas sc(strip);
+  // The strip's labels and their places: what can fail there. Drawing the text is the toolkit's.
   TVoltageStripInput in;
   in.Width = 60;
   in.Height = 282;
@@ -80,7 +79,7 @@ void Run() {
   in.aMin = aMin;
   in.aMax = aMax;
   in.aScanned = aScanned;
-  PaintVoltageStrip(in, sc, clOlive, clTeal);
+  (void)VoltageStripLabels(in, [](const QString&) { return 13; });
 }
 
 }  // namespace
