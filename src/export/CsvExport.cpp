@@ -24,7 +24,7 @@ class TSampleTexts {
  public:
   TSampleTexts(double scale, int32_t factor) {
     for (int code = 0; code < 256; ++code) {
-      const double volts = static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(scale));
+      const double volts = wfm::SampleVolts(static_cast<uint8_t>(code), scale);
       const QByteArray text =
           FloatToStrG(static_cast<long double>(volts) * static_cast<long double>(factor), 15).toLatin1();
       // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits.

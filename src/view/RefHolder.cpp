@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "SampleLevel.h"
 #include "platform/Checked.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
@@ -146,12 +147,7 @@ void ScanExtremes(const TRigolWFMFile& rf, int32_t Skip, TChArray<double>& aMin,
     // values are the values of the smallest and the largest code; they are formed exactly as the
     // reader and the plot form them.
     auto displayed = [&](uint8_t code) {
-      const double data = static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(chScale));
-      const double v =
-          static_cast<double>(static_cast<long double>(chPos) +
-                              (static_cast<long double>(data) - static_cast<long double>(chPosOrig)) *
-                                  static_cast<long double>(Scale));
-      return inverted ? -v : v;
+      return SampleLevel(wfm::SampleVolts(code, chScale), chPos, chPosOrig, Scale, inverted);
     };
 
     const uint64_t start = rf.ChannelDataOffset(ch);

@@ -11,6 +11,7 @@
 #endif
 
 #include "RectUtils.h"
+#include "SampleLevel.h"
 #include "platform/Checked.h"
 
 namespace {
@@ -56,16 +57,6 @@ class TClipGuard {
   TRect FSaved;
 };
 
-// A channel's level of a sample in volts, from the sample's value: the position, plus the distance
-// from the original position rescaled; the difference and the product in extended precision, the
-// sum rounded to a double; negated for an inverted channel.
-double SampleLevel(double data, double pos, double posOrig, double scale, bool inverted) {
-  const double level = ToDouble(static_cast<long double>(pos) +
-                                (static_cast<long double>(data) - static_cast<long double>(posOrig)) *
-                                    static_cast<long double>(scale));
-  return inverted ? -level : level;
-}
-
 // One written channel of one paint. Scale, positions and inversion are constants of the file, read
 // once; a sample's y then depends only on its byte, so the 256 possible ys are worked out in
 // advance with the same arithmetic as a per-sample conversion. A code whose y cannot be formed
@@ -104,10 +95,10 @@ class TChannelPainter {
     FPos = FData.GetChPos(FCh);
     FInverted = static_cast<bool>(FData.GetIsChInverted(FCh));
     // GetChannelData's own conversion of a code, at this channel's scale.
-    const long double chScale = FData.GetChScale(FCh);
+    const double chScale = FData.GetChScale(FCh);
     for (int code = 0; code < 256; ++code) {
       try {
-        const double value = static_cast<double>(wfm::kCodeDivisions[code] * chScale);
+        const double value = wfm::SampleVolts(static_cast<uint8_t>(code), chScale);
         FY[code] = MapVal2Range(SampleLevel(value, FPos, FPosOrig, FScale, FInverted), FLRange, FVRange);
       } catch (const Exception&) {
         FErr[code] = std::current_exception();

@@ -66,6 +66,13 @@ inline constexpr std::array<long double, 256> kCodeDivisions = [] {
   for (int code = 0; code < 256; ++code) t[code] = static_cast<long double>(125 - code) / 250.0L * 10.0L;
   return t;
 }();
+
+// The volts of a sample code at a channel scale (volts per division): the code's divisions times the
+// scale in extended precision, rounded to double. GetChannelData delivers exactly this; the users
+// that convert a whole channel at once build their 256-entry tables from it.
+inline double SampleVolts(uint8_t code, double chScale) {
+  return static_cast<double>(kCodeDivisions[code] * static_cast<long double>(chScale));
+}
 }  // namespace wfm
 
 class TRigolWFMFile : public TMemoryMappedFile {
@@ -144,10 +151,8 @@ class TRigolWFMFile : public TMemoryMappedFile {
   static double ScaleOf(uint32_t microVolts) {
     return static_cast<double>(static_cast<long double>(microVolts) * 1e-6L);
   }
-  // The volts of a sample code at a channel scale: ((125 - code) / 250 * 10) * GetChScale, formed
-  // in extended precision and rounded to double.
   static double SampleVolts(uint8_t code, uint32_t scaleField) {
-    return static_cast<double>(wfm::kCodeDivisions[code] * static_cast<long double>(ScaleOf(scaleField)));
+    return wfm::SampleVolts(code, ScaleOf(scaleField));
   }
 
   // The volts of all 256 codes at one scale, per channel, keyed by the raw scale field they were

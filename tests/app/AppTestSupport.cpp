@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <QTabBar>
 
 #include "platform/ColorBox.h"
 
@@ -15,6 +17,17 @@ void SetShownColors(TfmMain& w, const TColorSet& c) {
   w.ceBkGnd->SetSelected(c.BkGnd);
   w.CeGridLines->SetSelected(c.Grid);
   w.chkGrid->setChecked(c.GridOn);
+}
+
+void ClickTab(TfmMain& w, int Idx) {
+  QTabBar* bar = w.PageControl1->tabBar();
+  const QPoint at = bar->tabRect(Idx).center();
+  QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  QApplication::sendEvent(bar, &release);
 }
 
 TfmMain& TWindowFixture::Start() {

@@ -77,6 +77,10 @@ void SetShownColors(TfmMain& w, const TColorSet& c);
 
 constexpr TColorSet kProgramSet{0x008080, 0x808000, 0x000000, 0xC0C0C0, true};
 
+// A click on tab Idx of the window's tab bar, as the user makes it: only such a switch runs the
+// tab-change handlers.
+void ClickTab(TfmMain& w, int Idx);
+
 // A main window on Kurvix.ini in a temporary folder; never the real settings file.
 class TWindowFixture {
  public:

@@ -110,16 +110,7 @@ class OpenCloseTest : public ::testing::Test, public TWindowFixture {
   }
 
   // A click on tab Idx, as the user makes it.
-  void ClickTab(int Idx) const {
-    QTabBar* bar = W->PageControl1->tabBar();
-    const QPoint at = bar->tabRect(Idx).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(bar, &press);
-    QApplication::sendEvent(bar, &release);
-  }
+  void ClickTab(int Idx) const { ::ClickTab(*W, Idx); }
 
   // Resizes the window until the plot area of a page is exactly Width pixels wide; false when the
   // window cannot be made so.

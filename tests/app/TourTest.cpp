@@ -21,18 +21,6 @@
 
 namespace {
 
-void ClickTab(TfmMain& w, int idx) {
-  QTabBar* bar = w.PageControl1->tabBar();
-  const QPoint at = bar->tabRect(idx).center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(bar, &press);
-  QApplication::sendEvent(bar, &release);
-  QApplication::processEvents();
-}
-
 void WheelOver(QWidget* target, int angleY) {
   const QPointF pos(target->width() / 2.0, target->height() / 2.0);
   QWheelEvent ev(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
@@ -92,9 +80,11 @@ TEST_F(TourTest, AFirstSessionAndASecondStart) {
 
   // Tab switches by click keep each tab's zoom.
   ClickTab(w, 0);
+  QApplication::processEvents();
   EXPECT_EQ(w.sl->value(), 100);
   EXPECT_EQ(w.ActiveFile(), w.OpenedFiles()[0]->RigolFile.get());
   ClickTab(w, 4);
+  QApplication::processEvents();
   EXPECT_EQ(w.sl->value(), 109);
   EXPECT_EQ(w.ActiveFile(), last.RigolFile.get());
 

@@ -25,18 +25,6 @@
 
 namespace {
 
-// A click on tab Idx of the window's tab bar, as the user makes it.
-void ClickTab(TfmMain& w, int Idx) {
-  QTabBar* bar = w.PageControl1->tabBar();
-  const QPoint at = bar->tabRect(Idx).center();
-  QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(bar, &press);
-  QApplication::sendEvent(bar, &release);
-}
-
 TColor PixelColor(const QImage& img, int x, int y) {
   const QRgb p = img.pixel(x, y);
   return RGB(qRed(p), qGreen(p), qBlue(p));
