@@ -5,6 +5,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 600
+FUZZ_JOBS  ?= $(JOBS)
 GEN        := -G Ninja
 
 .PHONY: all setup build run test test-release test-asan bench fuzz install clean
@@ -39,15 +40,23 @@ test-asan: setup
 bench: build
 	$(BUILD)/bench/kurvix_bench --benchmark_min_time=0.05
 
-# Runs the libFuzzer target for FUZZ_TIME seconds (clang); new inputs collect in $(FUZZ_BUILD)/corpus.
+# Runs the libFuzzer target (clang) in FUZZ_JOBS processes side by side for FUZZ_TIME seconds; new
+# inputs collect in $(FUZZ_BUILD)/corpus. It keeps going past a fault; every faulting input lands in $(FUZZ_BUILD)/artifacts and makes the run fail at the end.
+# Allocation stacks are not recorded (a large share of the time under the sanitizer): run a
+# faulting input again by hand, without ASAN_OPTIONS, to see where its memory came from.
 fuzz: setup
 	@test -f $(FUZZ_BUILD)/build.ninja || CXX=clang++-14 CC=clang-14 cmake -S . -B $(FUZZ_BUILD) $(GEN) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURVIX_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kurvix_fuzz_open kurvix-wfmgen
 	scripts/fuzz-seeds $(FUZZ_BUILD)
-	QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/fuzz/kurvix_fuzz_open -max_total_time=$(FUZZ_TIME) \
-	  -timeout=10 -rss_limit_mb=4096 -max_len=20000 -print_final_stats=1 \
+	mkdir -p $(FUZZ_BUILD)/artifacts
+	ASAN_OPTIONS=$${ASAN_OPTIONS:-malloc_context_size=0} QT_QPA_PLATFORM=offscreen \
+	  $(FUZZ_BUILD)/fuzz/kurvix_fuzz_open -fork=$(FUZZ_JOBS) -ignore_crashes=1 \
+	  -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=4096 -max_len=20000 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ -print_final_stats=1 \
 	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds fuzz/regressions
+	@if ls $(FUZZ_BUILD)/artifacts | grep -q .; then \
+	  echo "Faulting inputs:"; ls -l $(FUZZ_BUILD)/artifacts; exit 1; fi
 
 install: build
 	cmake --install $(BUILD)

@@ -2,6 +2,8 @@
 // Each input is written to a file and goes through the reader, the extremes scan, the load report,
 // the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and the strip's
 // labels. Every input must either succeed or raise one of our errors.
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -24,7 +26,10 @@
 namespace {
 
 QString& FuzzFile() {
-  static QTemporaryDir dir;
+  // Every input is written out once: in memory where the machine offers a memory file system.
+  static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                               ? QStringLiteral("/dev/shm/kurvix-fuzz-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/kurvix-fuzz-XXXXXX"));
   static QString path = dir.filePath(QStringLiteral("input.wfm"));
   return path;
 }
@@ -51,14 +56,18 @@ void Run() {
   const int32_t range = HorzExtentRange(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), W);
   (void)HorzExtentPosition(range, W);
 
-  // A CSV of a long recording is long: stop after a bounded amount of text.
+  // A CSV of a long recording is long: stop after a bounded amount of text. Small chunks keep
+  // the sanitizer's allocator off its slow path for large blocks and cross chunk edges often.
   qsizetype written = 0;
   struct TEnough {};
   try {
-    WriteCsv(rf, [&](const char*, qsizetype n) {
-      written += n;
-      if (written > (qsizetype(1) << 22)) throw TEnough{};
-    });
+    WriteCsv(
+        rf,
+        [&](const char*, qsizetype n) {
+          written += n;
+          if (written > (qsizetype(1) << 22)) throw TEnough{};
+        },
+        qsizetype(1) << 14);
   } catch (const TEnough&) {
   }
 

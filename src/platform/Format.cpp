@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "SysUtils.h"
 
@@ -40,45 +41,52 @@ QString FloatToStrG(long double value, int precision) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, fabsl(value), std::chars_format::scientific, precision - 1);
   const char* p = buf;
-  std::string digits;
+  char digits[20];
+  int n = 0;
   while (p < res.ptr && *p != 'e') {
-    if (*p >= '0' && *p <= '9') digits.push_back(*p);
+    if (*p >= '0' && *p <= '9' && n < 19) digits[n++] = *p;
     ++p;
   }
   int exp10 = 0;
   if (p < res.ptr && *p == 'e') std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp10);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (n > 1 && digits[n - 1] == '0') --n;
   const int E = exp10 + 1;  // value = 0.d1d2... x 10^E
-  const int n = static_cast<int>(digits.size());
-  const QChar sep = DecimalSeparator();
+  const char16_t sep = DecimalSeparator().unicode();
 
-  QString out;
-  if (value < 0) out += QLatin1Char('-');
+  // Laid out in place and turned into a string once: this runs for every sample text of a CSV.
+  // Longest text: sign, "0", separator, three zeros and 18 digits; or 18 digits, separator,
+  // "E-" and a five-digit exponent.
+  char16_t text[40];
+  int len = 0;
+  if (value < 0) text[len++] = u'-';
   if (E >= -3 && E <= precision) {
     if (E <= 0) {
-      out += QLatin1Char('0');
-      out += sep;
-      out += QString(-E, QLatin1Char('0'));
-      out += QString::fromLatin1(digits.data(), n);
+      text[len++] = u'0';
+      text[len++] = sep;
+      for (int k = 0; k < -E; ++k) text[len++] = u'0';
+      for (int k = 0; k < n; ++k) text[len++] = static_cast<char16_t>(digits[k]);
     } else {
-      for (int k = 0; k < E; ++k) out += QLatin1Char(k < n ? digits[k] : '0');
+      for (int k = 0; k < E; ++k) text[len++] = static_cast<char16_t>(k < n ? digits[k] : '0');
       if (n > E) {
-        out += sep;
-        out += QString::fromLatin1(digits.data() + E, n - E);
+        text[len++] = sep;
+        for (int k = E; k < n; ++k) text[len++] = static_cast<char16_t>(digits[k]);
       }
     }
   } else {
-    out += QLatin1Char(digits[0]);
+    text[len++] = static_cast<char16_t>(digits[0]);
     if (n > 1) {
-      out += sep;
-      out += QString::fromLatin1(digits.data() + 1, n - 1);
+      text[len++] = sep;
+      for (int k = 1; k < n; ++k) text[len++] = static_cast<char16_t>(digits[k]);
     }
-    out += QLatin1Char('E');
+    text[len++] = u'E';
     const int e = E - 1;
-    if (e < 0) out += QLatin1Char('-');
-    out += QString::number(std::abs(e)).rightJustified(3, QLatin1Char('0'));
+    if (e < 0) text[len++] = u'-';
+    char exp[8];
+    auto er = std::to_chars(exp, exp + sizeof exp, std::abs(e));
+    for (int k = static_cast<int>(er.ptr - exp); k < 3; ++k) text[len++] = u'0';
+    for (const char* q = exp; q < er.ptr; ++q) text[len++] = static_cast<char16_t>(*q);
   }
-  return out;
+  return QString(reinterpret_cast<const QChar*>(text), len);
 }
 
 QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cfloat>
 #include <functional>
 #include <limits>
 
@@ -189,6 +190,11 @@ TEST(FormatTest, FloatToStrGPrecisions) {
       {-123.0L, 3, "-123"},
       {1.125L, 3, "1.12"},   // an exact decimal tie rounds to the even digit
       {1.1251L, 3, "1.13"},  // just above the tie
+      // The widest texts: four-digit exponents at both ends of the extended range.
+      {LDBL_MAX, 18, "1.18973149535723177E4932"},
+      {-LDBL_TRUE_MIN, 18, "-3.6451995318824746E-4951"},
+      {-static_cast<long double>(DBL_MAX), 18, "-1.79769313486231571E308"},
+      {-0.000123456789012345678L, 18, "-0.000123456789012345678"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
