@@ -26,7 +26,7 @@
 namespace {
 
 QString& FuzzFile() {
-  // Every input is written out once: in memory where the machine offers a memory file system.
+  // Each input goes through a file: one in memory where the machine has a memory file system.
   static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
                                ? QStringLiteral("/dev/shm/kurvix-fuzz-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/kurvix-fuzz-XXXXXX"));

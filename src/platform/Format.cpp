@@ -55,7 +55,7 @@ QString FloatToStrG(long double value, int precision) {
 
   // Laid out in place and turned into a string once: this runs for every sample text of a CSV.
   // Longest text: sign, "0", separator, three zeros and 18 digits; or 18 digits, separator,
-  // "E-" and a five-digit exponent.
+  // "E-" and a four-digit exponent.
   char16_t text[40];
   int len = 0;
   if (value < 0) text[len++] = u'-';
