@@ -30,6 +30,9 @@ test: test-release test-asan
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Leak checking is off: an error that leaves a handler crosses Qt's event delivery on its way to the
+# error box, and Qt's widgets do not free their copies of the event on that way (a few hundred bytes
+# per error shown).
 test-asan: setup
 	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) $(GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DKURVIX_SANITIZE=ON -DKURVIX_BENCH=OFF
