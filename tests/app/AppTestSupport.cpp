@@ -36,3 +36,15 @@ TfmMain& TWindowFixture::Start() {
   QApplication::processEvents();
   return *W;
 }
+
+TColor PixelColor(const QImage& img, int x, int y) {
+  const QRgb p = img.pixel(x, y);
+  return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+int CountIn(const QImage& img, QRect r, TColor c) {
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) n += PixelColor(img, x, y) == c;
+  return n;
+}

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <memory>
 
@@ -74,6 +76,10 @@ inline std::ostream& operator<<(std::ostream& os, const TColorSet& c) {
 
 TColorSet ShownColors(const TfmMain& w);
 void SetShownColors(TfmMain& w, const TColorSet& c);
+
+// The colour of one pixel of a captured window or picture, and how many pixels of rectangle r have c.
+TColor PixelColor(const QImage& img, int x, int y);
+int CountIn(const QImage& img, QRect r, TColor c);
 
 constexpr TColorSet kProgramSet{0x008080, 0x808000, 0x000000, 0xC0C0C0, true};
 

@@ -26,18 +26,6 @@
 
 namespace {
 
-TColor PixelColor(const QImage& img, int x, int y) {
-  const QRgb p = img.pixel(x, y);
-  return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
-int CountIn(const QImage& img, QRect r, TColor c) {
-  int n = 0;
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) n += PixelColor(img, x, y) == c;
-  return n;
-}
-
 // Channel 1 flat at `ch1Code` (1 V/div, 0 V at code 125) and channel 2 at code 75, n samples at
 // 1 MSa/s and 1 ms/div: 12000 samples fill the scroll box at zoom 100.
 QByteArray Recording(uint32_t n = 12000, uint8_t ch1Code = 125) {

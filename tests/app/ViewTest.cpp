@@ -25,21 +25,12 @@
 
 namespace {
 
-TColor PixelColor(const QImage& img, int x, int y) {
-  const QRgb p = img.pixel(x, y);
-  return RGB(qRed(p), qGreen(p), qBlue(p));
-}
-
 int CountInRow(const QImage& img, int y, TColor c) {
-  int n = 0;
-  for (int x = 0; x < img.width(); ++x) n += PixelColor(img, x, y) == c;
-  return n;
+  return CountIn(img, QRect(0, y, img.width(), 1), c);
 }
 
 int CountAll(const QImage& img, TColor c) {
-  int n = 0;
-  for (int y = 0; y < img.height(); ++y) n += CountInRow(img, y, c);
-  return n;
+  return CountIn(img, img.rect(), c);
 }
 
 // Both channels at 1 V/div: channel 1 flat at 0 V (code 125), channel 2 flat at +2 divisions
