@@ -26,6 +26,14 @@ double TRigolWFMFile::TimeDelay() const {
   return static_cast<double>(static_cast<long double>(GetAsInt64(wfm::kTimeDelay)) * 1e-12L);
 }
 
+double TRigolWFMFile::TimeScaleOrig() const {
+  return static_cast<double>(static_cast<long double>(GetAsUINT64(wfm::kTimeScaleOrig)) * 1e-12L);
+}
+
+double TRigolWFMFile::TimeDelayOrig() const {
+  return static_cast<double>(static_cast<long double>(GetAsInt64(wfm::kTimeDelayOrig)) * 1e-12L);
+}
+
 void TRigolWFMFile::FillCodeVolts(TCodeVolts& t, uint32_t scaleField) {
   for (int code = 0; code < 256; ++code) t.volts[code] = SampleVolts(static_cast<uint8_t>(code), scaleField);
   t.field = scaleField;

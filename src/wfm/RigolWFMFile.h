@@ -52,6 +52,10 @@ constexpr uint32_t kScale = 0, kPos = 4, kAttenuation = 10, kInverted = 12, kWri
 constexpr uint32_t kTimeScale = 84;
 constexpr uint32_t kTimeDelay = 92;
 constexpr uint32_t kSamplingFrequency = 100;
+// The time base and trigger delay the instrument measured with; bytes 84 and 92 hold the ones
+// displayed, which differ once the user has changed the display after stopping.
+constexpr uint32_t kTimeScaleOrig = 104;
+constexpr uint32_t kTimeDelayOrig = 112;
 constexpr uint32_t kTriggerMode = 142;
 constexpr uint32_t kTriggerSource = 144;
 constexpr uint32_t kSamples = 272;
@@ -90,6 +94,10 @@ class TRigolWFMFile : public TMemoryMappedFile {
   }
   double TimeScale() const;
   double TimeDelay() const;
+  // Seconds per division and seconds of trigger delay of the acquisition itself, in the style of
+  // the other "Orig" fields: picoseconds, unsigned and signed 64-bit.
+  double TimeScaleOrig() const;
+  double TimeDelayOrig() const;
   double SamplingFrequency() const { return GetAsSingle(wfm::kSamplingFrequency); }
   TRigolTriggerMode TriggerMode() const { return TRigolTriggerMode(GetAsByte(wfm::kTriggerMode)); }
   TRigolTriggerSource TriggerSource() const { return TRigolTriggerSource(GetAsByte(wfm::kTriggerSource)); }

@@ -23,6 +23,9 @@ struct TWfmFields {
   TWfmChannelFields ch2{.written = 0};
   uint64_t timeScalePicoseconds = 1000000000;  // 1 ms/div
   int64_t timeDelayPicoseconds = 0;
+  // The acquisition's own time base and delay; -1 / INT64_MIN: same as the displayed ones.
+  int64_t timeScaleOrigPicoseconds = -1;
+  int64_t timeDelayOrigPicoseconds = INT64_MIN;
   float samplingFrequency = 1e6f;
   uint8_t triggerMode = 0;
   uint8_t triggerSource = 0;

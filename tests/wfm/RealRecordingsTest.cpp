@@ -119,6 +119,9 @@ TEST(RealRecordingsTest, ReaderValues) {
     EXPECT_EQ(int(r.ActiveChannel()), c.activeChannel);
     EXPECT_DOUBLE_EQ(r.TimeScale(), c.timeScale);
     EXPECT_DOUBLE_EQ(r.TimeDelay(), c.delay);
+    // None of the five was changed on the display after the acquisition.
+    EXPECT_DOUBLE_EQ(r.TimeScaleOrig(), c.timeScale);
+    EXPECT_DOUBLE_EQ(r.TimeDelayOrig(), c.delay);
     EXPECT_NEAR(r.SamplingFrequency(), c.sampleRate, c.sampleRate * 1e-6);
     EXPECT_EQ(static_cast<double>(static_cast<float>(r.SamplingFrequency())), r.SamplingFrequency());
     EXPECT_EQ(r.TriggerMode(), tmEdge);

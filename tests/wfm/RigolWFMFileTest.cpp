@@ -268,6 +268,31 @@ const THeaderCase kHeaderCases[] = {
      [](TWfmFields& f) { f.timeDelayPicoseconds = std::numeric_limits<int64_t>::min(); },
      {},
      [](const TRigolWFMFile& r) { EXPECT_DOUBLE_EQ(r.TimeDelay(), -9223372.036854775808); }},
+    {"acquisition time base and delay are read apart from the displayed ones",
+     [](TWfmFields& f) {
+       f.timeScalePicoseconds = 1000000000;
+       f.timeDelayPicoseconds = 0;
+       f.timeScaleOrigPicoseconds = 500000;
+       f.timeDelayOrigPicoseconds = -432000000;
+     },
+     {},
+     [](const TRigolWFMFile& r) {
+       EXPECT_EQ(r.TimeScale(), 0.001);
+       EXPECT_EQ(r.TimeDelay(), 0.0);
+       EXPECT_EQ(r.TimeScaleOrig(), 5e-7);
+       EXPECT_EQ(r.TimeDelayOrig(), -0.000432);
+     }},
+    {"acquisition time base is unsigned, its delay signed",
+     [](TWfmFields& f) {
+       f.timeScaleOrigPicoseconds = -1;
+       f.timeScalePicoseconds = std::numeric_limits<uint64_t>::max();
+       f.timeDelayOrigPicoseconds = -1;
+     },
+     {},
+     [](const TRigolWFMFile& r) {
+       EXPECT_DOUBLE_EQ(r.TimeScaleOrig(), 18446744.073709551615);
+       EXPECT_EQ(r.TimeDelayOrig(), -1e-12);
+     }},
     {"sampling frequency is the single value widened",
      [](TWfmFields& f) { f.samplingFrequency = 6826.667f; },
      {},
