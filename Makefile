@@ -7,6 +7,14 @@ JOBS       ?= $(shell nproc)
 FUZZ_TIME  ?= 600
 FUZZ_JOBS  ?= $(JOBS)
 GEN        := -G Ninja
+# ccache, when installed, lets a second checkout or a clean rebuild reuse what was compiled before;
+# the base folder and the unhashed working folder make its entries independent of the checkout's path.
+CCACHE     := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+GEN        += -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+endif
 
 .PHONY: all setup build run test test-release test-asan bench fuzz install clean
 
