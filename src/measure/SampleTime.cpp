@@ -1,0 +1,35 @@
+#include "SampleTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Checked.h"
+#include "wfm/RigolWFMFile.h"
+
+TSampleClock::TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, double TimeDelayOrig)
+    : FNoDatapoints(NoDatapoints), FSamplingFrequency(SamplingFrequency), FDelay(TimeDelayOrig) {}
+
+TSampleClock::TSampleClock(const TRigolWFMFile& RigolFile)
+    : TSampleClock(RigolFile.NoDatapoints(), RigolFile.SamplingFrequency(), RigolFile.TimeDelayOrig()) {}
+
+double TSampleClock::TimeOf(long double j) const {
+  const long double fromCentre = j - static_cast<long double>(FNoDatapoints) / 2.0L;
+  return ToDouble(FDiv(fromCentre, FSamplingFrequency) + static_cast<long double>(FDelay));
+}
+
+long double TSampleClock::IndexAt(double t) const {
+  if (FSamplingFrequency == 0.0) RaiseZeroDivide();
+  return CheckFloat((static_cast<long double>(t) - FDelay) * FSamplingFrequency +
+                    static_cast<long double>(FNoDatapoints) / 2.0L);
+}
+
+TSampleRange TSampleClock::RangeBetween(double t1, double t2) const {
+  long double a = IndexAt(std::min(t1, t2));
+  long double b = IndexAt(std::max(t1, t2));
+  if (FSamplingFrequency < 0) std::swap(a, b);
+  // Sample j is inside when a <= j <= b.
+  const long double first = std::max(0.0L, std::ceil(a));
+  const long double last = std::min(static_cast<long double>(FNoDatapoints), std::floor(b) + 1.0L);
+  if (last <= first) return {};
+  return {static_cast<uint32_t>(first), static_cast<uint32_t>(last)};
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Time along a recording, one definition for the window, the exports and the command line.
+//
+// Sample j (the reader's j, counted from byte 272) lies at
+//   t(j) = (j - N/2) / SamplingFrequency + TimeDelayOrig
+// seconds from the trigger: the instrument centres its record on the trigger instant and shifts it by
+// the delay it measured. The instruments' own CSV exports start their time column at the same byte.
+#include <cstdint>
+
+class TRigolWFMFile;
+
+// A half-open range of sample indices [First, Last): cursors, the visible part of the plot and the
+// command line's --from/--to all come down to one.
+struct TSampleRange {
+  uint32_t First = 0;
+  uint32_t Last = 0;
+
+  bool Empty() const { return Last <= First; }
+  uint32_t Count() const { return Empty() ? 0 : Last - First; }
+  friend bool operator==(const TSampleRange&, const TSampleRange&) = default;
+};
+
+// The time base of one recording, read from its header once. A sampling frequency of zero raises
+// "Floating point division by zero" when a time is asked of it, and a not-a-number field "Invalid
+// floating point operation", as every checked division does.
+class TSampleClock {
+ public:
+  TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, double TimeDelayOrig);
+  // NoDatapoints, SamplingFrequency and TimeDelayOrig of the reader.
+  explicit TSampleClock(const TRigolWFMFile& RigolFile);
+
+  // Seconds from the trigger of sample j; j may be fractional (a pixel between two samples) and
+  // outside the record.
+  double TimeOf(long double j) const;
+  // The (fractional) sample index at time t: the inverse of TimeOf.
+  long double IndexAt(double t) const;
+  // The samples whose time lies in [t1, t2] (either order), clipped to the record; empty when the
+  // interval misses it.
+  TSampleRange RangeBetween(double t1, double t2) const;
+
+  uint32_t NoDatapoints() const { return FNoDatapoints; }
+  double SamplingFrequency() const { return FSamplingFrequency; }
+  double Delay() const { return FDelay; }
+
+ private:
+  uint32_t FNoDatapoints;
+  double FSamplingFrequency;
+  double FDelay;
+};

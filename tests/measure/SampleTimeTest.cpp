@@ -1,0 +1,94 @@
+// The time of a sample and its inverse, as a table over record lengths, rates and delays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "measure/SampleTime.h"
+#include "wfm/WfmTestHelpers.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+struct TTimeCase {
+  uint32_t n;
+  double fs;
+  double delay;
+  long double j;
+  double t;
+};
+
+TEST(SampleTime, TimeOfSample) {
+  const TTimeCase cases[] = {
+      {1000, 1e6, 0, 0, -0.0005},            // first sample: half a record before the trigger
+      {1000, 1e6, 0, 500, 0},                // the centre is the trigger
+      {1000, 1e6, 0, 999, 0.000499},         // last sample
+      {1000, 1e6, 0.000432, 500, 0.000432},  // the delay shifts the whole record
+      {1000, 1e6, -0.001, 0, -0.0015},
+      {1001, 1e6, 0, 500, -5e-7},  // odd length: the centre lies between two samples
+      {8192, 100000, 0, 8191, 0.04095},
+      {16384, 6826.66650390625, 0, 16383, 8192 / 6826.66650390625 - 1 / 6826.66650390625},
+      {1000, 1e6, 0, 250.5L, -0.0002495},  // between two samples
+  };
+  for (const TTimeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " samples at " << c.fs << " Sa/s, delay " << c.delay << ", j "
+                                    << static_cast<double>(c.j));
+    const TSampleClock clock(c.n, c.fs, c.delay);
+    EXPECT_DOUBLE_EQ(clock.TimeOf(c.j), c.t);
+    EXPECT_NEAR(static_cast<double>(clock.IndexAt(c.t)), static_cast<double>(c.j), 1e-6);
+  }
+}
+
+TEST(SampleTime, ExactAtTheCentreAndEnds) {
+  // (j - N/2) is exact in extended precision, so the division gives the correctly rounded quotient.
+  const TSampleClock clock(1048576, 1e8, 0);
+  EXPECT_EQ(clock.TimeOf(0), -0.00524288);
+  EXPECT_EQ(clock.TimeOf(524288), 0.0);
+  EXPECT_EQ(clock.TimeOf(1048575), static_cast<double>(524287.0L / 1e8L));
+}
+
+TEST(SampleTime, ZeroOrBrokenRateRaises) {
+  ExpectRaises([] { (void)TSampleClock(100, 0, 0).TimeOf(3); }, "Floating point division by zero");
+  ExpectRaises([] { (void)TSampleClock(100, 0, 0).TimeOf(50); }, "Invalid floating point operation");
+  ExpectRaises([] { (void)TSampleClock(100, std::nan(""), 0).TimeOf(3); },
+               "Invalid floating point operation");
+  ExpectRaises([] { (void)TSampleClock(100, 0, 0).IndexAt(1); }, "Floating point division by zero");
+}
+
+TEST(SampleTime, RangeBetweenTwoTimes) {
+  const TSampleClock clock(1000, 1e6, 0);  // sample j at (j - 500) µs
+  struct {
+    double t1, t2;
+    TSampleRange expected;
+  } cases[] = {
+      {-1, 1, {0, 1000}},               // the whole record
+      {0, 0, {500, 501}},               // one sample exactly on the time
+      {0.0000005, 0.0000009, {}},       // between two samples: none
+      {0.00001, -0.00001, {490, 511}},  // either order, both ends included
+      {0.0004995, 0.5, {1000, 1000}},   // after the record
+      {-0.5, -0.0006, {}},              // before the record
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.t1 << " .. " << c.t2);
+    const TSampleRange r = clock.RangeBetween(c.t1, c.t2);
+    EXPECT_EQ(r.Count(), c.expected.Count());
+    if (!c.expected.Empty()) EXPECT_EQ(r, c.expected);
+  }
+}
+
+TEST(SampleTime, ReadFromTheAcquisitionFields) {
+  TWfmFields f;
+  f.noDatapoints = 1024;
+  f.samplingFrequency = 100000;
+  f.timeDelayPicoseconds = 0;              // what the display shows
+  f.timeDelayOrigPicoseconds = 432000000;  // what the instrument measured
+  TTestDir dir;
+  TRigolWFMFile r;
+  r.Open(dir.Write("t.wfm", BuildWfm(f, std::vector<uint8_t>(1024, 125))));
+  const TSampleClock clock(r);
+  EXPECT_EQ(clock.NoDatapoints(), 1024u);
+  EXPECT_DOUBLE_EQ(clock.TimeOf(512), 0.000432);
+  EXPECT_DOUBLE_EQ(clock.TimeOf(0), -0.00512 + 0.000432);
+}
+
+}  // namespace
