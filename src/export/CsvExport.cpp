@@ -1,5 +1,6 @@
 #include "CsvExport.h"
 
+#include <QStringEncoder>
 #include <array>
 #include <cstring>
 
@@ -11,6 +12,13 @@
 #include "wfm/RigolWFMFile.h"
 
 namespace {
+
+// The text in the system's code page (the locale's: UTF-8 on Linux), without a byte-order mark, so a
+// decimal separator beyond Latin-1 (U+066B in fa_IR and ar_EG) is written as itself.
+QByteArray SystemBytes(const QString& text) {
+  QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+  return encoder.encode(text);
+}
 
 // The longest line: ",", two numbers of at most 24 characters (sign, 15 digits, separator, E-xxxx),
 // a comma and CR LF.
@@ -26,8 +34,9 @@ class TSampleTexts {
     for (int code = 0; code < 256; ++code) {
       const double volts = wfm::SampleVolts(static_cast<uint8_t>(code), scale);
       const QByteArray text =
-          FloatToStrG(static_cast<long double>(volts) * static_cast<long double>(factor), 15).toLatin1();
-      // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits.
+          SystemBytes(FloatToStrG(static_cast<long double>(volts) * static_cast<long double>(factor), 15));
+      // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits; at most
+      // 25 bytes, as the separator (one character) takes at most 3 in UTF-8.
       Q_ASSERT(text.size() < kMaxText);
       FLen[code] = static_cast<uint8_t>(text.size());
       std::memcpy(FText[code].data(), text.constData(), static_cast<size_t>(text.size()));
@@ -57,7 +66,7 @@ class TChunkBuffer {
   }
   void Commit(const char* end) { FUsed = end - FBuf.constData(); }
   void AppendLine(const QString& line) {
-    const QByteArray bytes = line.toLatin1();
+    const QByteArray bytes = SystemBytes(line);
     qsizetype done = 0;
     while (done < bytes.size()) {
       if (FUsed >= FChunk) Flush();

@@ -4,8 +4,9 @@
 //
 // The text: ten header lines, then ",B,C" per sample with each channel's sample in volts times its
 // probe factor; both columns are always filled, whichever channels the file records. A file that
-// records neither channel gives no text at all. Lines end with CR LF; the text is Latin-1 (ASCII
-// apart from the locale's decimal separator). Numbers go through Format.
+// records neither channel gives no text at all. Lines end with CR LF; the text is in the system's
+// code page (UTF-8 on Linux) without a byte-order mark: ASCII apart from the locale's decimal
+// separator. Numbers go through Format.
 #include <QByteArray>
 #include <QString>
 #include <functional>

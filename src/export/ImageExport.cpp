@@ -56,9 +56,9 @@ TImageSize CompositeSize(const TPicture& Strip, const TPicture& Plot) {
 void CheckImageSize(TImageSize Size, TImageFormat Format) {
   if (Size.Width <= 0 || Size.Height <= 0)
     RaiseSizeError(Size, Format, QStringLiteral("the picture is empty."));
-  if (Size.Width > kMaxImageSide || Size.Height > kMaxImageSide)
-    RaiseSizeError(Size, Format,
-                   QStringLiteral("the largest is %1 pixels wide and high.").arg(kMaxImageSide));
+  const int64_t maxSide = Format == TImageFormat::ifJPG ? kMaxImageSide : kMaxPngSide;
+  if (Size.Width > maxSide || Size.Height > maxSide)
+    RaiseSizeError(Size, Format, QStringLiteral("the largest is %1 pixels wide and high.").arg(maxSide));
   if (Size.Width * Size.Height > kMaxImagePixels)
     RaiseSizeError(Size, Format, QStringLiteral("the largest is %1 pixels in all.").arg(kMaxImagePixels));
   if (!QImageWriter::supportedImageFormats().contains(WriterFormat(Format)))

@@ -33,9 +33,11 @@ struct TPicture {
   std::function<void(TCanvas&)> Paint;
 };
 
-// JPEG cannot encode a side above 65500 pixels (libjpeg); PNG is held to the same sides, and both to
-// a pixel count whose 32-bit composite still fits comfortably in memory (1 GiB).
+// JPEG cannot encode a side above 65500 pixels (libjpeg), PNG none above 1000000 (libpng's limit,
+// which it applies when writing too); both are held to a pixel count whose 32-bit composite still
+// fits comfortably in memory (1 GiB).
 constexpr int64_t kMaxImageSide = 65500;
+constexpr int64_t kMaxPngSide = 1000000;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
 // A composite that cannot be written: empty, too large, or in a format this system cannot encode.
@@ -49,8 +51,8 @@ struct TImageSize {
 TImageSize CompositeSize(const TPicture& Strip, const TPicture& Plot);
 
 // Raises EImageError naming the size when a composite of that size cannot be written in `Format`:
-// a side of 0 (or less), a side above kMaxImageSide, more than kMaxImagePixels pixels, or a format the
-// installed image plug-ins cannot write.
+// a side of 0 (or less), a side above kMaxImageSide (JPEG) or kMaxPngSide (PNG), more than
+// kMaxImagePixels pixels, or a format the installed image plug-ins cannot write.
 void CheckImageSize(TImageSize Size, TImageFormat Format);
 
 // Draws the composite: the plot first, then the strip, each straight into its place. Checks the size

@@ -88,6 +88,15 @@ TMemIniFile::TMemIniFile(const QString& FileName) : FFileName(FileName) {
     FEncoding = TEncoding::System;
     QStringDecoder dec(QStringConverter::System, QStringConverter::Flag::Stateless);
     text = dec.decode(bytes);
+    // Bytes the system's code page does not take (a Latin-1 file edited by hand, in a UTF-8
+    // locale) would become U+FFFD and be lost at the next write: such a file is read one byte to a
+    // character and written back the same way, so every line the program leaves alone keeps its
+    // bytes.
+    QStringEncoder back(QStringConverter::System, QStringConverter::Flag::Stateless);
+    if (dec.hasError() || QByteArray(back.encode(text)) != bytes) {
+      FEncoding = TEncoding::Bytes;
+      text = QString::fromLatin1(bytes);
+    }
   }
   SetText(text);
 }
@@ -273,6 +282,9 @@ void TMemIniFile::UpdateFile() const {
       bytes = QByteArray("\xFE\xFF") + QByteArray(enc.encode(text));
       break;
     }
+    case TEncoding::Bytes:
+      bytes = text.toLatin1();
+      break;
     case TEncoding::System: {
       QStringEncoder enc(QStringConverter::System, QStringConverter::Flag::Stateless);
       bytes = enc.encode(text);

@@ -6,7 +6,8 @@
 //  - section and key names are compared without regard to case; the order of sections and of the
 //    lines inside a section is kept;
 //  - a byte-order mark (UTF-8, UTF-16 LE or BE) decides the decoding and is written back; a file
-//    without one is read and written in the system's code page;
+//    without one is read and written in the system's code page, or, when its bytes are not text in
+//    that code page, one byte to a character, so that they come back unchanged;
 //  - lines are stripped of spaces and control characters at both ends; empty lines, comment lines
 //    (";") and lines before the first section are dropped; key and value are stripped around the
 //    first "=";
@@ -21,7 +22,9 @@
 
 class TMemIniFile {
  public:
-  enum class TEncoding { System, Utf8Bom, Utf16LE, Utf16BE };
+  // Bytes: no mark and not text in the system's code page; each byte is read as the character of
+  // that number (Latin-1) and written back as that byte.
+  enum class TEncoding { System, Utf8Bom, Utf16LE, Utf16BE, Bytes };
 
   // Reads `FileName` if it exists. A missing file gives an empty object; a file that exists but
   // cannot be read raises EFOpenError (or EReadError when reading fails half-way).

@@ -103,7 +103,8 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   PaintBox = new TFlickerFreePaintBox(Scrollbox);
 
   // Appended as the last page; addTab selects it only when it is the first page of AParent.
-  AParent->addTab(tab, QFileInfo(FileName).fileName());
+  // "&" doubled: a tab caption takes a single one as the mark of a mnemonic and hides it.
+  AParent->addTab(tab, QFileInfo(FileName).fileName().replace(QLatin1Char('&'), QStringLiteral("&&")));
 
   // A page that is not shown is laid out only when it is shown, but the plot's width is taken from
   // the scroll box's width now: give the page the size of the tab widget's page area and lay it

@@ -35,9 +35,9 @@ void TMemoryMappedFile::RaiseIntOverflow() const {
 
 void TMemoryMappedFile::RaiseReadBeyondEnd(uint32_t Offset, uint32_t Width) const {
   CheckIntact();
-  throw EReadError(QStringLiteral("Read beyond the end of file \"%1\": %2 bytes at offset %3, file size %4.")
+  throw EReadError(QStringLiteral("Read beyond the end of file \"%1\": %2 at offset %3, file size %4.")
                        .arg(FMappedName)
-                       .arg(Width)
+                       .arg(Width == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(Width))
                        .arg(Offset)
                        .arg(FRegion.Length()));
 }

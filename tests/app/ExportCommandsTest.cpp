@@ -229,6 +229,7 @@ TEST_F(ExportCommandsTest, BusyCursorShowsWhileWritingAndGoesAfterwards) {
 // Images
 
 TEST_F(ExportCommandsTest, PictureOfTheSelectedTabIsWhatTheScreenShows) {
+  SKIP_WITHOUT_SHARED_DATA();
   TfmMain& w = Start();
   // A copy: the real recordings lie in a folder that is not ours to write in.
   TRefHolder& h = OpenBytes(QStringLiteral("real.wfm"), ReadAll(SharedData(QStringLiteral("DS1000E-A.wfm"))));

@@ -197,6 +197,7 @@ struct TRealCase {
 };
 
 TEST_F(LoadReportTest, RealRecordings) {
+  SKIP_WITHOUT_SHARED_DATA();
   const TRealCase cases[] = {
       {"DS1000E-A.wfm",
        {{2, "Ch 2 is written (Inverted=0)"},

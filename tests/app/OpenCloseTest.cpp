@@ -662,6 +662,7 @@ const TRealFile kRealFiles[] = {
 };
 
 TEST_F(OpenCloseTest, TheRealRecordingsOpenWithTheirExtremesAndReports) {
+  SKIP_WITHOUT_SHARED_DATA();
   Start();
   QStringList names;
   for (const TRealFile& f : kRealFiles) names << SharedData(QString::fromLatin1(f.Name));

@@ -34,6 +34,7 @@ class TourTest : public ::testing::Test, public TWindowFixture {};
 }  // namespace
 
 TEST_F(TourTest, AFirstSessionAndASecondStart) {
+  SKIP_WITHOUT_SHARED_DATA();
   // The recordings are copied: exports land beside them.
   const QStringList names = {QStringLiteral("DS1000E-A.wfm"), QStringLiteral("DS1102D-A.wfm"),
                              QStringLiteral("DS1102E-B.wfm"), QStringLiteral("DS1102E-D.wfm"),

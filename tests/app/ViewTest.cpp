@@ -181,6 +181,7 @@ TEST_F(ViewTest, TraceWidthComesFromTheSettingsOnEveryPaint) {
 }
 
 TEST_F(ViewTest, RealRecordingShowsBothTraces) {
+  SKIP_WITHOUT_SHARED_DATA();
   TfmMain& w = Start();
   TRefHolder& h = Open(SharedData(QStringLiteral("DS1000E-A.wfm")));
   const QImage img = Grab(h.PaintBox);

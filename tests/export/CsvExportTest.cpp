@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QStringEncoder>
 #include <csignal>
 
 #include "ExportTestSupport.h"
@@ -168,6 +169,33 @@ TEST(CsvExport, CommaLocaleWritesCommasUnquoted) {
   ExpectSampleLinesMatchReference(*f, lines);
 }
 
+// A separator beyond Latin-1 (the Arabic decimal separator of fa_IR and ar_EG) is written in the
+// system's code page, UTF-8 here, without a byte-order mark; nothing becomes "?".
+TEST(CsvExport, SeparatorBeyondLatin1IsWrittenInTheSystemCodePage) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 2;
+  fields.ch1 = {.written = 1, .scaleMicroVolts = 250000, .pos = 25, .attenuation = ra_10};
+  fields.ch2 = {.written = 1, .scaleMicroVolts = 500000, .attenuation = ra_1};
+  auto f = OpenRecording(dir, "arabic.wfm", BuildWfm(fields, {100, 125}, {150, 0}));
+  // The same text as with a full stop, the full stops (none of them outside the numbers) replaced.
+  const QString withStops = QString::fromLatin1(BuildCsv(*f));
+  ASSERT_TRUE(withStops.contains(QLatin1Char('.')));
+  const QChar arabic(0x066B);
+  TSeparatorGuard guard(arabic);
+  const QByteArray text = BuildCsv(*f);
+  EXPECT_FALSE(text.contains('?'));
+  EXPECT_FALSE(text.startsWith("\xEF\xBB\xBF"));
+  const QString expected = QString(withStops).replace(QLatin1Char('.'), arabic);
+  QStringEncoder system(QStringConverter::System);
+  const QByteArray expectedBytes = system.encode(expected);
+  EXPECT_EQ(text.toHex(' ').toStdString(), expectedBytes.toHex(' ').toStdString());
+  // On Linux the system's code page is UTF-8: the separator is its two bytes.
+  EXPECT_TRUE(
+      text.contains("2\xD9\xAB"
+                    "5"));
+}
+
 TEST(CsvExport, FileNameReplacesTheExtension) {
   const struct {
     const char* wave;
@@ -320,6 +348,7 @@ TEST(CsvExport, TheSampleTextsEqualThePerSampleFormulaForEveryCode) {
 }
 
 TEST(CsvExport, RealRecordingsMatchThePerSampleFormula) {
+  SKIP_WITHOUT_SHARED_DATA();
   for (const char* name :
        {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-B.wfm", "DS1102E-D.wfm", "DS1102E-G.wfm"}) {
     SCOPED_TRACE(name);

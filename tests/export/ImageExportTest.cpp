@@ -241,19 +241,39 @@ TEST_F(ImageSave, CompositeOf65500ColumnsIsWritten) {
   }
 }
 
+// A PNG has no limit of its sides short of the memory bound: a deep zoom wider than any JPEG is
+// written at its full logical width.
+TEST_F(ImageSave, PngOfADeepZoomWithinTheMemoryBoundIsWritten) {
+  auto f = Recording("deep.wfm");
+  const QString path = SaveFileAsImage(f.get(), Strip(60, 40), ColumnPlot(99940, 40), TImageFormat::ifPNG);
+  ASSERT_EQ(path, FDir.Path("deep.png"));
+  QImageReader reader(path);
+  EXPECT_EQ(reader.size(), QSize(100000, 40));
+  const QImage read = reader.read();
+  ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
+  EXPECT_EQ(read.pixel(99999, 1), PlotColumnRgb(99938));
+  EXPECT_EQ(read.pixel(99999, 99938 % 40), qRgb(0, 0, 0));
+}
+
 // A composite that cannot be written fails with its size before anything is drawn or written.
 TEST_F(ImageSave, UnwritableSizesRaiseAClearError) {
+  const char* const side = "the largest is 65500 pixels wide and high.";
+  const char* const pngSide = "the largest is 1000000 pixels wide and high.";
+  const char* const pixels = "the largest is 268435456 pixels in all.";
   const struct {
     const char* name;
     int s, p, h;
-    const char* reason;
+    const char* jpegReason;
+    const char* pngReason;  // nullptr: a PNG of this size is written
   } cases[] = {
-      {"one column too wide", 60, 65441, 40, "the largest is 65500 pixels wide and high."},
-      {"a deep zoom", 60, 40000000, 600, "the largest is 65500 pixels wide and high."},
-      {"one row too high", 60, 100, 65501, "the largest is 65500 pixels wide and high."},
-      {"too many pixels", 20000, 20000, 20000, "the largest is 268435456 pixels in all."},
-      {"no width", 0, 0, 100, "the picture is empty."},
-      {"no height", 60, 1001, 0, "the picture is empty."},
+      {"one column too wide", 60, 65441, 40, side, nullptr},
+      {"a deep zoom", 60, 40000000, 600, side, pngSide},
+      {"a deep zoom within PNG's sides", 60, 500000, 600, side, pixels},
+      {"one row too high", 60, 100, 65501, side, nullptr},
+      {"too many pixels", 20000, 20000, 20000, pixels, pixels},
+      {"wider than any PNG", 60, 1000000, 40, side, pngSide},
+      {"no width", 0, 0, 100, "the picture is empty.", "the picture is empty."},
+      {"no height", 60, 1001, 0, "the picture is empty.", "the picture is empty."},
   };
   auto f = Recording("size.wfm");
   const QByteArray earlier = "an earlier picture";
@@ -261,6 +281,8 @@ TEST_F(ImageSave, UnwritableSizesRaiseAClearError) {
   FDir.Write("size.jpg", earlier);
   for (const auto& c : cases)
     for (TImageFormat format : {TImageFormat::ifPNG, TImageFormat::ifJPG}) {
+      const char* reason = format == TImageFormat::ifPNG ? c.pngReason : c.jpegReason;
+      if (!reason) continue;
       SCOPED_TRACE(testing::Message() << c.name << (format == TImageFormat::ifPNG ? " PNG" : " JPEG"));
       TLogCapture log;
       TCalls calls;
@@ -271,7 +293,7 @@ TEST_F(ImageSave, UnwritableSizesRaiseAClearError) {
         EXPECT_EQ(e.Message(), QStringLiteral("Cannot save a picture of %1 x %2 pixels as %3: %4")
                                    .arg(int64_t(c.s) + c.p)
                                    .arg(c.h)
-                                   .arg(format == TImageFormat::ifPNG ? "PNG" : "JPEG", c.reason));
+                                   .arg(format == TImageFormat::ifPNG ? "PNG" : "JPEG", reason));
       }
       EXPECT_EQ(calls.plot + calls.strip, 0);
       EXPECT_TRUE(log.Lines.isEmpty());

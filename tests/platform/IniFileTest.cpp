@@ -236,6 +236,41 @@ TEST(IniFileTest, FileWithoutMarkIsWrittenWithoutOne) {
   EXPECT_EQ(ReadAll(path), QByteArray("[S]\r\nk=1\r\n\r\n"));
 }
 
+// A hand-edited file without a mark whose bytes are not text in the system's code page (Latin-1
+// or a broken UTF-8 sequence): the lines the program does not touch come back byte for byte, and
+// the values it writes land among them.
+TEST(IniFileTest, FileNotInTheSystemCodePageComesBackByteForByte) {
+  const struct {
+    const char* Name;
+    QByteArray In;
+    QByteArray Out;
+  } cases[] = {
+      {"Latin-1", Crlf("[Notes]\nname=Caf\xE9 \xB5s\n[Colors]\nceBkGnd=1\n"),
+       Crlf("[Notes]\nname=Caf\xE9 \xB5s\n\n[Colors]\nceBkGnd=0\n\n")},
+      {"cut UTF-8 sequence", Crlf("[N\xC3]\nk=\xE2\x82\n"),
+       Crlf("[N\xC3]\nk=\xE2\x82\n\n[Colors]\nceBkGnd=0\n\n")},
+      {"valid UTF-8 beside a stray byte", Crlf("[Notes]\na=Zo\xC3\xAB\nb=\xFF\n"),
+       Crlf("[Notes]\na=Zo\xC3\xAB\nb=\xFF\n\n[Colors]\nceBkGnd=0\n\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDir dir;
+    const QString path = dir.Write(QStringLiteral("k.ini"), c.In);
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.Encoding(), TMemIniFile::TEncoding::Bytes);
+    ini.WriteInteger(QStringLiteral("Colors"), QStringLiteral("ceBkGnd"), 0);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadAll(path).toHex(' ').toStdString(), c.Out.toHex(' ').toStdString());
+    EXPECT_FALSE(ini.Text().contains(QChar::ReplacementCharacter));
+  }
+  // Text that is valid in the system's code page is read as such, not byte by byte.
+  TTestDir dir;
+  TMemIniFile utf8(dir.Write(QStringLiteral("u.ini"), "[Notes]\nname=Zo\xC3\xAB\n"));
+  EXPECT_EQ(utf8.Encoding(), TMemIniFile::TEncoding::System);
+  EXPECT_EQ(utf8.ReadString(QStringLiteral("Notes"), QStringLiteral("name"), QString()),
+            QStringLiteral("Zo\u00EB"));
+}
+
 TEST(IniFileTest, FileThatExistsButCannotBeReadRaisesOpenError) {
   TTestDir dir;
   const QString unreadable = dir.Write(QStringLiteral("locked.ini"), "[S]\nk=1\n");

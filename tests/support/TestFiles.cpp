@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -9,7 +10,9 @@ TTestDir::TTestDir() {
   if (!FDir.isValid()) throw std::runtime_error("cannot create a temporary folder");
 }
 
-QString TTestDir::Path(const QString& name) const { return FDir.filePath(name); }
+QString TTestDir::Path(const QString& name) const {
+  return FDir.filePath(name);
+}
 
 QString TTestDir::Write(const QString& name, const QByteArray& bytes) const {
   const QString p = Path(name);
@@ -19,10 +22,17 @@ QString TTestDir::Write(const QString& name, const QByteArray& bytes) const {
   return p;
 }
 
-QString SharedData(const QString& name) {
+QString SharedDataFolder() {
   const char* env = std::getenv("KURVIX_SHARED_DATA");
-  const QString dir = env ? QString::fromLocal8Bit(env) : QStringLiteral(KURVIX_SHARED_DATA);
-  return QDir(dir).filePath(name);
+  return QDir::cleanPath(env ? QString::fromLocal8Bit(env) : QStringLiteral(KURVIX_SHARED_DATA));
+}
+
+QString SharedData(const QString& name) {
+  return QDir(SharedDataFolder()).filePath(name);
+}
+
+bool HaveSharedData() {
+  return QFileInfo(SharedDataFolder()).isDir();
 }
 
 QByteArray ReadAll(const QString& path) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,32 @@ class RefHolderTest : public testing::Test {
   std::vector<QString> FLog;
   TLogSink FOldSink;
 };
+
+// The text a tab shows for its caption: "&&" is one "&", a single "&" marks the next letter as the
+// tab's mnemonic and is not shown.
+QString ShownCaption(const QString& caption) {
+  QString shown;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
+// A file name is shown in its tab as it is: an "&" in it is no mnemonic.
+TEST_F(RefHolderTest, AmpersandsInTheFileNameAreShownAsTheyAre) {
+  TWfmFields f;
+  f.noDatapoints = 20;
+  const QString names[] = {QStringLiteral("R&D.wfm"), QStringLiteral("a && b.wfm"),
+                           QStringLiteral("end&.wfm"), QStringLiteral("plain.wfm")};
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    auto ref = Open(FDir.Write(name, BuildWfm(f, std::vector<uint8_t>(20, 125))));
+    const QString caption = FTabs.tabText(FTabs.indexOf(ref->tab));
+    EXPECT_EQ(ShownCaption(caption), name);
+    EXPECT_TRUE(QKeySequence::mnemonic(caption).isEmpty());
+  }
+}
 
 TEST_F(RefHolderTest, BuildsThePage) {
   TWfmFields f;
@@ -419,6 +446,7 @@ TEST_F(RefHolderTest, FindMinMaxTakesAnySkip) {
 }
 
 TEST_F(RefHolderTest, RealRecordings) {
+  SKIP_WITHOUT_SHARED_DATA();
   const char* names[] = {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-B.wfm", "DS1102E-D.wfm", "DS1102E-G.wfm"};
   for (const char* name : names) {
     SCOPED_TRACE(name);

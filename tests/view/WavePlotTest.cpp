@@ -450,6 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavePlotErrors, ::testing::ValuesIn(kErrorCases)
 
 // The real recordings, as an end-to-end check on data nobody made up.
 TEST(WavePlotTest, RealRecordingsMatchTheNaivePicture) {
+  SKIP_WITHOUT_SHARED_DATA();
   for (const char* name : {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-G.wfm"}) {
     SCOPED_TRACE(name);
     TRigolWFMFile f;

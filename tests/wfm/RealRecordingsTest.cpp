@@ -105,6 +105,7 @@ void CheckChannel(const TRigolWFMFile& r, int ch, const TChannelExpect& e) {
 }
 
 TEST(RealRecordingsTest, ReaderValues) {
+  SKIP_WITHOUT_SHARED_DATA();
   for (const TRecordingCase& c : kRecordings) {
     SCOPED_TRACE(c.file);
     const QString path = SharedData(QString::fromLatin1(c.file));

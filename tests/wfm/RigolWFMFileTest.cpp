@@ -485,7 +485,7 @@ TEST(RigolWFMFileTest, ShortFileFailsAtTheFirstReadPastTheEnd) {
   auto reader = OpenBytes(dir, QStringLiteral("short.wfm"), full.left(100));
   EXPECT_TRUE(reader->IsValid());
   EXPECT_EQ(reader->TimeScale(), 0.002);
-  ExpectRaises([&] { (void)reader->SamplingFrequency(); }, "beyond the end");  // 100..103
+  ExpectRaises([&] { (void)reader->SamplingFrequency(); }, ": 4 bytes at offset 100, file size 100.");
   ExpectRaises([&] { (void)reader->TriggerMode(); }, "beyond the end");
   ExpectRaises([&] { (void)reader->GetChannelData(1, 0); }, "beyond the end");
 
@@ -495,9 +495,9 @@ TEST(RigolWFMFileTest, ShortFileFailsAtTheFirstReadPastTheEnd) {
     int size;
     const char* failure;  // nullptr: the sample is read
   } cuts[] = {
-      {40, "1 bytes at offset 49"},   // channel 1's written flag
-      {73, "1 bytes at offset 73"},   // channel 2's written flag
-      {74, "1 bytes at offset 272"},  // every header field is there, the sample is not
+      {40, ": 1 byte at offset 49,"},   // channel 1's written flag
+      {73, ": 1 byte at offset 73,"},   // channel 2's written flag
+      {74, ": 1 byte at offset 272,"},  // every header field is there, the sample is not
       {273, nullptr},
   };
   for (const auto& c : cuts) {
