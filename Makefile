@@ -16,7 +16,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 endif
 
-.PHONY: all setup build run test test-release test-asan bench fuzz install clean
+.PHONY: all setup build run test test-release test-asan bench fuzz install deb clean
 
 all: build
 
@@ -71,6 +71,11 @@ fuzz: setup
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of the installed program, build/kurvix_<version>_<arch>.deb; install it with
+# `sudo apt-get install ./build/kurvix_*.deb`.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

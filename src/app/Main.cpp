@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
+#include "platform/SettingsLocation.h"
 #include "platform/SysUtils.h"
 #include "view/RefHolder.h"
 
@@ -162,12 +163,11 @@ TfmMain::~TfmMain() {
 }
 
 QString TfmMain::SettingsPathFor(const QString& ExePath) {
-  const QFileInfo exe(ExePath);
-  return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+  return SettingsFileBeside(ExePath);
 }
 
 QString TfmMain::DefaultSettingsPath() {
-  return SettingsPathFor(QCoreApplication::applicationFilePath());
+  return SettingsFileFor(QCoreApplication::applicationFilePath());
 }
 
 void TfmMain::CreateActions() {
@@ -460,7 +460,10 @@ void TfmMain::FormDestroy() {
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
-    if (FSettingsWritable) FIniFile->UpdateFile();
+    if (FSettingsWritable) {
+      MakeSettingsFolder(FSettingsPath);
+      FIniFile->UpdateFile();
+    }
   }
   FIniFile.reset();
   // Every holder, and with it its reader, mapping and file handle.
@@ -591,4 +594,3 @@ void TfmMain::chkGridClick() {
 
 // ---------------------------------------------------------------------------------------------
 // Wired for the work that follows: open and close (with the file view holder), the exports, zoom.
-

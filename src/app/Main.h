@@ -57,13 +57,15 @@ class TfmMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  // `SettingsPath` is the settings file; empty means the file beside the executable
-  // (DefaultSettingsPath). Tests pass their own.
+  // `SettingsPath` is the settings file; empty means DefaultSettingsPath: beside the executable,
+  // or in the per-user config folder for an installed program (platform/SettingsLocation.h). Tests
+  // pass their own. The file's folder is made at the exit when it is missing.
   explicit TfmMain(const QString& SettingsPath = QString(), QWidget* parent = nullptr);
   ~TfmMain() override;
 
   // The executable's folder and its file name without the extension, plus ".ini".
   static QString SettingsPathFor(const QString& ExePath);
+  // SettingsFileFor the running executable.
   static QString DefaultSettingsPath();
 
   // --- State the other parts use ---

@@ -43,7 +43,7 @@ void TfmMain::SaveRefAsJPG(int32_t Idx) {
 
   TPicture plot;
   plot.Width = plotBox->Width();
-  plot.Height = plotBox->Height();
+  plot.Height = PlotDrawingHeight(*plotBox);
   plot.Font = plotBox->font();
   plot.Paint = [&](TCanvas& Canvas) {
     WaveFilePaint(plotBox, Canvas, reader, ch1, ch2, bkGnd, grid, drawGrid);

@@ -117,8 +117,8 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
 void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
                             const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
                             TColor BkGndColor, TColor GridColor, bool DrawGrid) {
-  ::WaveFilePaint(SenderPaintBox->Width(), SenderPaintBox->Height(), SenderPaintBox->Tag(), Canvas, RigolData,
-                  Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid, TraceLineWidth());
+  ::WaveFilePaint(SenderPaintBox->Width(), PlotDrawingHeight(*SenderPaintBox), SenderPaintBox->Tag(), Canvas,
+                  RigolData, Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid, TraceLineWidth());
 }
 
 int TfmMain::TraceLineWidth() const {
@@ -142,6 +142,7 @@ void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, T
   TVoltageStripInput In;
   In.Width = box->Width();
   In.Height = box->Height();
+  if (oRef.PaintBox) In.PlotHeight = PlotDrawingHeight(*oRef.PaintBox);
   In.Color = box->Color();
   In.RigolFile = oRef.RigolFile.get();
   In.aMin = oRef.aMin;

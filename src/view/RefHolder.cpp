@@ -173,3 +173,7 @@ void ScanExtremes(const TRigolWFMFile& rf, int32_t Skip, TChArray<double>& aMin,
     }
   }
 }
+
+int32_t PlotDrawingHeight(const TFlickerFreePaintBox& PlotBox) {
+  return PlotBox.Height();
+}

@@ -28,8 +28,8 @@ struct TChArray {
 // The extremes scan without a window: per recorded channel, the smallest and largest displayed
 // value over the samples Skip .. NoDatapoints-1 (strictly compared, from ±4294967295); channels not
 // recorded are left alone. Errors of the reader pass through.
-void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin, TChArray<double>& aMax,
-                  TChArray<bool>& aScanned);
+void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin,
+                  TChArray<double>& aMax, TChArray<bool>& aScanned);
 
 class TRefHolder {
  public:
@@ -70,3 +70,8 @@ class TRefHolder {
  private:
   void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);
 };
+
+// The height the plot draws with: its paint box's height (the scroll box's client height, the page
+// less the scroll bar when one shows). The strip maps its levels over this same height, so a label
+// lies on the row where the plot draws its level, whatever else takes room from the plot.
+int32_t PlotDrawingHeight(const TFlickerFreePaintBox& PlotBox);

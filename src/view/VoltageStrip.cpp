@@ -1,5 +1,8 @@
 #include "VoltageStrip.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "RectUtils.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
@@ -8,7 +11,7 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
   std::vector<TStripLabel> labels;
   if (!In.RigolFile) return labels;
   const TRigolWFMFile& rf = *In.RigolFile;
-  const TIntRange vRange = RVRange(TRect{0, 0, In.Width, In.Height});
+  const TIntRange vRange = RVRange(TRect{0, 0, In.Width, In.PlotHeight > 0 ? In.PlotHeight : In.Height});
   for (int i = 1; i <= 2; ++i) {
     const TRigolChNum ch(i);
     if (!rf.GetIsChWritten(ch)) continue;
@@ -65,6 +68,23 @@ void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1
       Canvas.MoveTo(0, l.LineY);
       Canvas.LineTo(In.Width, l.LineY);
     }
+    const QFont font = Canvas.Font;
+    Canvas.Font = StripLabelFont(font, l.Text, In.Width);
     Canvas.TextOut(0, l.TextY, l.Text);
+    Canvas.Font = font;
   }
+}
+
+QFont StripLabelFont(const QFont& Font, const QString& Text, int Width) {
+  const int natural = QFontMetrics(Font).horizontalAdvance(Text);
+  if (natural <= Width || natural <= 0 || Width <= 0) return Font;
+  const int base = Font.stretch() > 0 ? Font.stretch() : 100;
+  // The advance shrinks in proportion to the stretch, but rounds per glyph: step down from the
+  // proportional guess until the text fits.
+  QFont narrow = Font;
+  for (int stretch = std::min(base - 1, base * Width / natural); stretch >= 1; --stretch) {
+    narrow.setStretch(stretch);
+    if (QFontMetrics(narrow).horizontalAdvance(Text) <= Width) return narrow;
+  }
+  return narrow;
 }

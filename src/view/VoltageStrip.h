@@ -6,6 +6,7 @@
 //
 // Computed, then painted: VoltageStripLabels works out every text and its place; PaintVoltageStrip
 // only draws them.
+#include <QFont>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,9 @@
 struct TVoltageStripInput {
   int32_t Width = 0;
   int32_t Height = 0;
+  // The height the plot beside the strip draws with (PlotDrawingHeight): the levels map over it, so
+  // each label lies on its level's row in the plot. 0: the strip's own Height.
+  int32_t PlotHeight = 0;
   TColor Color = clSilver;
   const TRigolWFMFile* RigolFile = nullptr;
   TChArray<double> aMin;
@@ -49,7 +53,14 @@ using TTextHeightFn = std::function<int(const QString&)>;
 // the checked arithmetic pass through.
 std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const TTextHeightFn& TextHeight);
 
-// Draws the whole strip on Canvas (its font set by the caller): background in the strip's colour,
+// The font a strip label is drawn in: `Font` itself when `Text` fits `Width` pixels, else the same
+// face at the same pixel height made narrower (QFont::setStretch) just enough that it fits. So every
+// text the strip can show reads whole in its 60 pixels ("-1.23E-1234V/Div" included), a text that
+// fits keeps its look, and the height by which the labels are placed does not change.
+QFont StripLabelFont(const QFont& Font, const QString& Text, int Width);
+
+// Draws the whole strip on Canvas (its font set by the caller, each label narrowed by
+// StripLabelFont when it would not fit): background in the strip's colour,
 // then the labels, on ch1Color for channel 1 and ch2Color for channel 2, their lines dashed in the
 // pen the canvas has (only its style is set). Nothing is drawn when the labels cannot be worked out.
 void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1Color, TColor ch2Color);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include "AppTestSupport.h"
 #include "platform/ColorBox.h"
 #include "platform/IniFile.h"
+#include "platform/SettingsLocation.h"
 
 namespace {
 
@@ -143,6 +145,43 @@ TEST(SettingsTest, SettingsFileLiesBesideTheExecutable) {
   const QFileInfo exe(QCoreApplication::applicationFilePath());
   EXPECT_EQ(TfmMain::DefaultSettingsPath(),
             exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".ini"));
+}
+
+// An installed program: its folder may not be written and holds no settings file, so the first
+// exit of a fresh start writes the ten lines into the per-user folder, which it makes; a file put
+// beside the program by hand stays the one in use. Both with a read-only executable folder, given
+// to the choice, so that the case holds for root too.
+TEST(SettingsTest, ReadOnlyExecutableFolderKeepsTheSettingsInTheUserFolder) {
+  const struct {
+    const char* Name;
+    bool FileBeside;
+  } cases[] = {{"no file beside the program", false}, {"a file beside the program", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.Path(QStringLiteral("bin"))));
+    const QString beside = dir.Path(QStringLiteral("bin/Kurvix.ini"));
+    if (c.FileBeside) dir.Write(QStringLiteral("bin/Kurvix.ini"), Crlf("[Colors]\nlinewidth=1\n"));
+    const QString path = ChooseSettingsFile(
+        TSettingsPlaces{dir.Path(QStringLiteral("bin/Kurvix")), dir.Path(QStringLiteral("config/Kurvix")),
+                        InstalledProgramFolders()},
+        [](const QString& p) { return QFileInfo::exists(p); }, [](const QString&) { return false; });
+    TShownBoxes shown;
+    auto w = std::make_unique<TfmMain>(path);
+    w->show();
+    QApplication::processEvents();
+    w.reset();
+    EXPECT_TRUE(shown.Errors.isEmpty()) << shown.Errors.join(QLatin1Char('\n')).toStdString();
+    if (c.FileBeside) {
+      EXPECT_EQ(path, beside);
+      EXPECT_TRUE(ReadAll(beside).startsWith(Crlf("[Colors]\nlinewidth=1\n")));
+      EXPECT_FALSE(QFileInfo::exists(dir.Path(QStringLiteral("config"))));
+    } else {
+      EXPECT_EQ(path, dir.Path(QStringLiteral("config/Kurvix/Kurvix.ini")));
+      EXPECT_EQ(ReadAll(path).toStdString(), kFirstExit.toStdString());
+      EXPECT_FALSE(QFileInfo::exists(beside));
+    }
+  }
 }
 
 // --- Colour schemes --------------------------------------------------------------------------

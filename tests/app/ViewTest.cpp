@@ -11,14 +11,17 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QWheelEvent>
+#include <cmath>
 #include <exception>
 
 #include "AppTestSupport.h"
 #include "platform/ColorBox.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "view/Extent.h"
 #include "view/RectUtils.h"
 #include "view/RefHolder.h"
+#include "view/VoltageStrip.h"
 #include "view/WavePlot.h"
 #include "view/Zoom.h"
 #include "wfm/WfmWriter.h"
@@ -64,8 +67,108 @@ class ViewTest : public ::testing::Test, public TWindowFixture {
   }
 };
 
+// The row, plus yOffset, where `img` shows most pixels of colour `c` between columns x0 and x1, left
+// out the `margin` rows at its top and bottom; -1 when none. Of equal counts the topmost wins.
+int BusiestRow(const QImage& img, int x0, int x1, TColor c, int yOffset, int margin = 0) {
+  int best = -1, bestCount = 0;
+  for (int y = margin; y < img.height() - margin; ++y) {
+    const int n = CountIn(img, QRect(x0, y, x1 - x0, 1), c);
+    if (n > bestCount) best = y, bestCount = n;
+  }
+  return best < 0 ? -1 : best + yOffset;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The plot's picture
+
+// Every strip label and dashed line lies on the row where the plot draws its level: without a
+// scroll bar (a file just opened fills the page) and with one (zoomed in), on screen and in the
+// exported picture. Channel 1 lies flat at -1 division, channel 2 at +2; the labels of each channel's
+// maximum and minimum mark those rows (its zero label lies at the middle, where channel 2's zero
+// line covers channel 1's).
+TEST_F(ViewTest, StripLabelsLieOnThePlotsRows) {
+  constexpr int kLabelRows = 24;
+  TfmMain& w = Start();
+  TRefHolder& h = OpenBytes(QStringLiteral("flat.wfm"), FlatRecording(150, 75, 3000));
+  for (const bool zoomed : {false, true}) {
+    SCOPED_TRACE(zoomed ? "with a scroll bar" : "without a scroll bar");
+    if (zoomed) w.sl->setValue(300);
+    QApplication::processEvents();
+    ASSERT_EQ(h.Scrollbox->HorzScrollBarVisible(), zoomed);
+    const int stripTop = h.pbVoltage->mapTo(h.tab, QPoint(0, 0)).y();
+    const int plotTop = h.PaintBox->mapTo(h.tab, QPoint(0, 0)).y();
+    const QImage strip = Grab(h.pbVoltage).convertToFormat(QImage::Format_RGB32);
+    const QImage plot = Grab(h.PaintBox).convertToFormat(QImage::Format_RGB32);
+    const int H = PlotDrawingHeight(*h.PaintBox);
+    ASSERT_EQ(plot.height(), H);
+    ASSERT_LT(strip.height(), H) << "the strip is shorter than the plot";
+
+    // The plot's rows of the two levels, where the 3-pixel traces have their middle.
+    const int ch1Plot = BusiestRow(plot, 0, plot.width(), 0x008080, plotTop) + 1;
+    const int ch2Plot = BusiestRow(plot, 0, plot.width(), 0x808000, plotTop) + 1;
+    EXPECT_EQ(ch1Plot, plotTop + RowOf(-1, H));
+    EXPECT_EQ(ch2Plot, plotTop + RowOf(2, H));
+    // The strip's dashed lines right of the level labels, away from the volts-per-division labels
+    // at its top and bottom: their gaps take the channel's colour.
+    const int ch1Strip = BusiestRow(strip, 45, strip.width(), 0x008080, stripTop, kLabelRows);
+    const int ch2Strip = BusiestRow(strip, 45, strip.width(), 0x808000, stripTop, kLabelRows);
+    EXPECT_EQ(ch1Strip, ch1Plot);
+    EXPECT_EQ(ch2Strip, ch2Plot);
+
+    // The exported picture: the strip at column 0, the plot from column S + 1, both from row 0.
+    w.itmAsPNG->setChecked(true);
+    w.SaveRefAsJPG(0);
+    const QImage img = QImage(Dir.Path(QStringLiteral("flat.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.height(), H);
+    const int S = h.pbVoltage->Width();
+    const QImage imgStrip = img.copy(0, 0, S, strip.height());
+    const QImage imgPlot = img.copy(S + 1, 0, 200, H);
+    EXPECT_EQ(BusiestRow(imgStrip, 45, S, 0x008080, 0, kLabelRows),
+              BusiestRow(imgPlot, 0, 200, 0x008080, 0) + 1);
+    EXPECT_EQ(BusiestRow(imgStrip, 45, S, 0x808000, 0, kLabelRows),
+              BusiestRow(imgPlot, 0, 200, 0x808000, 0) + 1);
+    EXPECT_EQ(BusiestRow(imgStrip, 45, S, 0x008080, 0, kLabelRows), RowOf(-1, H));
+  }
+}
+
+// Every text the strip can show reads whole in the strip, in the font the strip really gets: the
+// "%6.3gV", "%6.3gV/Div" and "%6.3gV/div" texts of the formatter, negative values and four-digit
+// exponents included. A text that fits keeps the strip's font; the height by which the labels are
+// placed never changes.
+TEST_F(ViewTest, EveryStripTextFitsTheStrip) {
+  Start();
+  TRefHolder& h = OpenBytes(QStringLiteral("flat.wfm"), FlatRecording());
+  const QFont font = h.pbVoltage->font();
+  const int width = h.pbVoltage->Width();
+  ASSERT_EQ(width, 60);
+  const QFontMetrics plain(font);
+  const long double mantissas[] = {1.0L, 2.0L, 5.0L, 1.23L, 9.99L, 8.88L, 0.5L};
+  const int exponents[] = {-4950, -4000, -1234, -1000, -999, -100, -99, -10, -5,  -4,   -3,   -2,   -1,  0,
+                           1,     2,     3,     4,     5,    10,   99,  100, 999, 1000, 1234, 4000, 4930};
+  QString longest;
+  for (const char* fmt : {"%6.3gV", "%6.3gV/Div", "%6.3gV/div"})
+    for (const long double m : mantissas)
+      for (const int e : exponents)
+        for (const int sign : {1, -1}) {
+          const long double v = sign * m * std::pow(10.0L, static_cast<long double>(e));
+          const QString text = Format(QString::fromLatin1(fmt), {v});
+          const QFont used = StripLabelFont(font, text, width);
+          const QFontMetrics m2(used);
+          const int advance = m2.horizontalAdvance(text);
+          if (text.size() > longest.size()) longest = text;
+          EXPECT_LE(advance, width) << text.toStdString();
+          EXPECT_EQ(m2.height(), plain.height()) << text.toStdString();
+          EXPECT_EQ(used.pixelSize(), font.pixelSize());
+          if (plain.horizontalAdvance(text) <= width) EXPECT_EQ(used, font) << text.toStdString();
+        }
+  // The generated texts include the longest ones.
+  EXPECT_EQ(longest.size(), 16) << longest.toStdString();
+  // The texts the issue saw cut off.
+  for (const char* t : {"     2V/Div", "   0.5V/Div", " 0.002V/Div"})
+    EXPECT_LE(QFontMetrics(StripLabelFont(font, QString::fromLatin1(t), width))
+                  .horizontalAdvance(QString::fromLatin1(t)),
+              width);
+}
 
 TEST_F(ViewTest, PresetsPaintBackgroundTracesAndGridAndColourTheScrollBox) {
   TfmMain& w = Start();
