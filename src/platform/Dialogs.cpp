@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -30,7 +31,59 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
+// Qt's dialog appends DefaultExt in its own case to a typed name without one and then finds only
+// that spelling ("x" -> "x.WFM", while the folder holds "x.wfm"). This one looks each typed name up
+// with FindTypedFile first and takes the files so found; a name still not found goes to Qt's own
+// check, which says so.
+class TOpenFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  QStringList Files() const { return FFound.isEmpty() ? selectedFiles() : FFound; }
+
+  void accept() override {
+    const QStringList typed = selectedFiles();
+    QStringList found;
+    bool changed = false;
+    bool allThere = !typed.isEmpty();
+    for (const QString& f : typed) {
+      const QString g = FindTypedFile(f, defaultSuffix());
+      changed = changed || g != f;
+      allThere = allThere && QFileInfo(g).isFile();
+      found << g;
+    }
+    if (changed && allThere) {
+      FFound = found;
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QStringList FFound;
+};
+
 }  // namespace
+
+QString FindTypedFile(const QString& Path, const QString& DefaultExt) {
+  const QFileInfo typed(Path);
+  if (typed.exists() || DefaultExt.isEmpty()) return Path;
+  const QString name = typed.fileName();
+  const QString ext = QLatin1Char('.') + DefaultExt;
+  QString base;
+  if (name.endsWith(ext, Qt::CaseInsensitive))
+    base = name.left(name.size() - ext.size());
+  else if (!name.contains(QLatin1Char('.')))
+    base = name;
+  else
+    return Path;
+  if (base.isEmpty()) return Path;
+  const QStringList entries = typed.dir().entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  for (const QString& e : entries)
+    if (e.size() == base.size() + ext.size() && e.startsWith(base) && e.endsWith(ext, Qt::CaseInsensitive))
+      return typed.dir().filePath(e);
+  return Path;
+}
 
 void ShowMessage(const QString& text) {
   if (MessageHook()) return MessageHook()(text);
@@ -67,7 +120,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
   if (OpenHook()) {
     FFiles = OpenHook()(*this);
   } else {
-    QFileDialog dlg(parent, Title);
+    TOpenFileDialog dlg(parent, Title);
     // Qt's own dialog matches the patterns without regard to case, as the user of a viewer for
     // "*.WFM" files expects; the native one on Linux would hide "x.wfm".
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -79,7 +132,7 @@ bool TOpenDialog::Execute(QWidget* parent) {
       dlg.setDirectory(InitialDir);
     else if (!FLastDir.isEmpty())
       dlg.setDirectory(FLastDir);
-    FFiles = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
+    FFiles = dlg.exec() == QDialog::Accepted ? dlg.Files() : QStringList();
   }
   if (!FFiles.isEmpty()) FLastDir = QFileInfo(FFiles.constLast()).absolutePath();
   return !FFiles.isEmpty();

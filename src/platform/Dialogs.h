@@ -42,6 +42,12 @@ class TOpenDialog {
   QString FLastDir;
 };
 
+// The file a name typed into the open dialog means: the name itself when it exists; else, when it
+// has no extension or the extension DefaultExt in any letter case ("x", "x.WFM"), the file in the
+// same folder whose name differs from it only in the case of that extension ("x.wfm"; of several,
+// the first in the order of their names). Otherwise the name unchanged.
+QString FindTypedFile(const QString& Path, const QString& DefaultExt);
+
 // Stands in for the dialog: gets the dialog (its filter, default extension...) and returns the
 // chosen names, or an empty list for Cancel.
 using TOpenFilesHook = std::function<QStringList(const TOpenDialog& dialog)>;

@@ -320,8 +320,9 @@ TEST_F(ViewTest, StripShowsTheSelectedTabsLevelsOnTheChannelColour) {
     SCOPED_TRACE(c.Tab);
     ClickTab(w, c.Tab);
     const QImage img = Grab(c.Ref->pbVoltage);
-    const int32_t H = c.Ref->pbVoltage->Height();
-    ASSERT_EQ(img.height(), H);
+    ASSERT_EQ(img.height(), c.Ref->pbVoltage->Height());
+    // The levels map over the plot's height, as the plot draws them.
+    const int32_t H = PlotDrawingHeight(*c.Ref->PaintBox);
     // The dashed line's gaps and the label's cell take the channel's colour.
     EXPECT_GT(CountInRow(img, RowOf(c.ZeroVolts, H), ch1), 0);
     EXPECT_EQ(CountInRow(img, RowOf(c.OtherVolts, H), ch1), 0);
@@ -330,7 +331,7 @@ TEST_F(ViewTest, StripShowsTheSelectedTabsLevelsOnTheChannelColour) {
   w.ceCh1Color->SetSelected(clLime);
   Q_EMIT w.ceCh1Color->changed();
   const QImage img = Grab(a.pbVoltage);
-  EXPECT_GT(CountInRow(img, RowOf(0.0, a.pbVoltage->Height()), clLime), 0);
+  EXPECT_GT(CountInRow(img, RowOf(0.0, PlotDrawingHeight(*a.PaintBox)), clLime), 0);
   EXPECT_EQ(CountAll(img, ch1), 0);
 }
 
