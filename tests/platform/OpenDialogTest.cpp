@@ -66,7 +66,7 @@ TEST(OpenDialogTest, RealDialogOpensTheLowerCaseFileForATypedName) {
       if (!edit) return;
       edit->setText(QStringLiteral("scope"));
       typed = true;
-      fd->accept();
+      QMetaObject::invokeMethod(fd, "accept", Qt::QueuedConnection);
     }
   });
   driver.start();
