@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "app/LoadReport.h"
+#include "view/LoadReport.h"
 #include "export/CsvExport.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"

@@ -28,8 +28,15 @@ struct TChArray {
 // The extremes scan without a window: per recorded channel, the smallest and largest displayed
 // value over the samples Skip .. NoDatapoints-1 (strictly compared, from ±4294967295); channels not
 // recorded are left alone. Errors of the reader pass through.
-void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin, TChArray<double>& aMax,
-                  TChArray<bool>& aScanned);
+void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin,
+                  TChArray<double>& aMax, TChArray<bool>& aScanned);
+
+// The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for channel 1 and channel 2.
+void LogExtremes(const TChArray<double>& aMin, const TChArray<double>& aMax);
+
+// Opens sFileName for reading; a file that opens but is not a valid recording raises "Error Invalid
+// File". The window's holder and the command line open recordings only through here.
+std::unique_ptr<TRigolWFMFile> OpenValidRecording(const QString& sFileName);
 
 class TRefHolder {
  public:
