@@ -123,6 +123,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   CreateControls();
   InitView();
   InitFiles();
+  InitCsvTime();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
@@ -428,6 +429,7 @@ void TfmMain::FormCreate() {
   // 7. The two tool buttons show only their pictures.
   btnOpen->setToolButtonStyle(Qt::ToolButtonIconOnly);
   btnSave->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  LoadCsvTime();
 }
 
 void TfmMain::OpenSettings() {
@@ -449,6 +451,7 @@ void TfmMain::FormDestroy() {
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
+    SaveCsvTime();
     if (FSettingsWritable) FIniFile->UpdateFile();
   }
   FIniFile.reset();

@@ -1,7 +1,5 @@
 #include "CsvExport.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -162,9 +160,7 @@ QByteArray BuildCsv(const TRigolWFMFile& RigolFile, const TCsvOptions& Options) 
 }
 
 QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options) {
-  const QString beside = CsvFileName(WaveFileName);
-  if (Options.Folder.isEmpty()) return beside;
-  return QDir(Options.Folder).filePath(QFileInfo(beside).fileName());
+  return IntoFolder(CsvFileName(WaveFileName), Options.Folder);
 }
 
 QString SaveFileAsCSV(const TRigolWFMFile* RigolFile, const TCsvOptions& Options) {
