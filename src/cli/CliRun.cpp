@@ -80,6 +80,14 @@ void ChooseOffscreenPlatform() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// Standard error belongs to the files' error lines: the toolkit's notes about its environment (no
+// runtime folder, a font it replaced) are not the user's business here. Its critical messages still
+// come through.
+void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 }  // namespace
 
 int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams) {
@@ -143,6 +151,7 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
     return kExitUsage;
   }
 
+  qInstallMessageHandler(QuietToolkit);
   std::unique_ptr<QCoreApplication> app;
   if (mode->Pictures) {
     ChooseOffscreenPlatform();
