@@ -1,9 +1,7 @@
 #include "CliModes.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <memory>
-#include <optional>
 
 #include "CliPictures.h"
 #include "export/ColorSchemes.h"

@@ -76,8 +76,7 @@ TRecordingPictures RecordingPictures(const TRigolWFMFile& RigolFile, const TChAr
   TVoltageStripInput in;
   in.Width = size.StripWidth;
   in.Height = size.StripHeight;
-  // The strip's own colour in the window's pages.
-  in.Color = clSilver;
+  in.Color = kStripColor;
   in.RigolFile = file;
   in.aMin = aMin;
   in.aMax = aMax;

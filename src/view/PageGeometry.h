@@ -8,8 +8,12 @@
 #include <QFont>
 #include <cstdint>
 
+#include "platform/Color.h"
+
 constexpr int32_t kStripPanelWidth = 60;
 constexpr int32_t kStripBottomMargin = 18;
+// The strip's own colour, behind its labels.
+constexpr TColor kStripColor = clSilver;
 // The pages take the tab control's font: the sans serif at this pixel height.
 constexpr int kPageFontPixelSize = 13;
 

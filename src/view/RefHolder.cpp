@@ -90,7 +90,7 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   leftLayout->setContentsMargins(0, 0, 0, kStripBottomMargin);
   leftLayout->setSpacing(0);
   pbVoltage = new TFlickerFreePaintBox(pnlLeft);
-  pbVoltage->SetColor(clSilver);
+  pbVoltage->SetColor(kStripColor);
   pbVoltage->SetOnPaint(std::move(pbVoltagePaint));
   pbVoltage->setStatusTip(QStringLiteral("pbVoltage"));
   leftLayout->addWidget(pbVoltage);
