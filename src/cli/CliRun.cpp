@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <condition_variable>
 #include <cstdlib>
@@ -163,6 +164,9 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
 
   const TFileJob job = mode->MakeJob(
       Options, [](const QString& warning) { Write(stderr, (warning + QLatin1Char('\n')).toLocal8Bit()); });
+  // Every export ends waiting for the disk (the file is flushed before it takes its name): more workers
+  // than cores overlap those waits. Pictures keep one per core, as each holds a whole composite.
+  if (!mode->Pictures) QThreadPool::globalInstance()->setMaxThreadCount(4 * QThread::idealThreadCount());
   TCliStreams streams;
   streams.Progress = ::isatty(STDERR_FILENO) != 0;
   return RunFiles(Options.Files, job, streams);

@@ -14,7 +14,7 @@ struct TCliStreams {
   bool Progress = false;
 };
 
-// Runs Job on every file on the global thread pool, all cores at once, and writes each file's output
+// Runs Job on every file on the global thread pool (as many workers as it has), and writes each file's output
 // to Out and its error line ("path: message") to Err in the order of Files as soon as the files before
 // it are done; one file's output is never split by another's. With Progress, a line "k/n files" on
 // Err, rewritten in place, is cleared before anything else is written and at the end. Returns
