@@ -309,7 +309,9 @@ TEST_F(CliProcessTest, OutputIntoAMissingOrReadOnlyFolderFailsPerFileAndWritesNo
     }
     EXPECT_EQ(QDir(Work.Path(QString())).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("a.wfm"), QStringLiteral("b.wfm")}));
-    if (QFileInfo::exists(folder)) EXPECT_TRUE(QDir(folder).isEmpty());
+    if (QFileInfo::exists(folder)) {
+      EXPECT_TRUE(QDir(folder).isEmpty());
+    }
   }
 }
 
