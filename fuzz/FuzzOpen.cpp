@@ -2,6 +2,7 @@
 // Each input is written to a file and goes through the reader, the extremes scan, the load report,
 // the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and the strip's
 // labels. Every input must either succeed or raise one of our errors.
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,13 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
-#include "app/LoadReport.h"
 #include "export/CsvExport.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
 #include "view/Extent.h"
+#include "view/LoadReport.h"
+#include "view/PageGeometry.h"
 #include "view/RefHolder.h"
 #include "view/VoltageStrip.h"
 #include "view/WavePlot.h"
@@ -57,18 +58,31 @@ void Run() {
   (void)HorzExtentPosition(range, W);
 
   // A CSV of a long recording is long: stop after a bounded amount of text. Small chunks keep
-  // the sanitizer's allocator off its slow path for large blocks and cross chunk edges often.
-  qsizetype written = 0;
-  struct TEnough {};
+  // the sanitizer's allocator off its slow path for large blocks and cross chunk edges often. Both
+  // forms: the time column reads the acquisition's rate and delay.
+  for (const bool time : {false, true}) {
+    qsizetype written = 0;
+    struct TEnough {};
+    try {
+      WriteCsv(
+          rf,
+          [&](const char*, qsizetype n) {
+            written += n;
+            if (written > (qsizetype(1) << 21)) throw TEnough{};
+          },
+          qsizetype(1) << 14, TCsvOptions{.TimeColumn = time});
+    } catch (const TEnough&) {
+    } catch (const Exception&) {
+      // The plain form goes on to the picture whatever the timed one raised.
+    }
+  }
+
+  // The command line's pictures: the page sizes at a zoom taken from the input.
+  const int32_t zoom = kZoomMin + static_cast<int32_t>(rf.Size() % uint64_t(kZoomMax - kZoomMin + 1));
   try {
-    WriteCsv(
-        rf,
-        [&](const char*, qsizetype n) {
-          written += n;
-          if (written > (qsizetype(1) << 22)) throw TEnough{};
-        },
-        qsizetype(1) << 14);
-  } catch (const TEnough&) {
+    (void)PageSizesAt(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), zoom, kDefaultPlotAreaWidth,
+                      kDefaultPlotAreaHeight);
+  } catch (const Exception&) {
   }
 
   // The plot at zoom 4000 of the extent, a tile near its end; then the strip.

@@ -23,6 +23,7 @@
 
 #include "About.h"
 #include "Images.h"
+#include "export/ColorSchemes.h"
 #include "platform/Application.h"
 #include "platform/ColorBox.h"
 #include "platform/Dialogs.h"
@@ -30,6 +31,7 @@
 #include "platform/Logger.h"
 #include "platform/SettingsLocation.h"
 #include "platform/SysUtils.h"
+#include "view/PageGeometry.h"
 #include "view/RefHolder.h"
 
 const QString Ver = QStringLiteral("2.01.00");
@@ -37,11 +39,6 @@ QString sVersion = Ver;
 TfmMain* fmMain = nullptr;
 
 namespace {
-
-// The program's own colour set: the Program Standard preset.
-constexpr std::array<TColor, 4> kProgramColors = {clOlive, clTeal, clBlack, clSilver};
-constexpr std::array<TColor, 4> kLightColors = {0xFF8B8B, 0x8A88F9, 0xFFFFFF, 0xBCBCBC};
-constexpr std::array<TColor, 4> kRigolColors = {0x007272, 0x727322, 0x000000, 0x444444};
 
 // The parts of a hint: "short|long"; without a bar both are the whole text.
 QString GetShortHint(const QString& hint) {
@@ -51,14 +48,6 @@ QString GetShortHint(const QString& hint) {
 QString GetLongHint(const QString& hint) {
   const qsizetype bar = hint.indexOf(QLatin1Char('|'));
   return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
-QFont SansSerif(int pixelSize) {
-  // Not on Linux: fontconfig puts its nearest sans in its place.
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixelSize);
-  return f;
 }
 
 // The zoom track bar. Ticks every 10 over 10..4000 would lie half a pixel apart and merge into a
@@ -135,6 +124,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   CreateControls();
   InitView();
   InitFiles();
+  InitCsvTime();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
@@ -379,7 +369,7 @@ void TfmMain::CreateControls() {
   pageLayout->setContentsMargins(0, 0, 0, 0);
   PageControl1 = new TPageControl(Panel1);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setFont(SansSerif(13));
+  PageControl1->setFont(SansSerif(kPageFontPixelSize));
   pageLayout->addWidget(PageControl1);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfmMain::actExportJPGUpdate);
   connect(PageControl1, &TPageControl::pagesChanged, this, &TfmMain::actExportJPGUpdate);
@@ -439,6 +429,7 @@ void TfmMain::FormCreate() {
   // 7. The two tool buttons show only their pictures.
   btnOpen->setToolButtonStyle(Qt::ToolButtonIconOnly);
   btnSave->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  LoadCsvTime();
 }
 
 void TfmMain::OpenSettings() {
@@ -460,6 +451,7 @@ void TfmMain::FormDestroy() {
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
+    SaveCsvTime();
     if (FSettingsWritable) {
       MakeSettingsFolder(FSettingsPath);
       FIniFile->UpdateFile();
@@ -532,11 +524,12 @@ void TfmMain::LoadColors(const QString& sSection) {
 }
 
 void TfmMain::LoadColorsDefault(const QString& sSection, const std::array<TColor, 4>& aColors) {
-  ceCh1Color->SetSelected(FIniFile->ReadInteger(sSection, QStringLiteral("ceCh1Color"), aColors[0]));
-  ceCh2Color->SetSelected(FIniFile->ReadInteger(sSection, QStringLiteral("ceCh2Color"), aColors[1]));
-  ceBkGnd->SetSelected(FIniFile->ReadInteger(sSection, QStringLiteral("ceBkGnd"), aColors[2]));
-  CeGridLines->SetSelected(FIniFile->ReadInteger(sSection, QStringLiteral("CeGridLines"), aColors[3]));
-  chkGrid->setChecked(FIniFile->ReadBool(sSection, QStringLiteral("chkGrid"), true));
+  const TColorScheme scheme = ReadColorScheme(*FIniFile, sSection, aColors);
+  ceCh1Color->SetSelected(scheme.Ch1);
+  ceCh2Color->SetSelected(scheme.Ch2);
+  ceBkGnd->SetSelected(scheme.BkGnd);
+  CeGridLines->SetSelected(scheme.GridLines);
+  chkGrid->setChecked(scheme.Grid);
 }
 
 void TfmMain::SaveColors(const QString& sSection) {
@@ -548,17 +541,17 @@ void TfmMain::SaveColors(const QString& sSection) {
 }
 
 void TfmMain::actProgramStandardExecute() {
-  LoadColorsDefault(QStringLiteral("colors_program"), kProgramColors);
+  LoadColorsDefault(PresetSection(TColorPreset::Program), PresetDefaults(TColorPreset::Program));
   InvalidateActivePaintBox();
 }
 
 void TfmMain::actRigolInvertedExecute() {
-  LoadColorsDefault(QStringLiteral("colors_light"), kLightColors);
+  LoadColorsDefault(PresetSection(TColorPreset::RigolInverted), PresetDefaults(TColorPreset::RigolInverted));
   InvalidateActivePaintBox();
 }
 
 void TfmMain::actRigolStandardExecute() {
-  LoadColorsDefault(QStringLiteral("colors_Rigol"), kRigolColors);
+  LoadColorsDefault(PresetSection(TColorPreset::RigolStandard), PresetDefaults(TColorPreset::RigolStandard));
   InvalidateActivePaintBox();
 }
 

@@ -133,6 +133,7 @@ class TfmMain : public QMainWindow {
   QAction* itmAsPNG = nullptr;
   QActionGroup* grpImageFormat = nullptr;
   QAction* itmMessageLog = nullptr;
+  QAction* itmCsvTimeColumn = nullptr;  // "CSV with Time Column" (MainCsvTime.cpp)
 
   // --- Window life ---
   void FormCreate();
@@ -260,6 +261,21 @@ class TfmMain : public QMainWindow {
 
  public:
   // ===== end of MainView.cpp / MainExport.cpp block =====
+
+  // ===== CSV with Time Column (MainCsvTime.cpp) =====
+  // Whether the CSV exports fill column A with the time of each sample.
+  bool CsvTimeColumn() const;
+
+ private:
+  // The File menu item (constructor); its state from the settings (FormCreate); its state into the
+  // settings (FormDestroy), only once the user has changed it or the file already holds it.
+  void InitCsvTime();
+  void LoadCsvTime();
+  void SaveCsvTime();
+  bool FCsvTimeChanged = false;
+
+ public:
+  // ===== end of MainCsvTime.cpp block =====
 
  protected:
   bool event(QEvent* e) override;

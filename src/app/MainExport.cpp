@@ -12,7 +12,9 @@
 void TfmMain::SaveRefAsCSV(int32_t Idx) {
   if (Idx < 0) return;
   const TRefHolder& oRef = RefAt(Idx);
-  SaveFileAsCSV(oRef.RigolFile.get());
+  TCsvOptions options;
+  options.TimeColumn = CsvTimeColumn();
+  SaveFileAsCSV(oRef.RigolFile.get(), options);
 }
 
 void TfmMain::actFileSaveAsCSVExecute() {

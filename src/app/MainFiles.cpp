@@ -12,7 +12,7 @@
 #include <QTabBar>
 #include <QUrl>
 
-#include "LoadReport.h"
+#include "view/LoadReport.h"
 #include "Main.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"

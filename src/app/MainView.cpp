@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "Main.h"
+#include "export/ColorSchemes.h"
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/ColorBox.h"
@@ -122,8 +123,8 @@ void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canva
 }
 
 int TfmMain::TraceLineWidth() const {
-  if (!FIniFile) return 3;
-  return FIniFile->ReadInteger(QStringLiteral("Colors"), QStringLiteral("linewidth"), 3);
+  if (!FIniFile) return kDefaultTraceLineWidth;
+  return ReadTraceLineWidth(*FIniFile);
 }
 
 void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {

@@ -3,9 +3,11 @@
 #include <QStringEncoder>
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "ExportNames.h"
 #include "SafeWrite.h"
+#include "measure/SampleTime.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
@@ -20,10 +22,10 @@ QByteArray SystemBytes(const QString& text) {
   return encoder.encode(text);
 }
 
-// The longest line: ",", two numbers of at most 24 characters (sign, 15 digits, separator, E-xxxx),
-// a comma and CR LF.
+// The longest line: three numbers of at most 24 characters (sign, 15 digits, separator, E-xxxx), two
+// commas and CR LF.
 constexpr qsizetype kMaxText = 32;
-constexpr qsizetype kMaxLine = 2 * kMaxText + 4;
+constexpr qsizetype kMaxLine = 3 * kMaxText + 4;
 
 // The text of each possible sample byte of one channel. A sample's text depends only on its byte and
 // the channel's scale and probe factor, which are constant in a file, so the 256 texts are formatted
@@ -92,15 +94,26 @@ class TChunkBuffer {
   qsizetype FUsed = 0;
 };
 
+// The time of a sample as every number of the text is written ("%g").
+char* AppendTime(char* p, double seconds) {
+  const QByteArray text = SystemBytes(FloatToStrG(static_cast<long double>(seconds), 15));
+  Q_ASSERT(text.size() < kMaxText);
+  std::memcpy(p, text.constData(), static_cast<size_t>(text.size()));
+  return p + text.size();
+}
+
 }  // namespace
 
-void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize) {
+void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize,
+              const TCsvOptions& Options) {
   const TRigolWFMFile& f = RigolFile;
   if (!(f.GetIsChWritten(1) || f.GetIsChWritten(2))) return;
 
   TChunkBuffer out(Sink, ChunkSize);
-  out.AppendLine(QStringLiteral(
-      "Channel,Ch1,Ch2,\"This does not contain timing information, but contains all of the datapoits\""));
+  out.AppendLine(Options.TimeColumn
+                     ? QStringLiteral("Channel,Ch1,Ch2,\"Column A holds the time of each sample in seconds\"")
+                     : QStringLiteral("Channel,Ch1,Ch2,\"This does not contain timing information, but "
+                                      "contains all of the datapoits\""));
   // Braced lists evaluate left to right: channel 1's value is read before channel 2's.
   out.AppendLine(Format(QStringLiteral("Pos,%g,%g"), {f.GetChPos(1), f.GetChPos(2)}));
   out.AppendLine(Format(QStringLiteral("PosOrig,%g,%g"), {f.GetChPosOrig(1), f.GetChPosOrig(2)}));
@@ -126,12 +139,15 @@ void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype Ch
     const TSampleTexts ch2(f.GetChScale(2), f.GetChAttenuation(2));
     const uint32_t offset1 = f.ChannelDataOffset(1);
     const uint32_t offset2 = f.ChannelDataOffset(2);
+    std::optional<TSampleClock> clock;
+    if (Options.TimeColumn) clock.emplace(f);
     for (uint32_t j = 0; j < count; ++j) {
       // The reader's checked reads at GetChannelData's addresses: a file cut short fails at the same
       // sample, with the same error, as reading each sample through GetChannelData would.
       const uint8_t code1 = f.GetAsByte(CheckedAdd<uint32_t>(offset1, j));
       const uint8_t code2 = f.GetAsByte(CheckedAdd<uint32_t>(offset2, j));
       char* p = out.Reserve();
+      if (clock) p = AppendTime(p, clock->TimeOf(j));
       *p++ = ',';
       p = ch1.Append(p, code1);
       *p++ = ',';
@@ -144,20 +160,28 @@ void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype Ch
   out.Flush();
 }
 
-QByteArray BuildCsv(const TRigolWFMFile& RigolFile) {
+QByteArray BuildCsv(const TRigolWFMFile& RigolFile, const TCsvOptions& Options) {
   QByteArray text;
-  WriteCsv(RigolFile, [&text](const char* data, qsizetype size) { text.append(data, size); });
+  WriteCsv(
+      RigolFile, [&text](const char* data, qsizetype size) { text.append(data, size); }, kCsvChunkSize,
+      Options);
   return text;
 }
 
-QString SaveFileAsCSV(const TRigolWFMFile* RigolFile) {
+QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options) {
+  return IntoFolder(CsvFileName(WaveFileName), Options.Folder);
+}
+
+QString SaveFileAsCSV(const TRigolWFMFile* RigolFile, const TCsvOptions& Options) {
   if (!RigolFile || !RigolFile->IsValid()) return QString();
-  const QString path = CsvFileName(RigolFile->FileName());
+  const QString path = CsvTargetName(RigolFile->FileName(), Options);
   // The text goes to a temporary file beside the target as it is built, so memory stays bounded;
   // the target is replaced only by Commit, after the last line. An error before that removes the
   // temporary file and leaves the target as it was.
   TSafeFileWriter out(path);
-  WriteCsv(*RigolFile, [&out](const char* data, qsizetype size) { out.Write(data, size); });
+  WriteCsv(
+      *RigolFile, [&out](const char* data, qsizetype size) { out.Write(data, size); }, kCsvChunkSize,
+      Options);
   out.Commit();
   LogMsg(QStringLiteral("File Saved as CSV: %s"), {path});
   return path;

@@ -2,16 +2,25 @@
 // The CSV export: a recording's channel settings and every sample as comma-separated text for a
 // spreadsheet, written beside the waveform file.
 //
-// The text: ten header lines, then ",B,C" per sample with each channel's sample in volts times its
-// probe factor; both columns are always filled, whichever channels the file records. A file that
-// records neither channel gives no text at all. Lines end with CR LF; the text is in the system's
-// code page (UTF-8 on Linux) without a byte-order mark: ASCII apart from the locale's decimal
-// separator. Numbers go through Format.
+// The text: ten header lines, then "A,B,C" per sample, A empty unless the time column is asked for,
+// with each channel's sample in volts times its probe factor; both columns are always filled,
+// whichever channels the file records. A file that records neither channel gives no text at all.
+// Lines end with CR LF; the text is in the system's code page (UTF-8 on Linux) without a byte-order
+// mark: ASCII apart from the locale's decimal separator. Numbers go through Format.
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
 class TRigolWFMFile;
+
+// What may differ from the plain export.
+struct TCsvOptions {
+  // Field 1 of each sample line holds the time of that sample in seconds (TSampleClock), and line 1
+  // says so; the other lines stay.
+  bool TimeColumn = false;
+  // SaveFileAsCSV: the folder the file goes into, under the same name; empty: beside the recording.
+  QString Folder;
+};
 
 // Receives the text in order, in pieces.
 using TCsvSink = std::function<void(const char* Data, qsizetype Size)>;
@@ -22,15 +31,22 @@ constexpr qsizetype kCsvChunkSize = qsizetype(1) << 20;
 
 // Builds the CSV text of `RigolFile`, reading it in this order: the written flags (channel 2 only
 // when channel 1 is not recorded), the header values channel 1 before channel 2, NoDatapoints, then
-// per sample the byte of channel 1 and that of channel 2. Errors of the reader pass through
-// unchanged; a NoDatapoints above 2^31 raises "Range check error" before the first sample line.
-void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize = kCsvChunkSize);
+// with the time column NoDatapoints, SamplingFrequency and TimeDelayOrig, then per sample the byte of
+// channel 1 and that of channel 2. Errors of the reader pass through unchanged; a NoDatapoints above
+// 2^31 raises "Range check error" before the first sample line, and a time that cannot be computed
+// (a sampling frequency of zero) raises its error at the first sample line.
+void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize = kCsvChunkSize,
+              const TCsvOptions& Options = {});
 
 // The whole text at once.
-QByteArray BuildCsv(const TRigolWFMFile& RigolFile);
+QByteArray BuildCsv(const TRigolWFMFile& RigolFile, const TCsvOptions& Options = {});
 
-// Exports the file read by `RigolFile` to CsvFileName of its FileName, replacing an existing file,
+// Where SaveFileAsCSV writes the CSV of the recording at WaveFileName: CsvFileName of it, moved into
+// Options.Folder when one is given.
+QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options = {});
+
+// Exports the file read by `RigolFile` to CsvTargetName of its FileName, replacing an existing file,
 // then logs "File Saved as CSV: %s" with that path and returns it. Does nothing and returns an empty
 // string for no reader or a reader whose file is not valid. An error (of the reader, or creating or
 // writing the file) leaves no new file and no log line; an earlier file of that name stays as it was.
-QString SaveFileAsCSV(const TRigolWFMFile* RigolFile);
+QString SaveFileAsCSV(const TRigolWFMFile* RigolFile, const TCsvOptions& Options = {});

@@ -8,3 +8,6 @@ QString ChangeFileExt(const QString& FileName, const QString& Ext);
 
 // "run1.WFM" -> "run1_.csv".
 QString CsvFileName(const QString& WaveFileName);
+
+// `Path`'s file name in `Folder`; `Path` itself when Folder is empty.
+QString IntoFolder(const QString& Path, const QString& Folder);

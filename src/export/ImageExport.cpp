@@ -87,9 +87,9 @@ QString ImageFileName(const QString& WaveFileName, TImageFormat Format) {
 }
 
 QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,
-                        TImageFormat Format) {
+                        TImageFormat Format, const QString& Folder) {
   if (!RigolFile || !RigolFile->IsValid()) return QString();
-  const QString path = ImageFileName(RigolFile->FileName(), Format);
+  const QString path = IntoFolder(ImageFileName(RigolFile->FileName(), Format), Folder);
   // Before anything is drawn or allocated: a deep zoom can ask for tens of millions of pixels.
   CheckImageSize(CompositeSize(Strip, Plot), Format);
   const QImage image = ComposeImage(Strip, Plot);

@@ -63,9 +63,10 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot);
 QString ImageFileName(const QString& WaveFileName, TImageFormat Format);
 
 // Exports the picture of the recording read by `RigolFile`: checks the size, draws the composite,
-// writes it to ImageFileName of the reader's FileName (PNG, or JPEG at quality 90), replacing an
+// writes it to ImageFileName of the reader's FileName, in Folder when one is given (PNG, or JPEG at
+// quality 90), replacing an
 // existing file, then logs "File Saved as PNG: %s" or "File Saved as JPG: %s" with the path and
 // returns it. Does nothing and returns an empty string for no reader or a reader whose file is not
 // valid. Any error leaves no new file and no log line; an earlier file of that name stays as it was.
 QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,
-                        TImageFormat Format);
+                        TImageFormat Format, const QString& Folder = QString());

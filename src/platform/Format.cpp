@@ -38,8 +38,16 @@ QString FloatToStrG(long double value, int precision) {
   if (value == 0.0L) return QStringLiteral("0");
 
   // Correctly rounded digits d1.d2...dP e+X of |value|.
+  // A value that a double holds exactly (the times of a CSV's column A, one per sample) takes the
+  // double's conversion: the same real number gives the same correctly rounded digits, and the
+  // library converts doubles many times faster than extended values.
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, fabsl(value), std::chars_format::scientific, precision - 1);
+  const long double magnitude = fabsl(value);
+  const double narrow = static_cast<double>(magnitude);
+  auto res =
+      static_cast<long double>(narrow) == magnitude
+          ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, precision - 1)
+          : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
   const char* p = buf;
   char digits[20];
   int n = 0;

@@ -5,9 +5,22 @@ TLogSink& Sink() {
   static TLogSink sink;
   return sink;
 }
+thread_local TThreadLogSink* tThreadSink = nullptr;
 }  // namespace
 
+TThreadLogSink::TThreadLogSink(TLogSink sink) : FSink(std::move(sink)), FOuter(tThreadSink) {
+  tThreadSink = this;
+}
+
+TThreadLogSink::~TThreadLogSink() {
+  tThreadSink = FOuter;
+}
+
 void LogMsg(const QString& AStr) {
+  if (tThreadSink) {
+    if (tThreadSink->FSink) tThreadSink->FSink(AStr);
+    return;
+  }
   if (Sink()) Sink()(AStr);
 }
 

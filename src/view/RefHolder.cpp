@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "PageGeometry.h"
 #include "SampleLevel.h"
 #include "platform/Checked.h"
 #include "platform/Logger.h"
@@ -51,9 +52,7 @@ TCodeSpan ScanCodes(const TRigolWFMFile& rf, uint64_t begin, uint64_t end) {
 
 TRefHolder::TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEvent pbVoltagePaint) {
   FileName = sFileName;
-  RigolFile = std::make_unique<TRigolWFMFile>();
-  RigolFile->Open(FileName);
-  if (!RigolFile->IsValid()) throw Exception(QStringLiteral("Error Invalid File"));
+  RigolFile = OpenValidRecording(FileName);
   try {
     BuildPage(AParent, std::move(pbVoltagePaint));
     FindMinMax(15);
@@ -80,7 +79,7 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   pageLayout->setSpacing(0);
 
   pnlLeft = new QWidget(tab);
-  pnlLeft->setFixedWidth(60);
+  pnlLeft->setFixedWidth(kStripPanelWidth);
   QPalette white = pnlLeft->palette();
   white.setColor(QPalette::Window, ColorToQColor(clWhite));
   pnlLeft->setPalette(white);
@@ -88,10 +87,10 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   pageLayout->addWidget(pnlLeft);
 
   auto* leftLayout = new QVBoxLayout(pnlLeft);
-  leftLayout->setContentsMargins(0, 0, 0, 18);
+  leftLayout->setContentsMargins(0, 0, 0, kStripBottomMargin);
   leftLayout->setSpacing(0);
   pbVoltage = new TFlickerFreePaintBox(pnlLeft);
-  pbVoltage->SetColor(clSilver);
+  pbVoltage->SetColor(kStripColor);
   pbVoltage->SetOnPaint(std::move(pbVoltagePaint));
   pbVoltage->setStatusTip(QStringLiteral("pbVoltage"));
   leftLayout->addWidget(pbVoltage);
@@ -118,7 +117,18 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
 
 void TRefHolder::FindMinMax(int32_t Skip) {
   ScanExtremes(*RigolFile, Skip, aMin, aMax, aScanned);
+  LogExtremes(aMin, aMax);
+}
+
+void LogExtremes(const TChArray<double>& aMin, const TChArray<double>& aMax) {
   for (int i = 1; i <= 2; ++i) LogMsg(QStringLiteral("Ch%d: Min/Max: %g/%g"), {i, aMin[i], aMax[i]});
+}
+
+std::unique_ptr<TRigolWFMFile> OpenValidRecording(const QString& sFileName) {
+  auto file = std::make_unique<TRigolWFMFile>();
+  file->Open(sFileName);
+  if (!file->IsValid()) throw Exception(QStringLiteral("Error Invalid File"));
+  return file;
 }
 
 void ScanExtremes(const TRigolWFMFile& rf, int32_t Skip, TChArray<double>& aMin, TChArray<double>& aMax,

@@ -31,6 +31,13 @@ struct TChArray {
 void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin,
                   TChArray<double>& aMax, TChArray<bool>& aScanned);
 
+// The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for channel 1 and channel 2.
+void LogExtremes(const TChArray<double>& aMin, const TChArray<double>& aMax);
+
+// Opens sFileName for reading; a file that opens but is not a valid recording raises "Error Invalid
+// File". The window's holder and the command line open recordings only through here.
+std::unique_ptr<TRigolWFMFile> OpenValidRecording(const QString& sFileName);
+
 class TRefHolder {
  public:
   // Opens sFileName, refuses it with "Error Invalid File" when it is not a valid recording (nothing

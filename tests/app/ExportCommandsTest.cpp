@@ -392,3 +392,28 @@ TEST_F(ExportCommandsTest, TooWideAPictureIsAnErrorWithoutFile) {
 }
 
 }  // namespace
+
+TEST_F(ExportCommandsTest, CsvWithTimeColumnFillsColumnAOfTheExports) {
+  TfmMain& w = Start();
+  TWfmFields f;
+  f.noDatapoints = 4;
+  f.samplingFrequency = 1e3f;
+  f.timeDelayOrigPicoseconds = 500000000;  // 0.5 ms
+  const QString path = Dir.Write(QStringLiteral("t.wfm"), BuildWfm(f, {1, 2, 3, 4}, {}));
+  Open(path);
+  for (const bool time : {false, true, false}) {
+    SCOPED_TRACE(time);
+    if (w.itmCsvTimeColumn->isChecked() != time) w.itmCsvTimeColumn->trigger();
+    for (QAction* command : {w.actFileSaveAsCSV, w.actExportAllCSV}) {
+      QFile::remove(CsvFileName(path));
+      command->trigger();
+      const QStringList lines = QString::fromLatin1(ReadAll(CsvFileName(path))).split(QStringLiteral("\r\n"));
+      ASSERT_EQ(lines.size(), 15);
+      EXPECT_EQ(lines[0].contains(QStringLiteral("Column A holds the time")), time);
+      EXPECT_EQ(lines[10].startsWith(QStringLiteral("-0.0015,")), time);
+      EXPECT_EQ(lines[13].startsWith(QStringLiteral("0.0015,")), time);
+      EXPECT_EQ(ReadAll(CsvFileName(path)),
+                BuildCsv(*w.OpenedFiles().back()->RigolFile, TCsvOptions{.TimeColumn = time}));
+    }
+  }
+}

@@ -211,9 +211,9 @@ TEST_F(MainWindowTest, MainMenu) {
   QStringList top;
   for (const QAction* a : w.menuBar()->actions()) top << a->text();
   EXPECT_EQ(top, (QStringList{"&File", "View", "Help"}));
-  EXPECT_EQ(MenuCaptions(w.File1),
-            (QStringList{"&Open...", "Close", "-", "Export CSV", "Export Image", "-", "Export All CSVs",
-                         "Export All Images", "-", "Image As JPG", "Image As PNG", "-", "E&xit"}));
+  EXPECT_EQ(MenuCaptions(w.File1), (QStringList{"&Open...", "Close", "-", "Export CSV", "Export Image", "-",
+                                                "Export All CSVs", "Export All Images", "-", "Image As JPG",
+                                                "Image As PNG", "-", "CSV with Time Column", "-", "E&xit"}));
   EXPECT_EQ(MenuCaptions(w.View1),
             (QStringList{"Rigol Standard Colors (Dark)", "Rigol Inverted Colors (Light)",
                          "Program Standard Colors", "Load User Standard Colors", "-",

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QSplitter>
 #include <QStringEncoder>
 #include <optional>
@@ -343,3 +344,37 @@ TEST(SettingsTest, FailedWriteAtExitIsShownAndKeepsThePreviousFile) {
 }
 
 }  // namespace
+
+// "CSV with Time Column": off at a fresh start and never written until the user changes it; once
+// written, it comes back at the next start and the export commands follow it.
+TEST(SettingsTest, CsvTimeColumnIsWrittenOnlyOnceChangedAndComesBack) {
+  const QByteArray fresh = Crlf(
+      "[Colors]\nceCh1Color=32896\nceCh2Color=8421376\nceBkGnd=0\nCeGridLines=12632256\nchkGrid=1\n\n"
+      "[General]\nViewMessageLog=1\n\n");
+  struct Step {
+    const char* Name;
+    int Clicks;           // on the menu item during the run
+    bool CheckedAtStart;  // as the run finds it
+    QByteArray Written;   // the file after the exit
+  } steps[] = {
+      {"fresh start, untouched", 0, false, fresh},
+      {"untouched again", 0, false, fresh},
+      {"turned on", 1, false, fresh + Crlf("[Export]\nCsvTimeColumn=1\n\n")},
+      {"on at the next start, untouched", 0, true, fresh + Crlf("[Export]\nCsvTimeColumn=1\n\n")},
+      {"turned off and on and off", 3, true, fresh + Crlf("[Export]\nCsvTimeColumn=0\n\n")},
+      {"off stays written", 0, false, fresh + Crlf("[Export]\nCsvTimeColumn=0\n\n")},
+  };
+  TWindowFixture f;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.Name);
+    TfmMain& w = f.Start();
+    ASSERT_NE(w.itmCsvTimeColumn, nullptr);
+    EXPECT_TRUE(w.File1->actions().contains(w.itmCsvTimeColumn));
+    EXPECT_EQ(w.itmCsvTimeColumn->text(), QStringLiteral("CSV with Time Column"));
+    EXPECT_EQ(w.itmCsvTimeColumn->isChecked(), s.CheckedAtStart);
+    EXPECT_EQ(w.CsvTimeColumn(), s.CheckedAtStart);
+    for (int i = 0; i < s.Clicks; ++i) w.itmCsvTimeColumn->trigger();
+    f.Exit();
+    EXPECT_EQ(f.IniBytes().toStdString(), s.Written.toStdString());
+  }
+}

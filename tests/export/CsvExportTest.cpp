@@ -2,13 +2,16 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 #include <csignal>
 
 #include "ExportTestSupport.h"
 #include "export/CsvExport.h"
 #include "export/ExportNames.h"
+#include "measure/SampleTime.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -477,3 +480,109 @@ TEST(CsvExport, FailedWriteKeepsTheEarlierFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Column A of every sample line, as written.
+QStringList TimeColumn(const QByteArray& text) {
+  QStringList times;
+  const QStringList lines = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+  for (qsizetype i = 10; i < lines.size(); ++i)
+    if (!lines[i].isEmpty()) times << lines[i].section(QLatin1Char(','), 0, 0);
+  return times;
+}
+
+}  // namespace
+
+TEST(CsvExport, TimeColumnHoldsEachSamplesTimeFromTheMeasuredDelay) {
+  // Sample j lies at (j - N/2) / rate + the delay at byte 112; the displayed delay (byte 92) and time
+  // base play no part.
+  struct Case {
+    const char* Name;
+    uint32_t N;
+    float Rate;
+    int64_t DelayOrigPs;
+    int64_t DelayShownPs;
+    std::vector<const char*> Times;
+  } cases[] = {
+      {"1 MSa/s, no delay", 4, 1e6f, 0, 0, {"-2E-006", "-1E-006", "0", "1E-006"}},
+      {"1 kSa/s, 1 ms after", 5, 1e3f, 1000000000, 0, {"-0.0015", "-0.0005", "0.0005", "0.0015", "0.0025"}},
+      {"100 kSa/s, 20 us before, shown 5 ms", 2, 1e5f, -20000000, 5000000000, {"-3E-005", "-2E-005"}},
+      {"odd count centres half a sample early", 3, 2e3f, 0, 0, {"-0.00075", "-0.00025", "0.00025"}},
+  };
+  SetDecimalSeparator(QLatin1Char('.'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDir dir;
+    TWfmFields fields;
+    fields.noDatapoints = c.N;
+    fields.samplingFrequency = c.Rate;
+    fields.timeDelayPicoseconds = c.DelayShownPs;
+    fields.timeDelayOrigPicoseconds = c.DelayOrigPs;
+    auto f = OpenRecording(dir, "t.wfm", BuildWfm(fields, std::vector<uint8_t>(c.N, 125), {}));
+    const QByteArray text = BuildCsv(*f, TCsvOptions{.TimeColumn = true});
+    QStringList expected;
+    for (const char* t : c.Times) expected << QString::fromLatin1(t);
+    EXPECT_EQ(TimeColumn(text), expected);
+    // Only line 1 and column A differ from the plain export.
+    QStringList plain = QString::fromLatin1(BuildCsv(*f)).split(QStringLiteral("\r\n"));
+    QStringList timed = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(plain.size(), timed.size());
+    EXPECT_EQ(timed[0],
+              QStringLiteral("Channel,Ch1,Ch2,\"Column A holds the time of each sample in seconds\""));
+    for (qsizetype i = 1; i < plain.size(); ++i) {
+      if (i < 10 || plain[i].isEmpty())
+        EXPECT_EQ(timed[i], plain[i]) << "line " << i + 1;
+      else
+        EXPECT_EQ(timed[i], expected[i - 10] + plain[i]) << "line " << i + 1;
+    }
+  }
+}
+
+TEST(CsvExport, TimeColumnIsTheSampleClocksTimeInTheLocalesFormat) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 3;
+  fields.samplingFrequency = 3e3f;  // a third of a millisecond: all 15 digits
+  fields.timeDelayOrigPicoseconds = 7;
+  auto f = OpenRecording(dir, "t.wfm", BuildWfm(fields, {1, 2, 3}, {}));
+  const TSampleClock clock(*f);
+  for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+    SCOPED_TRACE(QString(sep).toStdString());
+    SetDecimalSeparator(sep);
+    const QStringList plain = QString::fromLatin1(BuildCsv(*f)).split(QStringLiteral("\r\n"));
+    const QStringList timed =
+        QString::fromLatin1(BuildCsv(*f, TCsvOptions{.TimeColumn = true})).split(QStringLiteral("\r\n"));
+    for (uint32_t j = 0; j < 3; ++j) {
+      SCOPED_TRACE(j);
+      const QString time = Format(QStringLiteral("%g"), {clock.TimeOf(j)});
+      EXPECT_TRUE(time.contains(sep));
+      EXPECT_EQ(timed[10 + j], time + plain[10 + j]);
+    }
+  }
+  SetDecimalSeparator(QLatin1Char('.'));
+}
+
+TEST(CsvExport, TimeColumnOfAZeroRateFailsWithoutAFile) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 4;
+  fields.samplingFrequency = 0.0f;
+  auto f = OpenRecording(dir, "z.wfm", BuildWfm(fields, {1, 2, 3, 4}, {}));
+  EXPECT_THROW(SaveFileAsCSV(f.get(), TCsvOptions{.TimeColumn = true}), EZeroDivide);
+  EXPECT_FALSE(QFileInfo::exists(dir.Path(QStringLiteral("z_.csv"))));
+  // Without the time column the rate is never divided by.
+  EXPECT_EQ(SaveFileAsCSV(f.get()), dir.Path(QStringLiteral("z_.csv")));
+}
+
+TEST(CsvExport, FolderOptionWritesTheSameNameThere) {
+  TTestDir dir;
+  QDir().mkpath(dir.Path(QStringLiteral("out")));
+  TWfmFields fields;
+  fields.noDatapoints = 2;
+  auto f = OpenRecording(dir, "rec.WFM", BuildWfm(fields, {1, 2}, {}));
+  const QString out = dir.Path(QStringLiteral("out"));
+  EXPECT_EQ(SaveFileAsCSV(f.get(), TCsvOptions{.Folder = out}), dir.Path(QStringLiteral("out/rec_.csv")));
+  EXPECT_EQ(ReadAll(dir.Path(QStringLiteral("out/rec_.csv"))), BuildCsv(*f));
+  EXPECT_FALSE(QFileInfo::exists(dir.Path(QStringLiteral("rec_.csv"))));
+}

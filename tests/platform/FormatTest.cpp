@@ -3,8 +3,14 @@
 
 #include <QString>
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
@@ -203,3 +209,71 @@ TEST(FormatTest, FloatToStrGPrecisions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The significant digits and the decimal exponent of a text of FloatToStrG with "." as separator:
+// "-0.00125" gives {"125", -3}, "1.5E-005" gives {"15", -6}.
+std::pair<std::string, int> DigitsOf(const QString& text) {
+  std::string s = text.toStdString();
+  if (!s.empty() && s[0] == '-') s.erase(0, 1);
+  int exp = 0;
+  if (const size_t e = s.find('E'); e != std::string::npos) {
+    exp = std::stoi(s.substr(e + 1));
+    s.erase(e);
+  }
+  const size_t dot = s.find('.');
+  const int intDigits = static_cast<int>(dot == std::string::npos ? s.size() : dot);
+  if (dot != std::string::npos) s.erase(dot, 1);
+  int lead = 0;
+  while (lead < static_cast<int>(s.size()) - 1 && s[static_cast<size_t>(lead)] == '0') ++lead;
+  s.erase(0, static_cast<size_t>(lead));
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  return {s, exp + intDigits - lead - 1};
+}
+
+// The same from the C library's extended conversion, the reference for every value.
+std::pair<std::string, int> ReferenceDigits(long double v, int precision) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, fabsl(v));
+  std::string s(buf);
+  const size_t e = s.find('e');
+  const int exp = std::stoi(s.substr(e + 1));
+  s.erase(e);
+  s.erase(1, 1);  // the point after the first digit
+  while (s.size() > 1 && s.back() == '0') s.pop_back();
+  return {s, exp};
+}
+
+}  // namespace
+
+// Values a double holds exactly take a faster conversion: its digits must be the extended ones.
+TEST(FormatTest, DoubleValuesGiveTheExtendedDigits) {
+  SetDecimalSeparator(QLatin1Char('.'));
+  std::vector<long double> values;
+  // Times of samples as a CSV's column A has them, and values across the whole range.
+  for (uint32_t j = 0; j < 2000; j += 7) values.push_back((static_cast<double>(j) - 1024.0) / 3e7 + 7e-12);
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 5000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    double d;
+    std::memcpy(&d, &x, sizeof d);
+    if (std::isfinite(d) && d != 0.0) values.push_back(d);
+  }
+  values.push_back(0.1);
+  values.push_back(5e-324);
+  values.push_back(DBL_MAX);
+  values.push_back(0.1L);  // no double: the extended conversion
+  for (const long double v : values) {
+    for (const int precision : {15, 3}) {
+      const QString text = FloatToStrG(v, precision);
+      if (DigitsOf(text) != ReferenceDigits(v, precision)) {
+        ADD_FAILURE() << "value " << static_cast<double>(v) << " precision " << precision << ": "
+                      << text.toStdString();
+        return;
+      }
+    }
+  }
+}

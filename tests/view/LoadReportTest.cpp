@@ -1,4 +1,4 @@
-#include "app/LoadReport.h"
+#include "view/LoadReport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,128 @@
+#include "CliModes.h"
+
+#include <QFileInfo>
+#include <memory>
+
+#include "CliPictures.h"
+#include "export/ColorSchemes.h"
+#include "export/CsvExport.h"
+#include "platform/IniFile.h"
+#include "platform/Logger.h"
+#include "platform/SysUtils.h"
+#include "view/LoadReport.h"
+#include "view/RefHolder.h"
+
+namespace {
+
+// What the window does before any command can reach a file: open it, refuse it when it is not a
+// recording, scan its extremes. The reader opens the absolute path, as the window's does.
+struct TOpened {
+  std::unique_ptr<TRigolWFMFile> File;
+  TChArray<double> aMin, aMax;
+  TChArray<bool> aScanned;
+};
+TOpened OpenAsTheWindowDoes(const QString& Path) {
+  TOpened o;
+  o.File = OpenValidRecording(QFileInfo(Path).absoluteFilePath());
+  ScanExtremes(*o.File, 15, o.aMin, o.aMax, o.aScanned);
+  return o;
+}
+
+TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
+  TCsvOptions csv;
+  csv.TimeColumn = Options.TimeColumn;
+  csv.Folder = Options.OutputFolder;
+  return [csv](const QString& Path) {
+    const TOpened o = OpenAsTheWindowDoes(Path);
+    SaveFileAsCSV(o.File.get(), csv);
+    return TJobResult{};
+  };
+}
+
+TFileJob InfoJob(const TCliOptions&, const std::function<void(const QString&)>&) {
+  return [](const QString& Path) {
+    TJobResult r;
+    // The lines are collected as the window's log gets them, so an error leaves those before it.
+    QByteArray lines;
+    TThreadLogSink collect([&lines](const QString& line) {
+      lines += line.toLocal8Bit();
+      lines += '\n';
+    });
+    try {
+      const TOpened o = OpenAsTheWindowDoes(Path);
+      LogExtremes(o.aMin, o.aMax);
+      WriteLoadReport(*o.File);
+    } catch (...) {
+      r.Output = lines;
+      r.Error = ExceptionText(std::current_exception());
+      return r;
+    }
+    r.Output = lines;
+    return r;
+  };
+}
+
+TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
+                  const std::function<void(const QString&)>& Warn) {
+  TPictureSettings settings = PictureSettingsFor(Options, Warn);
+  return [settings, Format, folder = Options.OutputFolder](const QString& Path) {
+    const TOpened o = OpenAsTheWindowDoes(Path);
+    SaveRecordingPicture(*o.File, o.aMin, o.aMax, o.aScanned, settings, Format, folder);
+    return TJobResult{};
+  };
+}
+
+}  // namespace
+
+QString ExceptionText(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("Unknown error");
+}
+
+const std::vector<TCliMode>& CliModes() {
+  static const std::vector<TCliMode> modes = {
+      {QStringLiteral("export csv"), false, {QStringLiteral("output"), QStringLiteral("time")}, CsvJob},
+      {QStringLiteral("export png"),
+       true,
+       {QStringLiteral("output"), QStringLiteral("zoom"), QStringLiteral("size"), QStringLiteral("colors"),
+        QStringLiteral("no-grid")},
+       [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
+         return ImageJob(TImageFormat::ifPNG, o, w);
+       }},
+      {QStringLiteral("export jpg"),
+       true,
+       {QStringLiteral("output"), QStringLiteral("zoom"), QStringLiteral("size"), QStringLiteral("colors"),
+        QStringLiteral("no-grid")},
+       [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
+         return ImageJob(TImageFormat::ifJPG, o, w);
+       }},
+      {QStringLiteral("info"), false, {}, InfoJob},
+  };
+  return modes;
+}
+
+const TCliMode* FindCliMode(const QString& Name) {
+  for (const TCliMode& m : CliModes())
+    if (m.Name == Name) return &m;
+  return nullptr;
+}
+
+TJobResult RunGuarded(const TFileJob& Job, const QString& Path) {
+  // Lines a job does not collect (the "File Saved as" lines of the exports) go nowhere: the log
+  // belongs to the window, and standard output to what a mode prints.
+  TThreadLogSink drop{TLogSink()};
+  try {
+    return Job(Path);
+  } catch (...) {
+    TJobResult r;
+    r.Error = ExceptionText(std::current_exception());
+    return r;
+  }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Running the command line: the application object it needs, and the files through the thread pool.
+#include <QStringList>
+#include <cstdio>
+
+#include "CliModes.h"
+#include "CommandLine.h"
+
+// Where the runner writes; standard output and error unless a test says otherwise. Progress is shown
+// only when asked for (standard error is a terminal).
+struct TCliStreams {
+  FILE* Out = stdout;
+  FILE* Err = stderr;
+  bool Progress = false;
+};
+
+// Runs Job on every file on the global thread pool (as many workers as it has), and writes each file's output
+// to Out and its error line ("path: message") to Err in the order of Files as soon as the files before
+// it are done; one file's output is never split by another's. With Progress, a line "k/n files" on
+// Err, rewritten in place, is cleared before anything else is written and at the end. Returns
+// kExitOk when every file succeeded, else kExitFailed.
+int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams = {});
+
+// Runs a parsed command line whose Action is not Window: the help, the version, the usage error, or
+// the mode over its files under the application object the mode needs (QCoreApplication, or
+// QGuiApplication on the offscreen platform for pictures). Returns the exit status.
+int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QString& Version);

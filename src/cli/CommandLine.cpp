@@ -1,0 +1,223 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "CliModes.h"
+#include "view/Zoom.h"
+
+namespace {
+
+struct TOptionDef {
+  QStringList Names;
+  QString ValueName;  // empty: a switch
+  QString Help;
+};
+
+// The options of the headless modes, in the order the usage lists them.
+const std::vector<TOptionDef>& OptionDefs() {
+  static const std::vector<TOptionDef> defs = {
+      {{QStringLiteral("export")},
+       QStringLiteral("csv|png|jpg"),
+       QStringLiteral("Write one CSV or picture per file, as the window's export commands do.")},
+      {{QStringLiteral("info")},
+       QString(),
+       QStringLiteral("Print the lines the message log shows when each file opens.")},
+      {{QStringLiteral("o"), QStringLiteral("output")},
+       QStringLiteral("DIR"),
+       QStringLiteral("Write the exported files into DIR instead of beside each recording.")},
+      {{QStringLiteral("time")},
+       QString(),
+       QStringLiteral("CSV: fill column A with the time of each sample in seconds.")},
+      {{QStringLiteral("zoom")},
+       QStringLiteral("P"),
+       QStringLiteral("Picture: the zoom in percent, %1 to %2 (default 100).").arg(kZoomMin).arg(kZoomMax)},
+      {{QStringLiteral("size")},
+       QStringLiteral("WxH"),
+       QStringLiteral("Picture: the plot area in pixels (default: the window's at its default size).")},
+      {{QStringLiteral("colors")},
+       QStringLiteral("NAME"),
+       QStringLiteral("Picture: the colour preset, %1 (default: the colours of the settings file).")
+           .arg(ColorPresetNames().join(QLatin1Char('|')))},
+      {{QStringLiteral("no-grid")}, QString(), QStringLiteral("Picture: leave out the grid lines.")},
+  };
+  return defs;
+}
+
+// The toolkit's own options, which the window's application object takes: accepted here so that
+// they reach it, and never listed.
+const QStringList& ToolkitValueOptions() {
+  static const QStringList names = {
+      QStringLiteral("platform"),      QStringLiteral("platformpluginpath"),
+      QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+      QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
+      QStringLiteral("qwindowicon"),   QStringLiteral("qwindowtitle"),
+      QStringLiteral("session"),       QStringLiteral("display"),
+      QStringLiteral("geometry"),      QStringLiteral("style"),
+      QStringLiteral("stylesheet"),    QStringLiteral("title"),
+      QStringLiteral("name"),
+  };
+  return names;
+}
+const QStringList& ToolkitSwitches() {
+  static const QStringList names = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                    QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                    QStringLiteral("sync")};
+  return names;
+}
+
+bool ParseWhole(const QString& text, int32_t lo, int32_t hi, int32_t& value) {
+  bool ok = false;
+  const int v = text.toInt(&ok, 10);
+  if (!ok || v < lo || v > hi) return false;
+  value = v;
+  return true;
+}
+
+TCliOptions UsageError(const QString& message) {
+  TCliOptions o;
+  o.Action = TCliAction::UsageError;
+  o.Error = message;
+  return o;
+}
+
+}  // namespace
+
+QStringList ColorPresetNames() {
+  return {QStringLiteral("standard"), QStringLiteral("inverted"), QStringLiteral("program"),
+          QStringLiteral("user")};
+}
+
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QFile::decodeName(argv[i]);
+  return args;
+}
+
+TCliOptions ParseCommandLine(const QStringList& Arguments) {
+  QCommandLineParser parser;
+  // "-o DIR" and the toolkit's "-style NAME": single-dash words are option names, never bundles.
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption help(
+      QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
+  const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const TOptionDef& d : OptionDefs()) {
+    QCommandLineOption o(d.Names, d.Help, d.ValueName);
+    parser.addOption(o);
+  }
+  for (const QString& n : ToolkitValueOptions()) parser.addOption(QCommandLineOption(n, QString(), n));
+  for (const QString& n : ToolkitSwitches()) parser.addOption(QCommandLineOption(n));
+
+  // An empty list has no program name: nothing to parse.
+  if (!Arguments.isEmpty() && !parser.parse(Arguments)) return UsageError(parser.errorText());
+  if (parser.isSet(help)) return TCliOptions{.Action = TCliAction::Help};
+  if (parser.isSet(version)) return TCliOptions{.Action = TCliAction::Version};
+
+  TCliOptions o;
+  o.Files = parser.positionalArguments();
+  const bool exporting = parser.isSet(QStringLiteral("export"));
+  const bool info = parser.isSet(QStringLiteral("info"));
+  if (exporting && info) return UsageError(QStringLiteral("--export and --info cannot be combined."));
+  for (const TOptionDef& d : OptionDefs())
+    if (!d.ValueName.isEmpty() && parser.values(d.Names.first()).size() > 1)
+      return UsageError(QStringLiteral("--%1 is given more than once.").arg(d.Names.last()));
+
+  if (exporting) {
+    const QString kind = parser.value(QStringLiteral("export"));
+    o.Mode = QStringLiteral("export ") + kind;
+    if (!FindCliMode(o.Mode))
+      return UsageError(QStringLiteral("--export takes csv, png or jpg, not \"%1\".").arg(kind));
+  } else if (info) {
+    o.Mode = QStringLiteral("info");
+  }
+
+  // Options that the chosen mode (or the window) does not take.
+  const TCliMode* mode = FindCliMode(o.Mode);
+  for (const TOptionDef& d : OptionDefs()) {
+    const QString& name = d.Names.last();
+    if (name == QStringLiteral("export") || name == QStringLiteral("info")) continue;
+    if (!parser.isSet(name)) continue;
+    if (!mode || !mode->Options.contains(name)) {
+      const QString what = mode ? QStringLiteral("--") + mode->Name : QStringLiteral("the window");
+      return UsageError(QStringLiteral("--%1 does not go with %2.").arg(name, what));
+    }
+  }
+
+  if (parser.isSet(QStringLiteral("output"))) {
+    o.OutputFolder = parser.value(QStringLiteral("output"));
+    if (o.OutputFolder.isEmpty()) return UsageError(QStringLiteral("-o needs a folder."));
+  }
+  o.TimeColumn = parser.isSet(QStringLiteral("time"));
+  if (parser.isSet(QStringLiteral("zoom")) &&
+      !ParseWhole(parser.value(QStringLiteral("zoom")), kZoomMin, kZoomMax, o.Zoom))
+    return UsageError(QStringLiteral("--zoom takes a whole number from %1 to %2, not \"%3\".")
+                          .arg(kZoomMin)
+                          .arg(kZoomMax)
+                          .arg(parser.value(QStringLiteral("zoom"))));
+  if (parser.isSet(QStringLiteral("size"))) {
+    const QString size = parser.value(QStringLiteral("size"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)[xX](\\d+)$"));
+    const QRegularExpressionMatch m = pattern.match(size);
+    // Each side a picture can have.
+    constexpr int32_t kMaxSide = 65500;
+    if (!m.hasMatch() || !ParseWhole(m.captured(1), 1, kMaxSide, o.PlotWidth) ||
+        !ParseWhole(m.captured(2), 1, kMaxSide, o.PlotHeight))
+      return UsageError(QStringLiteral("--size takes WIDTHxHEIGHT, each from 1 to %1 pixels, not \"%2\".")
+                            .arg(kMaxSide)
+                            .arg(size));
+  }
+  if (parser.isSet(QStringLiteral("colors"))) {
+    o.Colors = parser.value(QStringLiteral("colors"));
+    if (!ColorPresetNames().contains(o.Colors))
+      return UsageError(QStringLiteral("--colors takes %1, not \"%2\".")
+                            .arg(ColorPresetNames().join(QStringLiteral(", ")), o.Colors));
+  }
+  o.Grid = !parser.isSet(QStringLiteral("no-grid"));
+
+  if (mode) {
+    if (o.Files.isEmpty()) return UsageError(QStringLiteral("--%1 needs at least one file.").arg(mode->Name));
+    o.Action = TCliAction::Run;
+  }
+  return o;
+}
+
+QString UsageText(const QString& Program) {
+  const QString p = Program.isEmpty() ? QStringLiteral("kurvix") : Program;
+  QString text =
+      QStringLiteral(
+          "Usage: %1 [FILE...]\n"
+          "       %1 --export csv [--time] [-o DIR] FILE...\n"
+          "       %1 --export png|jpg [-o DIR] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] "
+          "FILE...\n"
+          "       %1 --info FILE...\n"
+          "       %1 --help | --version\n"
+          "\n"
+          "Without options, Kurvix shows the recordings (.WFM files of DS1000-series oscilloscopes)\n"
+          "in its window. With --export or --info it works without a window or a display, on several\n"
+          "files at once; each file that fails gives one line on standard error, and the status is\n"
+          "1 when any failed, 2 for a usage error.\n"
+          "\n"
+          "Options:\n")
+          .arg(p);
+  auto line = [&text](const QString& names, const QString& help) {
+    text += QStringLiteral("  ") + names.leftJustified(22) + QLatin1Char(' ') + help + QLatin1Char('\n');
+  };
+  for (const TOptionDef& d : OptionDefs()) {
+    QStringList names;
+    for (const QString& n : d.Names)
+      names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    line(names.join(QStringLiteral(", ")) +
+             (d.ValueName.isEmpty() ? QString() : QLatin1Char(' ') + d.ValueName),
+         d.Help);
+  }
+  line(QStringLiteral("-h, --help"), QStringLiteral("Show this text."));
+  line(QStringLiteral("-v, --version"), QStringLiteral("Show the version."));
+  return text;
+}
+
+QString VersionText(const QString& Version) {
+  return QStringLiteral("Kurvix %1\n").arg(Version);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The command line of Kurvix: what to do, read from the arguments before any application object
+// exists.
+//
+//   kurvix [FILE...]                                   the window, with the files open
+//   kurvix --export csv [--time] [-o DIR] FILE...      one CSV per file
+//   kurvix --export png|jpg [-o DIR] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] FILE...
+//   kurvix --info FILE...                              the log lines of opening each file
+//   kurvix --help | --version
+//
+// Options start with "--" (the one-letter ones and the toolkit's own with "-"); "--" ends them, so
+// a file may be called "--help". The toolkit's own options (-platform, -style, ...) are left to the
+// window.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+enum class TCliAction {
+  Window,      // the window, opening Files
+  Help,        // the usage text on standard output, status 0
+  Version,     // the version on standard output, status 0
+  UsageError,  // Error and the usage text on standard error, status 2
+  Run,         // the headless mode named Mode over Files
+};
+
+// Exit statuses, as a Linux command gives them.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct TCliOptions {
+  TCliAction Action = TCliAction::Window;
+  // The headless mode: "export csv", "export png", "export jpg", "info" (see CliModes()).
+  QString Mode;
+  // As given; the window makes them absolute.
+  QStringList Files;
+  QString Error;
+
+  QString OutputFolder;  // -o; empty: beside each recording
+  bool TimeColumn = false;
+  int32_t Zoom = 100;
+  // The plot's area, the window's scroll box: 0 x 0 means the window's default size.
+  int32_t PlotWidth = 0;
+  int32_t PlotHeight = 0;
+  QString Colors;  // a name of ColorPresetNames(); empty: the settings file's colours
+  bool Grid = true;
+};
+
+// Arguments as the program received them, program name first.
+TCliOptions ParseCommandLine(const QStringList& Arguments);
+
+// The text of --help, for the program called `Program`.
+QString UsageText(const QString& Program);
+// The text of --version.
+QString VersionText(const QString& Version);
+
+// The names --colors takes, in the order the usage lists them.
+QStringList ColorPresetNames();
+
+// The arguments of main() as strings, decoded as the system decodes file names.
+QStringList ArgumentsOf(int argc, char** argv);

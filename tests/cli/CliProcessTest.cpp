@@ -1,0 +1,385 @@
+// The command line as a user runs it: the program itself, started as a process without a display,
+// compared with what the window's own commands write for the same files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "AppTestSupport.h"
+#include "cli/CommandLine.h"
+#include "export/CsvExport.h"
+#include "export/ImageExport.h"
+#include "view/PageGeometry.h"
+#include "view/RefHolder.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  QByteArray Out, Err;
+};
+
+// Runs the program with no display of any kind in its environment.
+TRun RunKurvix(const QStringList& args, const QString& workDir, const QString& program = KURVIX_PROGRAM) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
+  p.setProcessEnvironment(env);
+  p.setWorkingDirectory(workDir);
+  p.start(program, args);
+  TRun r;
+  if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit) {
+    ADD_FAILURE() << "the program did not end normally: " << p.errorString().toStdString();
+    return r;
+  }
+  r.Status = p.exitCode();
+  r.Out = p.readAllStandardOutput();
+  r.Err = p.readAllStandardError();
+  return r;
+}
+
+// Recordings of both channels: n samples at 1 MSa/s and 1 ms/div (12000 fill the plot area at zoom
+// 100), a sine on channel 1 and noise on channel 2.
+QByteArray Recording(uint32_t n, int64_t delayOrigPs = 0) {
+  TWfmFields f;
+  f.noDatapoints = n;
+  f.ch2.written = 1;
+  f.ch2.pos = 40;
+  f.timeDelayOrigPicoseconds = delayOrigPs;
+  return BuildWfm(f, GenerateWave(TWaveKind::Sine, n, 3.5, 90), GenerateWave(TWaveKind::Noise, n, 1, 60, n));
+}
+
+// A copy of the program in a folder of its own, so the settings file beside it is the test's.
+class TProgramCopy {
+ public:
+  TProgramCopy() {
+    const QString path = Dir.Path(QStringLiteral("Kurvix"));
+    EXPECT_TRUE(QFile::copy(QStringLiteral(KURVIX_PROGRAM), path));
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    Program = path;
+  }
+  void WriteSettings(const QByteArray& text) const { Dir.Write(QStringLiteral("Kurvix.ini"), text); }
+  TTestDir Dir;
+  QString Program;
+};
+
+class CliProcessTest : public ::testing::Test, public TWindowFixture {
+ protected:
+  TRefHolder& Open(const QString& path) {
+    W->OpenRigolFile(path, true);
+    QApplication::processEvents();
+    return *W->OpenedFiles().back();
+  }
+  // A recording in Dir for the window and the same bytes in Work for the program.
+  QString Both(const QString& name, const QByteArray& bytes) {
+    Work.Write(name, bytes);
+    return Dir.Write(name, bytes);
+  }
+  TTestDir Work;
+};
+
+// The real recordings that are there, and generated ones of every shape the picture has: narrower
+// than the plot area, exactly filling it, wider (with the scroll bar).
+std::vector<std::pair<QString, QByteArray>> Recordings() {
+  std::vector<std::pair<QString, QByteArray>> list;
+  for (const char* name : {"DS1000E-A.wfm", "DS1102E-B.wfm"}) {
+    const QByteArray bytes = ReadAll(SharedData(QString::fromLatin1(name)));
+    if (!bytes.isEmpty()) list.emplace_back(QString::fromLatin1(name), bytes);
+  }
+  list.emplace_back(QStringLiteral("narrow.wfm"), Recording(100));
+  list.emplace_back(QStringLiteral("fill.wfm"), Recording(12000, 3000000));
+  list.emplace_back(QStringLiteral("wide.wfm"), Recording(30000, -2000000000));
+  return list;
+}
+
+TEST_F(CliProcessTest, CsvIsTheWindowsExportByteForByte) {
+  for (const bool time : {false, true}) {
+    TfmMain& w = Start();
+    w.itmCsvTimeColumn->setChecked(time);
+    QStringList args{QStringLiteral("--export"), QStringLiteral("csv"), QStringLiteral("-o"),
+                     QStringLiteral("out")};
+    if (time) args << QStringLiteral("--time");
+    QDir(Work.Path(QString())).mkpath(QStringLiteral("out"));
+    const auto recordings = Recordings();
+    for (const auto& [name, bytes] : recordings) {
+      Open(Both(name, bytes));
+      w.actFileSaveAsCSV->trigger();
+      args << name;
+    }
+    const TRun run = RunKurvix(args, Work.Path(QString()));
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Out, QByteArray());
+    EXPECT_EQ(run.Err, QByteArray());
+    for (const auto& [name, bytes] : recordings) {
+      SCOPED_TRACE(name.toStdString() + (time ? " with time" : ""));
+      const QString csv = name.chopped(4) + QStringLiteral("_.csv");
+      const QByteArray fromWindow = ReadAll(Dir.Path(csv));
+      ASSERT_FALSE(fromWindow.isEmpty());
+      EXPECT_EQ(fromWindow.startsWith("Channel,Ch1,Ch2,\"Column A"), time);
+      EXPECT_TRUE(ReadAll(Work.Path(QStringLiteral("out/") + csv)) == fromWindow);
+      // Nothing beside the recording: -o took it.
+      EXPECT_FALSE(QFileInfo::exists(Work.Path(csv)));
+    }
+    Exit();
+  }
+}
+
+TEST_F(CliProcessTest, PicturesAreTheWindowsExportPixelForPixel) {
+  struct Case {
+    const char* Name;
+    int Zoom;
+    const char* Colors;  // "" for the settings file's
+    void (TfmMain::*Preset)();
+    bool Grid;
+    QByteArray Settings;  // the same file for the window and beside the program
+  } cases[] = {
+      {"defaults", 100, "", nullptr, true, {}},
+      {"settings file colours and trace width", 100, "", nullptr, true,
+       "[Colors]\r\nceCh1Color=255\r\nceBkGnd=16777215\r\nlinewidth=1\r\n"},
+      {"zoomed in, Rigol Standard, no grid", 250, "standard", &TfmMain::actRigolStandardExecute, false, {}},
+      {"zoomed out, Rigol Inverted", 10, "inverted", &TfmMain::actRigolInvertedExecute, true, {}},
+      {"Program Standard over a settings file", 100, "program", &TfmMain::actProgramStandardExecute, true,
+       "[Colors]\r\nceCh1Color=255\r\n[colors_program]\r\nceCh2Color=65280\r\n"},
+      {"user colours", 130, "user", &TfmMain::actLoaduserColorsExecute, true,
+       "[Colors_User]\r\nceCh1Color=16711680\r\nCeGridLines=255\r\n"},
+  };
+  const auto recordings = Recordings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProgramCopy program;
+    // The window wrote its settings at the end of the case before: each case starts afresh.
+    QFile::remove(IniPath);
+    if (!c.Settings.isEmpty()) {
+      program.WriteSettings(c.Settings);
+      WriteIni(c.Settings);
+    }
+    TTestDir work;
+    QDir(work.Path(QString())).mkpath(QStringLiteral("out"));
+    QStringList args{QStringLiteral("--export"), QStringLiteral("png"), QStringLiteral("-o"),
+                     QStringLiteral("out")};
+    if (c.Zoom != 100) args << QStringLiteral("--zoom") << QString::number(c.Zoom);
+    if (*c.Colors) args << QStringLiteral("--colors") << QString::fromLatin1(c.Colors);
+    if (!c.Grid) args << QStringLiteral("--no-grid");
+
+    TfmMain& w = Start();
+    if (c.Preset) (w.*c.Preset)();
+    w.chkGrid->setChecked(c.Grid);
+    for (const auto& [name, bytes] : recordings) {
+      work.Write(name, bytes);
+      Open(Dir.Write(name, bytes));
+      w.sl->setValue(c.Zoom);
+      w.actExportJPG->trigger();
+      args << name;
+    }
+    const TRun run = RunKurvix(args, work.Path(QString()), program.Program);
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Err, QByteArray());
+    for (const auto& [name, bytes] : recordings) {
+      SCOPED_TRACE(name.toStdString());
+      const QString png = name.chopped(4) + QStringLiteral(".png");
+      const QImage fromWindow = QImage(Dir.Path(png)).convertToFormat(QImage::Format_RGB32);
+      const QImage fromProgram =
+          QImage(work.Path(QStringLiteral("out/") + png)).convertToFormat(QImage::Format_RGB32);
+      ASSERT_FALSE(fromWindow.isNull());
+      ASSERT_FALSE(fromProgram.isNull());
+      ASSERT_EQ(fromProgram.size(), fromWindow.size());
+      int differing = 0;
+      for (int y = 0; y < fromWindow.height(); ++y)
+        for (int x = 0; x < fromWindow.width(); ++x)
+          differing += fromWindow.pixel(x, y) != fromProgram.pixel(x, y);
+      EXPECT_EQ(differing, 0);
+      if (differing && std::getenv("KURVIX_KEEP_DIFFS")) {
+        fromWindow.save(QStringLiteral("/tmp/diff-window-") + png);
+        fromProgram.save(QStringLiteral("/tmp/diff-program-") + png);
+      }
+    }
+    Exit();
+  }
+}
+
+TEST_F(CliProcessTest, JpegGoesWhereThePngWould) {
+  Work.Write(QStringLiteral("a.wfm"), Recording(2000));
+  const TRun run = RunKurvix({QStringLiteral("--export"), QStringLiteral("jpg"), QStringLiteral("a.wfm")},
+                             Work.Path(QString()), TProgramCopy().Program);
+  EXPECT_EQ(run.Status, kExitOk);
+  const QImage jpg(Work.Path(QStringLiteral("a.jpg")));
+  // 2000 of the 12000 samples that fill the plot area at zoom 100: 1066 * 2000 / 12000 px, cut.
+  EXPECT_EQ(jpg.size(), QSize(kStripPanelWidth + 177, kDefaultPlotAreaHeight));
+}
+
+TEST_F(CliProcessTest, InfoPrintsTheLinesTheLogShowsInTheOrderOfTheArguments) {
+  TfmMain& w = Start();
+  QByteArray expected;
+  QStringList args{QStringLiteral("--info")};
+  const auto recordings = Recordings();
+  // Many files, so the workers finish out of order.
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& [name, bytes] : recordings) {
+      const QString copy = QString::number(round) + name;
+      Both(copy, bytes);
+      const int before = w.lbLog->count();
+      Open(Dir.Path(copy));
+      for (int i = before; i < w.lbLog->count(); ++i)
+        expected +=
+            w.lbLog->item(i)->text().replace(Dir.Path(QString()), Work.Path(QString())).toLocal8Bit() + '\n';
+      args << copy;
+    }
+  }
+  const TRun run = RunKurvix(args, Work.Path(QString()));
+  EXPECT_EQ(run.Status, kExitOk);
+  EXPECT_EQ(run.Err, QByteArray());
+  EXPECT_EQ(run.Out.toStdString(), expected.toStdString());
+}
+
+TEST_F(CliProcessTest, OneBadFileAmongGoodOnesFailsAloneAndTheOthersAreWritten) {
+  Work.Write(QStringLiteral("good1.wfm"), Recording(50));
+  Work.Write(QStringLiteral("bad.wfm"), QByteArray("not a recording at all, but long enough to be read"));
+  Work.Write(QStringLiteral("good2.wfm"), Recording(70));
+  const TRun run =
+      RunKurvix({QStringLiteral("--export"), QStringLiteral("csv"), QStringLiteral("good1.wfm"),
+                 QStringLiteral("bad.wfm"), QStringLiteral("good2.wfm"), QStringLiteral("missing.wfm")},
+                Work.Path(QString()));
+  EXPECT_EQ(run.Status, kExitFailed);
+  EXPECT_EQ(run.Out, QByteArray());
+  const QString missing = Work.Path(QStringLiteral("missing.wfm"));
+  EXPECT_EQ(
+      QString::fromLocal8Bit(run.Err),
+      QStringLiteral("bad.wfm: Error Invalid File\nmissing.wfm: Cannot open file \"%1\". No such file or "
+                     "directory.\n")
+          .arg(missing));
+  for (const char* name : {"good1", "good2"}) {
+    SCOPED_TRACE(name);
+    const QString csv = Work.Path(QString::fromLatin1(name) + QStringLiteral("_.csv"));
+    TRigolWFMFile f;
+    f.Open(Work.Path(QString::fromLatin1(name) + QStringLiteral(".wfm")));
+    EXPECT_EQ(ReadAll(csv), BuildCsv(f));
+  }
+  EXPECT_FALSE(QFileInfo::exists(Work.Path(QStringLiteral("bad_.csv"))));
+}
+
+TEST_F(CliProcessTest, OutputIntoAMissingOrReadOnlyFolderFailsPerFileAndWritesNothing) {
+  Work.Write(QStringLiteral("a.wfm"), Recording(50));
+  Work.Write(QStringLiteral("b.wfm"), Recording(60));
+  QDir(Work.Path(QString())).mkpath(QStringLiteral("ro"));
+  struct Case {
+    const char* Folder;
+    const char* Export;
+    const char* Ext;
+  } cases[] = {
+      {"nowhere", "csv", "_.csv"}, {"ro", "csv", "_.csv"}, {"nowhere", "png", ".png"}, {"ro", "jpg", ".jpg"}};
+  const TProgramCopy program;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Folder) + " " + c.Export);
+    const QString folder = Work.Path(QString::fromLatin1(c.Folder));
+    const QByteArray native = QFile::encodeName(folder);
+    if (QFileInfo::exists(folder)) {
+      chmod(native.constData(), 0555);
+      if (access(native.constData(), W_OK) == 0) {
+        std::cout << "read-only folder skipped: this user may write anywhere\n";
+        chmod(native.constData(), 0755);
+        continue;
+      }
+    }
+    const TRun run =
+        RunKurvix({QStringLiteral("--export"), QString::fromLatin1(c.Export), QStringLiteral("-o"),
+                   QString::fromLatin1(c.Folder), QStringLiteral("a.wfm"), QStringLiteral("b.wfm")},
+                  Work.Path(QString()), program.Program);
+    if (QFileInfo::exists(folder)) chmod(native.constData(), 0755);
+    EXPECT_EQ(run.Status, kExitFailed);
+    const QStringList lines = QString::fromLocal8Bit(run.Err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const QString name = i == 0 ? QStringLiteral("a") : QStringLiteral("b");
+      EXPECT_TRUE(lines[i].startsWith(name + QStringLiteral(".wfm: Cannot create file \"") +
+                                      QString::fromLatin1(c.Folder) + QLatin1Char('/') + name +
+                                      QString::fromLatin1(c.Ext) + QStringLiteral("\". ")))
+          << lines[i].toStdString();
+    }
+    EXPECT_EQ(QDir(Work.Path(QString())).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("a.wfm"), QStringLiteral("b.wfm")}));
+    if (QFileInfo::exists(folder)) {
+      EXPECT_TRUE(QDir(folder).isEmpty());
+    }
+  }
+}
+
+TEST_F(CliProcessTest, HelpVersionAndUsageErrorsAnswerAsACommandDoes) {
+  const QString usage = UsageText(QStringLiteral("Kurvix"));
+  struct Case {
+    QStringList Args;
+    int Status;
+    QString Out;
+    QString ErrStart;
+    bool UsageOnErr;
+  } cases[] = {
+      {{QStringLiteral("--help")}, kExitOk, usage, QString(), false},
+      {{QStringLiteral("-h"), QStringLiteral("a.wfm")}, kExitOk, usage, QString(), false},
+      {{QStringLiteral("--version")}, kExitOk, QStringLiteral("Kurvix 2.01.00\n"), QString(), false},
+      {{QStringLiteral("--bogus"), QStringLiteral("a.wfm")},
+       kExitUsage,
+       QString(),
+       QStringLiteral("Kurvix: Unknown option 'bogus'.\n\n"),
+       true},
+      {{QStringLiteral("--export"), QStringLiteral("csv")},
+       kExitUsage,
+       QString(),
+       QStringLiteral("Kurvix: --export csv needs at least one file.\n\n"),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
+    const TRun run = RunKurvix(c.Args, Work.Path(QString()));
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(QString::fromLocal8Bit(run.Out), c.Out);
+    if (c.UsageOnErr)
+      EXPECT_EQ(QString::fromLocal8Bit(run.Err), c.ErrStart + usage);
+    else
+      EXPECT_EQ(run.Err, QByteArray());
+  }
+  // Nothing was opened or written.
+  EXPECT_TRUE(QDir(Work.Path(QString())).isEmpty());
+}
+
+// The plot area and scroll bar the pictures assume are the window's at its default size, and so is
+// every size the pictures take from them.
+TEST_F(CliProcessTest, PageSizesAreTheWindowsAtItsDefaultSize) {
+  TfmMain& w = Start();
+  struct Case {
+    uint32_t N;
+    int Zoom;
+  } cases[] = {{100, 100}, {12000, 100}, {30000, 100}, {12000, 10}, {12000, 101}, {100, 4000}, {30000, 250}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.N) + " samples at zoom " + std::to_string(c.Zoom));
+    TRefHolder& ref = Open(Dir.Write(QStringLiteral("p%1.wfm").arg(c.N), Recording(c.N)));
+    w.sl->setValue(c.Zoom);
+    QApplication::processEvents();
+    EXPECT_EQ(ref.Scrollbox->Width(), kDefaultPlotAreaWidth);
+    EXPECT_EQ(ref.Scrollbox->height(), kDefaultPlotAreaHeight);
+    EXPECT_EQ(ref.Scrollbox->HorzScrollBar()->sizeHint().height(), kPlotScrollBarHeight);
+    const TRigolWFMFile& f = *ref.RigolFile;
+    const TPageSizes s = PageSizesAt(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), c.Zoom,
+                                     kDefaultPlotAreaWidth, kDefaultPlotAreaHeight);
+    EXPECT_EQ(s.PlotWidth, ref.PaintBox->Width());
+    EXPECT_EQ(s.PlotHeight, ref.PaintBox->Height());
+    EXPECT_EQ(s.Tag, ref.PaintBox->Tag());
+    EXPECT_EQ(s.StripWidth, ref.pbVoltage->Width());
+    EXPECT_EQ(s.StripHeight, ref.pbVoltage->Height());
+    EXPECT_EQ(SansSerif(kPageFontPixelSize), ref.PaintBox->font());
+    w.sl->setValue(100);
+    w.actFileCloseExecute();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// Reading the command line: which action, which mode, which options, and which usage errors.
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/CliModes.h"
+
+namespace {
+
+QStringList Args(std::initializer_list<const char*> list) {
+  QStringList a{QStringLiteral("kurvix")};
+  for (const char* s : list) a << QString::fromUtf8(s);
+  return a;
+}
+
+TEST(CommandLine, ActionsModesAndFiles) {
+  struct Case {
+    std::initializer_list<const char*> Args;
+    TCliAction Action;
+    const char* Mode;
+    QStringList Files;
+  } cases[] = {
+      {{}, TCliAction::Window, "", {}},
+      {{"a.wfm", "b.WFM"}, TCliAction::Window, "", {"a.wfm", "b.WFM"}},
+      // The toolkit's own options stay for the window's application object.
+      {{"-style", "fusion", "a.wfm", "-reverse"}, TCliAction::Window, "", {"a.wfm"}},
+      {{"-platform", "offscreen", "a.wfm"}, TCliAction::Window, "", {"a.wfm"}},
+      {{"--help"}, TCliAction::Help, "", {}},
+      {{"-h"}, TCliAction::Help, "", {}},
+      {{"a.wfm", "--help"}, TCliAction::Help, "", {}},
+      {{"--export", "csv", "--help"}, TCliAction::Help, "", {}},
+      {{"--version"}, TCliAction::Version, "", {}},
+      // After "--" every argument is a file, even one called --help.
+      {{"--", "--help", "-o"}, TCliAction::Window, "", {"--help", "-o"}},
+      {{"--export", "csv", "a.wfm", "b.wfm"}, TCliAction::Run, "export csv", {"a.wfm", "b.wfm"}},
+      {{"--export=png", "a.wfm"}, TCliAction::Run, "export png", {"a.wfm"}},
+      {{"a.wfm", "--export", "jpg"}, TCliAction::Run, "export jpg", {"a.wfm"}},
+      {{"--info", "x.wfm", "--", "-y.wfm"}, TCliAction::Run, "info", {"x.wfm", "-y.wfm"}},
+  };
+  for (const Case& c : cases) {
+    const QStringList args = Args(c.Args);
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    const TCliOptions o = ParseCommandLine(args);
+    EXPECT_EQ(o.Action, c.Action) << o.Error.toStdString();
+    EXPECT_EQ(o.Mode, QString::fromLatin1(c.Mode));
+    EXPECT_EQ(o.Files, c.Files);
+    if (o.Action == TCliAction::Run) EXPECT_NE(FindCliMode(o.Mode), nullptr);
+  }
+}
+
+TEST(CommandLine, OptionValues) {
+  const TCliOptions csv = ParseCommandLine(Args({"--export", "csv", "--time", "-o", "out", "a.wfm"}));
+  ASSERT_EQ(csv.Action, TCliAction::Run) << csv.Error.toStdString();
+  EXPECT_TRUE(csv.TimeColumn);
+  EXPECT_EQ(csv.OutputFolder, QStringLiteral("out"));
+
+  const TCliOptions plain = ParseCommandLine(Args({"--export", "png", "a.wfm"}));
+  EXPECT_EQ(plain.Zoom, 100);
+  EXPECT_EQ(plain.PlotWidth, 0);
+  EXPECT_EQ(plain.PlotHeight, 0);
+  EXPECT_TRUE(plain.Colors.isEmpty());
+  EXPECT_TRUE(plain.Grid);
+  EXPECT_FALSE(plain.TimeColumn);
+  EXPECT_TRUE(plain.OutputFolder.isEmpty());
+
+  const TCliOptions png =
+      ParseCommandLine(Args({"--export", "png", "--zoom", "250", "--size", "800x400", "--colors", "inverted",
+                             "--no-grid", "--output=o", "a.wfm"}));
+  ASSERT_EQ(png.Action, TCliAction::Run) << png.Error.toStdString();
+  EXPECT_EQ(png.Zoom, 250);
+  EXPECT_EQ(png.PlotWidth, 800);
+  EXPECT_EQ(png.PlotHeight, 400);
+  EXPECT_EQ(png.Colors, QStringLiteral("inverted"));
+  EXPECT_FALSE(png.Grid);
+  EXPECT_EQ(png.OutputFolder, QStringLiteral("o"));
+}
+
+TEST(CommandLine, UsageErrors) {
+  struct Case {
+    std::initializer_list<const char*> Args;
+    const char* Error;
+  } cases[] = {
+      {{"--bogus"}, "Unknown option 'bogus'."},
+      {{"-x", "a.wfm"}, "Unknown option 'x'."},
+      {{"--export"}, "Missing value after '--export'."},
+      {{"--export", "bmp", "a.wfm"}, "--export takes csv, png or jpg, not \"bmp\"."},
+      {{"--export", "csv"}, "--export csv needs at least one file."},
+      {{"--info"}, "--info needs at least one file."},
+      {{"--export", "csv", "--info", "a.wfm"}, "--export and --info cannot be combined."},
+      {{"--export", "png", "--time", "a.wfm"}, "--time does not go with --export png."},
+      {{"--export", "csv", "--zoom", "200", "a.wfm"}, "--zoom does not go with --export csv."},
+      {{"--info", "-o", "d", "a.wfm"}, "--output does not go with --info."},
+      {{"--time", "a.wfm"}, "--time does not go with the window."},
+      {{"--export", "png", "--zoom", "9", "a.wfm"},
+       "--zoom takes a whole number from 10 to 4000, not \"9\"."},
+      {{"--export", "png", "--zoom", "4001", "a.wfm"},
+       "--zoom takes a whole number from 10 to 4000, not \"4001\"."},
+      {{"--export", "png", "--zoom", "1e2", "a.wfm"},
+       "--zoom takes a whole number from 10 to 4000, not \"1e2\"."},
+      {{"--export", "png", "--size", "800", "a.wfm"},
+       "--size takes WIDTHxHEIGHT, each from 1 to 65500 pixels, not \"800\"."},
+      {{"--export", "png", "--size", "0x400", "a.wfm"},
+       "--size takes WIDTHxHEIGHT, each from 1 to 65500 pixels, not \"0x400\"."},
+      {{"--export", "png", "--size", "65501x4", "a.wfm"},
+       "--size takes WIDTHxHEIGHT, each from 1 to 65500 pixels, not \"65501x4\"."},
+      {{"--export", "png", "--colors", "dark", "a.wfm"},
+       "--colors takes standard, inverted, program, user, not \"dark\"."},
+      {{"--export", "png", "--zoom", "200", "--zoom", "300", "a.wfm"}, "--zoom is given more than once."},
+  };
+  for (const Case& c : cases) {
+    const QStringList args = Args(c.Args);
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    const TCliOptions o = ParseCommandLine(args);
+    EXPECT_EQ(o.Action, TCliAction::UsageError);
+    EXPECT_EQ(o.Error, QString::fromUtf8(c.Error));
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryModeAndOption) {
+  const QString text = UsageText(QStringLiteral("kurvix"));
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Usage: kurvix [FILE...]\n")));
+  for (const TCliMode& m : CliModes()) {
+    SCOPED_TRACE(m.Name.toStdString());
+    const QStringList words = m.Name.split(QLatin1Char(' '));
+    EXPECT_TRUE(text.contains(QStringLiteral("--") + words.first()));
+    for (const QString& option : m.Options) EXPECT_TRUE(text.contains(QStringLiteral("--") + option));
+  }
+  // The toolkit's options are accepted but never listed.
+  EXPECT_FALSE(text.contains(QStringLiteral("platform")));
+  EXPECT_EQ(VersionText(QStringLiteral("2.01.00")), QStringLiteral("Kurvix 2.01.00\n"));
+}
+
+}  // namespace
