@@ -134,6 +134,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   CreateControls();
   InitView();
   InitFiles();
+  InitNavigate();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
@@ -460,6 +461,7 @@ void TfmMain::FormDestroy() {
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
+    SaveRecentFiles();
     if (FSettingsWritable) FIniFile->UpdateFile();
   }
   FIniFile.reset();
