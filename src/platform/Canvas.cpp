@@ -149,6 +149,16 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   DrawSegment(x1, b, x1, y1);
 }
 
+uint32_t TCanvas::PenRgb() {
+  // A system colour goes through the palette, which is not cheap at thousands of strokes a paint.
+  if (Pen.Color != FPenRgbColor || !FPenRgbValid) {
+    FPenRgb = Rgb(Pen.Color);
+    FPenRgbColor = Pen.Color;
+    FPenRgbValid = true;
+  }
+  return FPenRgb;
+}
+
 void TCanvas::MoveTo(int32_t x, int32_t y) {
   FPenX = x;
   FPenY = y;
@@ -224,15 +234,43 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t minor = n0 + int64_t(q);
   const int64_t twoN = 2 * n, twoDn = 2 * dn;
 
-  const uint32_t penRgb = Rgb(Pen.Color);
+  const uint32_t penRgb = PenRgb();
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+  if (Pen.Style == psSolid && dn == 0) {
+    // Straight along an axis: one run of pixels, no minor steps (minor stays n0 since n > 0).
+    const int64_t lo = s > 0 ? m0 + a : m0 - (b - 1), hi = s > 0 ? m0 + b : m0 - a + 1;
+    if (xMajor) {
+      auto* row = reinterpret_cast<uint32_t*>(bits + (n0 - top) * bpl);
+      std::fill(row + (lo - left), row + (hi - left), penRgb);
+    } else {
+      uchar* p = bits + (lo - top) * bpl + (n0 - left) * 4;
+      for (int64_t y = lo; y < hi; ++y, p += bpl) *reinterpret_cast<uint32_t*>(p) = penRgb;
+    }
+    return;
+  }
   const uint32_t gapRgb = Pen.Style == psSolid ? penRgb : Rgb(Brush.Color);
   const int on = Pen.Style == psDash ? kDashOn : Pen.Style == psDot ? kDotOn : 1;
   const int period = Pen.Style == psDash ? kDashPeriod : Pen.Style == psDot ? kDotPeriod : 1;
   int phase = int(a % period);
 
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
-  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+  if (Pen.Style == psSolid) {
+    for (int64_t i = a; i < b; ++i) {
+      const int64_t major = m0 + s * i;
+      const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+      reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x - left] = penRgb;
+      rem += twoDn;
+      if (rem >= twoN) {
+        rem -= twoN;
+        ++minor;
+      } else if (rem < 0) {
+        rem += twoN;
+        --minor;
+      }
+    }
+    return;
+  }
   for (int64_t i = a; i < b; ++i) {
     const int64_t major = m0 + s * i;
     const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
@@ -287,7 +325,7 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
   const int64_t adx = std::llabs(dx);
   const int64_t sdy = dx >= 0 ? dy : -dy;
 
-  const uint32_t rgb = Rgb(Pen.Color);
+  const uint32_t rgb = PenRgb();
   uchar* bits = FImage.bits();
   const qsizetype bpl = FImage.bytesPerLine();
   const int64_t left = FImageRect.Left, top = FImageRect.Top;

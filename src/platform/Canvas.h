@@ -79,6 +79,8 @@ class TCanvas {
   void WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width);
   void DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   int64_t DiskHalfHeight(int64_t u, int width);
+  // The pen colour's pixel value, remembered for the last colour asked.
+  uint32_t PenRgb();
   QFont TextFont() const;
 
   QImage& FImage;
@@ -89,4 +91,7 @@ class TCanvas {
   // Half-heights of a pen's round disk per column offset, for the width they were built for.
   std::vector<int64_t> FDiskHalf;
   int FDiskWidth = -1;
+  TColor FPenRgbColor = clBlack;
+  uint32_t FPenRgb = 0;
+  bool FPenRgbValid = false;
 };

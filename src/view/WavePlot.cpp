@@ -212,38 +212,29 @@ class TChannelPainter {
     }
   }
 
-  // What a column contributes: its first and last point, and its lowest and highest with the
-  // index where each first occurs.
+  // What a column contributes: its first and last point, and its lowest and highest.
   struct TColumn {
     int32_t yFirst, yLast, yMin, yMax;
-    int64_t jMin, jMax;
   };
 
   // Every sample's y through the table.
   TColumn ScanYs(int64_t a, int64_t b) const {
     TColumn c;
     c.yFirst = c.yLast = c.yMin = c.yMax = Y(a);
-    c.jMin = c.jMax = a;
-    auto visit = [&](int64_t j, int32_t y) {
-      if (y < c.yMin) {
-        c.yMin = y;
-        c.jMin = j;
-      }
-      if (y > c.yMax) {
-        c.yMax = y;
-        c.jMax = j;
-      }
+    auto visit = [&](int32_t y) {
+      c.yMin = std::min(c.yMin, y);
+      c.yMax = std::max(c.yMax, y);
     };
     int64_t j = a + 1;
     // Eight samples per checked read where they lie in one run of bytes.
     for (; j + 8 <= b; j += 8) {
       const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(j));
-      for (int k = 0; k < 8; ++k) visit(j + k, FY[(eight >> (8 * k)) & 0xFF]);
+      for (int k = 0; k < 8; ++k) visit(FY[(eight >> (8 * k)) & 0xFF]);
       c.yLast = FY[eight >> 56];
     }
     for (; j < b; ++j) {
       c.yLast = Y(j);
-      visit(j, c.yLast);
+      visit(c.yLast);
     }
     return c;
   }
@@ -253,8 +244,7 @@ class TChannelPainter {
   TColumn ScanCodes(int64_t a, int64_t b) const {
     constexpr int64_t kChunk = 2048;
     alignas(16) uint8_t buf[kChunk];
-    uint8_t cMin = 0, cMax = 0, cFirst = 0, cLast = 0;
-    int64_t jcMin = a, jcMax = a;
+    uint8_t cMin = 255, cMax = 0, cFirst = 0, cLast = 0;
     for (int64_t c0 = a; c0 < b; c0 += kChunk) {
       const int64_t n = std::min(kChunk, b - c0);
       int64_t k = 0;
@@ -265,41 +255,16 @@ class TChannelPainter {
       for (; k < n; ++k) buf[k] = FData.GetAsByte(FOffset + static_cast<uint32_t>(c0 + k));
       uint8_t lo, hi;
       MinMaxBytes(buf, n, lo, hi);
-      auto at = [&](uint8_t code) {
-        return c0 + (static_cast<const uint8_t*>(std::memchr(buf, code, n)) - buf);
-      };
-      if (c0 == a) {
-        cFirst = buf[0];
-        cMin = lo;
-        cMax = hi;
-        jcMin = at(lo);
-        jcMax = at(hi);
-      } else {
-        if (lo < cMin) {
-          cMin = lo;
-          jcMin = at(lo);
-        }
-        if (hi > cMax) {
-          cMax = hi;
-          jcMax = at(hi);
-        }
-      }
+      if (c0 == a) cFirst = buf[0];
+      cMin = std::min(cMin, lo);
+      cMax = std::max(cMax, hi);
       cLast = buf[n - 1];
     }
     TColumn c;
     c.yFirst = FY[cFirst];
     c.yLast = FY[cLast];
-    if (FYFalls) {
-      c.yMin = FY[cMax];
-      c.jMin = jcMax;
-      c.yMax = FY[cMin];
-      c.jMax = jcMin;
-    } else {
-      c.yMin = FY[cMin];
-      c.jMin = jcMin;
-      c.yMax = FY[cMax];
-      c.jMax = jcMax;
-    }
+    c.yMin = FY[FYFalls ? cMax : cMin];
+    c.yMax = FY[FYFalls ? cMin : cMax];
     return c;
   }
 
@@ -317,14 +282,19 @@ class TChannelPainter {
       FCanvas.MoveTo(x, c.yLast);
       return;
     }
-    if (c.jMin <= c.jMax) {
-      Vertex(x, c.yMin);
-      Vertex(x, c.yMax);
+    // A 1-px path through the column's samples passes every row from the lowest to the highest and
+    // leaves out only its end, the last sample's pixel; the line on to the next column starts
+    // there and draws it. So the column is the one run of rows yMin .. yMax, drawn once.
+    if (c.yMax < std::numeric_limits<int32_t>::max()) {
+      FCanvas.MoveTo(x, c.yMin);
+      FCanvas.LineTo(x, c.yMax + 1);
     } else {
-      Vertex(x, c.yMax);
-      Vertex(x, c.yMin);
+      FCanvas.MoveTo(x, c.yMin);
+      FCanvas.LineTo(x, c.yMax);
+      FCanvas.LineTo(x, c.yLast);
+      FCanvas.LineTo(x, c.yMin);
     }
-    Vertex(x, c.yLast);
+    FCanvas.MoveTo(x, c.yLast);
   }
 
   TCanvas& FCanvas;
