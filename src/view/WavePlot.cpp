@@ -135,14 +135,27 @@ class TChannelPainter {
   }
 
   // MapVal2Range(j, (0, N), (0, Width)), step by step: the quotient rounded to a double, the
-  // extended product and sum rounded to even. rintl rounds as nearbyintl does in the default mode
-  // but is one instruction instead of a library call that saves and restores the FPU state, and
-  // this runs a few thousand times per paint. Nothing here can fail: 0 <= j < N gives 0 <= x <= W.
+  // extended product and sum rounded to even. Nothing here can fail: 0 <= j < N gives 0 <= x <= W.
+  // This runs a few times per column of every paint, so the rounding must not cost a library call
+  // that saves and restores the FPU state, nor a switch of the FPU's rounding mode for a truncating
+  // conversion: the x87 store rounds in the default mode, to nearest with ties to even, exactly as
+  // nearbyintl does there.
   int32_t X(int64_t j) const {
     const double f = static_cast<double>(static_cast<long double>(j) / static_cast<long double>(FN));
-    return static_cast<int32_t>(rintl(static_cast<long double>(FWidth) * f + 0.0L));
+    return static_cast<int32_t>(RoundToEven(static_cast<long double>(FWidth) * f + 0.0L));
   }
-  int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
+  static int64_t RoundToEven(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+    int64_t r;
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+    return r;
+#else
+    return static_cast<int64_t>(nearbyintl(v));
+#endif
+  }
+  int32_t Y(int64_t j) const {
+    return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))];
+  }
 
   // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
   // its column when there is one. Columns rise with the index, so the sample is guessed from the
