@@ -57,6 +57,18 @@ class TClipGuard {
   TRect FSaved;
 };
 
+// Gathers the canvas's line pixels while it lives, and writes them however the paint ends.
+class TRunsGuard {
+ public:
+  explicit TRunsGuard(TCanvas& c) : FCanvas(c) { FCanvas.BeginRuns(); }
+  ~TRunsGuard() { FCanvas.EndRuns(); }
+  TRunsGuard(const TRunsGuard&) = delete;
+  TRunsGuard& operator=(const TRunsGuard&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+};
+
 // One written channel of one paint. Scale, positions and inversion are constants of the file, read
 // once; a sample's y then depends only on its byte, so the 256 possible ys are worked out in
 // advance with the same arithmetic as a per-sample conversion. A code whose y cannot be formed
@@ -368,6 +380,8 @@ void WaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
 
   for (int i = 1; i <= 2; ++i) {
     if (!RigolData.GetIsChWritten(i)) continue;
+    // A channel's strokes overlap column by column; gathered, each pixel is written once.
+    TRunsGuard runs(Canvas);
     TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Ch1Color : Ch2Color).Paint();
   }
 }
