@@ -125,6 +125,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   InitView();
   InitFiles();
   InitCsvTime();
+  InitNavigate();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
@@ -452,6 +453,7 @@ void TfmMain::FormDestroy() {
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
     SaveCsvTime();
+    SaveRecentFiles();
     if (FSettingsWritable) {
       MakeSettingsFolder(FSettingsPath);
       FIniFile->UpdateFile();

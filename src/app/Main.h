@@ -277,6 +277,53 @@ class TfmMain : public QMainWindow {
  public:
   // ===== end of MainCsvTime.cpp block =====
 
+  // ===== Moving around: zoom at a point, fit, keys, tab keys, recent files (MainNavigate.cpp) =====
+  QAction* actZoomIn = nullptr;
+  QAction* actZoomOut = nullptr;
+  QAction* actZoomToFit = nullptr;
+  QAction* actActualSize = nullptr;
+  QAction* actNextTab = nullptr;
+  QAction* actPreviousTab = nullptr;
+  QMenu* itmOpenRecent = nullptr;
+  // The slider's position in percent, beside it.
+  QLabel* lblZoom = nullptr;
+
+  // Sets the slider to Position and, when that changes the active tab's plot width, scrolls so that
+  // the place shown at column PointerX of the tab's view stays there.
+  void ZoomAround(int32_t Position, int32_t PointerX);
+  // Notches of the wheel's zoom (positive: turned away from the user, zooming out), each around
+  // PointerX.
+  void WheelZoomAround(int Notches, int32_t PointerX);
+  // The whole recording in the view (at least zoom 10), scrolled to its start; back to zoom 100
+  // around the view's centre.
+  void actZoomToFitExecute();
+  void actActualSizeExecute();
+  // The navigation keys of the plot and the tabs: arrows, pages, ends, plus and minus. True when
+  // Key was one of them and a tab is open.
+  bool NavigateKey(int Key, Qt::KeyboardModifiers Modifiers);
+  // Selects the tab at Index as a click on it would, running the user's switch.
+  void SelectTabAsUser(int Index);
+  // The recent files, newest first; the opened file's tab shows its full path as tooltip.
+  QStringList RecentFiles();
+  void NoteOpenedFile(const TRefHolder& oRef);
+  // Opens a recent file; one that is gone is taken off the list with a message saying so.
+  void OpenRecentFile(const QString& Path);
+  // Into the settings object, when the list changed in this session.
+  void SaveRecentFiles();
+
+ private:
+  // Wires the actions, menus, label and key handling; called once from the constructor, after the
+  // tab switches are wired.
+  void InitNavigate();
+  void FillRecentMenu();
+  std::unique_ptr<QObject> FNavigateKeys;
+  QStringList FRecentFiles;
+  bool FRecentLoaded = false;
+  bool FRecentChanged = false;
+
+ public:
+  // ===== end of MainNavigate.cpp block =====
+
  protected:
   bool event(QEvent* e) override;
 

@@ -133,6 +133,7 @@ void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
     });
     // 4. From here on the list owns the holder and its index is its page's.
     FOpenedFiles.push_back(std::move(created));
+    NoteOpenedFile(oRef);
     // 5. No file is active: slChange changes no zoom.
     sl->setValue(oRef.SliderPos);
     // 6.

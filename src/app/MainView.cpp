@@ -186,6 +186,12 @@ bool TfmMain::AppEventsMessage(QObject* Target, QEvent* Event) {
   FWheelRemainder += delta;
   const int notches = FWheelRemainder / kWheelNotch;
   FWheelRemainder -= notches * kWheelNotch;
+  // With Ctrl the same steps zoom around the pointer instead of the plot's left edge.
+  if (static_cast<QWheelEvent*>(Event)->modifiers() & Qt::ControlModifier) {
+    const QPointF at = static_cast<QWheelEvent*>(Event)->position();
+    WheelZoomAround(notches, box->mapToParent(at.toPoint()).x());
+    return true;
+  }
   const int direction = WheelDirection(notches);
   for (int n = std::abs(notches); n > 0; --n) {
     // The slider clamps to its maximum and runs slChange only when its position changes.

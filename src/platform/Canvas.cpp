@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Every pixel a line touches is decided by exact integer arithmetic from the line's own end points
 // and the pixel's logical coordinates, never from where the image or the clip starts. That is what
@@ -65,6 +68,36 @@ int64_t FirstTrue(int64_t lo, int64_t hi, Pred pred) {
   return lo;
 }
 
+// n pixels from p on, all v: four at a time where the compiler would not.
+void FillPixels(uint32_t* p, int64_t n, uint32_t v) {
+  int64_t i = 0;
+#ifdef __SSE2__
+  const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v4);
+#endif
+  for (; i < n; ++i) p[i] = v;
+}
+
+// The pixels c of row whose run [lo[c], hi[c]] holds y take v; the others stay.
+void SweepRow(uint32_t* row, const int32_t* lo, const int32_t* hi, int64_t first, int64_t last, int32_t y,
+              uint32_t v) {
+  int64_t c = first;
+#ifdef __SSE2__
+  const __m128i y4 = _mm_set1_epi32(y), v4 = _mm_set1_epi32(static_cast<int>(v));
+  for (; c + 4 <= last + 1; c += 4) {
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + c));
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + c));
+    // Outside where lo > y or y > hi.
+    const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(l, y4), _mm_cmpgt_epi32(y4, h));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c),
+                     _mm_or_si128(_mm_and_si128(out, old), _mm_andnot_si128(out, v4)));
+  }
+#endif
+  for (; c <= last; ++c)
+    if (lo[c] <= y && y <= hi[c]) row[c] = v;
+}
+
 uint32_t Rgb(TColor c) {
   return ColorToQColor(c).rgb() | 0xFF000000u;
 }
@@ -104,6 +137,7 @@ TCanvas::TCanvas(QImage& image, QPoint origin) : FImage(image), FOrigin(origin) 
 }
 
 void TCanvas::SetClipRect(const TRect& r) {
+  FlushRuns();  // the runs are kept per column of the clip
   FClip = Intersect(r, FImageRect);
 }
 
@@ -119,11 +153,12 @@ void TCanvas::FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t 
   x2 = std::min<int64_t>(x2, FClip.Right);
   y2 = std::min<int64_t>(y2, FClip.Bottom);
   if (x1 >= x2 || y1 >= y2) return;
+  FlushRuns();
   uchar* bits = FImage.bits();
   const qsizetype bpl = FImage.bytesPerLine();
   for (int64_t y = y1; y < y2; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(bits + (y - FImageRect.Top) * bpl);
-    std::fill(row + (x1 - FImageRect.Left), row + (x2 - FImageRect.Left), rgb);
+    FillPixels(row + (x1 - FImageRect.Left), x2 - x1, rgb);
   }
 }
 
@@ -147,6 +182,97 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   DrawSegment(r, y1, r, b);
   DrawSegment(r, b, x1, b);
   DrawSegment(x1, b, x1, y1);
+}
+
+uint32_t TCanvas::PenRgb() {
+  // A system colour goes through the palette, which is not cheap at thousands of strokes a paint.
+  if (Pen.Color != FPenRgbColor || !FPenRgbValid) {
+    FPenRgb = Rgb(Pen.Color);
+    FPenRgbColor = Pen.Color;
+    FPenRgbValid = true;
+  }
+  return FPenRgb;
+}
+
+void TCanvas::BeginRuns() {
+  FlushRuns();
+  FGathering = true;
+}
+
+void TCanvas::EndRuns() {
+  FlushRuns();
+  FGathering = false;
+}
+
+void TCanvas::WriteRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
+  uchar* p = FImage.bits() + (ylo - FImageRect.Top) * FImage.bytesPerLine() + (x - FImageRect.Left) * 4;
+  const qsizetype bpl = FImage.bytesPerLine();
+  for (int64_t y = ylo; y <= yhi; ++y, p += bpl) *reinterpret_cast<uint32_t*>(p) = rgb;
+}
+
+void TCanvas::PenRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
+  if (!FGathering) {
+    WriteRun(x, ylo, yhi, rgb);
+    return;
+  }
+  if (FAnyRun && rgb != FRunRgb) FlushRuns();
+  if (!FAnyRun) {
+    const size_t columns = size_t(std::max(0, FClip.Width()));
+    FRunLo.assign(columns, std::numeric_limits<int32_t>::max());
+    FRunHi.assign(columns, std::numeric_limits<int32_t>::min());
+    FRunRgb = rgb;
+    FAnyRun = true;
+  }
+  const size_t c = size_t(x - FClip.Left);
+  int32_t& lo = FRunLo[c];
+  int32_t& hi = FRunHi[c];
+  if (lo > hi) {
+    lo = int32_t(ylo);
+    hi = int32_t(yhi);
+  } else if (ylo <= int64_t(hi) + 1 && yhi + 1 >= lo) {
+    lo = std::min(lo, int32_t(ylo));
+    hi = std::max(hi, int32_t(yhi));
+  } else {
+    // Apart from the run gathered so far: that one is written now, and this one gathered.
+    WriteRun(x, lo, hi, rgb);
+    lo = int32_t(ylo);
+    hi = int32_t(yhi);
+  }
+}
+
+void TCanvas::FlushRuns() {
+  if (!FAnyRun) return;
+  FAnyRun = false;
+  const int64_t columns = int64_t(FRunLo.size());
+  int64_t top = std::numeric_limits<int64_t>::max(), bottom = std::numeric_limits<int64_t>::min();
+  int64_t first = columns, last = -1, pixels = 0;
+  for (int64_t c = 0; c < columns; ++c) {
+    if (FRunLo[size_t(c)] > FRunHi[size_t(c)]) continue;
+    top = std::min<int64_t>(top, FRunLo[size_t(c)]);
+    bottom = std::max<int64_t>(bottom, FRunHi[size_t(c)]);
+    first = std::min(first, c);
+    last = c;
+    pixels += int64_t(FRunHi[size_t(c)]) - FRunLo[size_t(c)] + 1;
+  }
+  if (last < 0) return;
+  const uint32_t rgb = FRunRgb;
+  // Column by column a pixel costs a new cache line and often a new page; row by row the box of
+  // the runs is swept once, in order. The sweep pays where the runs fill a good part of their box.
+  if (pixels * 8 < (bottom - top + 1) * (last - first + 1)) {
+    for (int64_t c = first; c <= last; ++c)
+      if (FRunLo[size_t(c)] <= FRunHi[size_t(c)])
+        WriteRun(FClip.Left + c, FRunLo[size_t(c)], FRunHi[size_t(c)], rgb);
+    return;
+  }
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  const int32_t* los = FRunLo.data();
+  const int32_t* his = FRunHi.data();
+  for (int64_t y = top; y <= bottom; ++y) {
+    auto* row =
+        reinterpret_cast<uint32_t*>(bits + (y - FImageRect.Top) * bpl) + (FClip.Left - FImageRect.Left);
+    SweepRow(row, los, his, first, last, int32_t(y), rgb);
+  }
 }
 
 void TCanvas::MoveTo(int32_t x, int32_t y) {
@@ -224,15 +350,84 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t minor = n0 + int64_t(q);
   const int64_t twoN = 2 * n, twoDn = 2 * dn;
 
-  const uint32_t penRgb = Rgb(Pen.Color);
+  const uint32_t penRgb = PenRgb();
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+  if (Pen.Style == psSolid && dn == 0) {
+    // Straight along an axis: one run of pixels, no minor steps (minor stays n0 since n > 0).
+    const int64_t lo = s > 0 ? m0 + a : m0 - (b - 1), hi = s > 0 ? m0 + b : m0 - a + 1;
+    if (!xMajor) {
+      PenRun(n0, lo, hi - 1, penRgb);
+    } else if (FGathering) {
+      for (int64_t x = lo; x < hi; ++x) PenRun(x, n0, n0, penRgb);
+    } else {
+      auto* row = reinterpret_cast<uint32_t*>(bits + (n0 - top) * bpl);
+      std::fill(row + (lo - left), row + (hi - left), penRgb);
+    }
+    return;
+  }
   const uint32_t gapRgb = Pen.Style == psSolid ? penRgb : Rgb(Brush.Color);
   const int on = Pen.Style == psDash ? kDashOn : Pen.Style == psDot ? kDotOn : 1;
   const int period = Pen.Style == psDash ? kDashPeriod : Pen.Style == psDot ? kDotPeriod : 1;
   int phase = int(a % period);
 
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
-  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+  if (Pen.Style == psSolid && FGathering && !xMajor) {
+    // Steep: the steps of one column follow each other, so each column's steps make one run.
+    int64_t runStart = m0 + s * a, runMinor = minor;
+    for (int64_t i = a; i < b; ++i) {
+      const int64_t major = m0 + s * i;
+      if (minor != runMinor) {
+        const int64_t last = major - s;
+        PenRun(runMinor, std::min(runStart, last), std::max(runStart, last), penRgb);
+        runStart = major;
+        runMinor = minor;
+      }
+      rem += twoDn;
+      if (rem >= twoN) {
+        rem -= twoN;
+        ++minor;
+      } else if (rem < 0) {
+        rem += twoN;
+        --minor;
+      }
+    }
+    const int64_t last = m0 + s * (b - 1);
+    PenRun(runMinor, std::min(runStart, last), std::max(runStart, last), penRgb);
+    return;
+  }
+  if (Pen.Style == psSolid && FGathering) {
+    for (int64_t i = a; i < b; ++i) {
+      const int64_t major = m0 + s * i;
+      PenRun(major, minor, minor, penRgb);
+      rem += twoDn;
+      if (rem >= twoN) {
+        rem -= twoN;
+        ++minor;
+      } else if (rem < 0) {
+        rem += twoN;
+        --minor;
+      }
+    }
+    return;
+  }
+  if (Pen.Style != psSolid) FlushRuns();  // the gaps' colour goes over what lies beneath
+  if (Pen.Style == psSolid) {
+    for (int64_t i = a; i < b; ++i) {
+      const int64_t major = m0 + s * i;
+      const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
+      reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x - left] = penRgb;
+      rem += twoDn;
+      if (rem >= twoN) {
+        rem -= twoN;
+        ++minor;
+      } else if (rem < 0) {
+        rem += twoN;
+        --minor;
+      }
+    }
+    return;
+  }
   for (int64_t i = a; i < b; ++i) {
     const int64_t major = m0 + s * i;
     const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
@@ -287,10 +482,7 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
   const int64_t adx = std::llabs(dx);
   const int64_t sdy = dx >= 0 ? dy : -dy;
 
-  const uint32_t rgb = Rgb(Pen.Color);
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
-  const int64_t left = FImageRect.Left, top = FImageRect.Top;
+  const uint32_t rgb = PenRgb();
 
   for (int64_t px = colLo; px <= colHi; ++px) {
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
@@ -329,8 +521,7 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
     lo = std::max<int64_t>(lo, FClip.Top);
     hi = std::min<int64_t>(hi, int64_t(FClip.Bottom) - 1);
     if (lo > hi) continue;
-    uchar* p = bits + (lo - top) * bpl + (px - left) * 4;
-    for (int64_t y = lo; y <= hi; ++y, p += bpl) *reinterpret_cast<uint32_t*>(p) = rgb;
+    PenRun(px, lo, hi, rgb);
   }
 }
 
@@ -341,6 +532,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const QString& s) {
   FillArea(x, y, x + w, y + h, Rgb(Brush.Color));
   const TRect cell{Saturate32(x), Saturate32(y), Saturate32(x + w), Saturate32(y + h)};
   if (!IsEmpty(Intersect(cell, FClip))) {
+    FlushRuns();
     QPainter p(&FImage);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -370,6 +562,7 @@ void TCanvas::Draw(int32_t x, int32_t y, const QImage& src) {
   const int64_t x2 = std::min<int64_t>(int64_t(x) + img.width(), FClip.Right);
   const int64_t y2 = std::min<int64_t>(int64_t(y) + img.height(), FClip.Bottom);
   if (x1 >= x2 || y1 >= y2) return;
+  FlushRuns();
   uchar* bits = FImage.bits();
   const qsizetype bpl = FImage.bytesPerLine();
   for (int64_t row = y1; row < y2; ++row) {

@@ -73,12 +73,28 @@ class TCanvas {
   // Copies `src` unscaled with its top-left corner at logical (x, y).
   void Draw(int32_t x, int32_t y, const QImage& src);
 
+  // Between these two, the pixels of solid lines are gathered per column of the clip as runs of
+  // rows, merged where they touch, and written when EndRuns comes (or when the pen's colour changes,
+  // or another kind of drawing needs the pixels in place). The picture is the same as drawing each
+  // line at once, since all gathered pixels take one colour; a dense trace whose strokes overlap
+  // then writes each pixel once, row by row, instead of several times a column at a time. Calls do
+  // not nest.
+  void BeginRuns();
+  void EndRuns();
+
  private:
   void FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t rgb);
   void ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   void WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width);
   void DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   int64_t DiskHalfHeight(int64_t u, int width);
+  // The pen colour's pixel value, remembered for the last colour asked.
+  uint32_t PenRgb();
+  // Pixels (x, ylo .. yhi) inside the clip in the pen's colour: gathered while runs are gathered,
+  // else written.
+  void PenRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb);
+  void WriteRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb);
+  void FlushRuns();
   QFont TextFont() const;
 
   QImage& FImage;
@@ -89,4 +105,12 @@ class TCanvas {
   // Half-heights of a pen's round disk per column offset, for the width they were built for.
   std::vector<int64_t> FDiskHalf;
   int FDiskWidth = -1;
+  TColor FPenRgbColor = clBlack;
+  uint32_t FPenRgb = 0;
+  bool FPenRgbValid = false;
+  // The runs gathered, one per clip column (empty while lo > hi), all of colour FRunRgb.
+  bool FGathering = false;
+  bool FAnyRun = false;
+  uint32_t FRunRgb = 0;
+  std::vector<int32_t> FRunLo, FRunHi;
 };

@@ -239,6 +239,12 @@ void TMemIniFile::WriteBool(const QString& Section, const QString& Ident, bool V
   WriteString(Section, Ident, Value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+void TMemIniFile::DeleteKey(const QString& Section, const QString& Ident) {
+  TSection* s = FindSection(Section);
+  if (!s) return;
+  std::erase_if(s->Lines, [&](const TLine& l) { return l.HasName && SameName(l.Name, Ident); });
+}
+
 bool TMemIniFile::SectionExists(const QString& Section) const {
   return FindSection(Section) != nullptr;
 }

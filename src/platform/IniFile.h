@@ -48,6 +48,9 @@ class TMemIniFile {
   void WriteInteger(const QString& Section, const QString& Ident, int32_t Value);
   void WriteBool(const QString& Section, const QString& Ident, bool Value);
 
+  // Removes the key's line; the section stays, even when it is left empty.
+  void DeleteKey(const QString& Section, const QString& Ident);
+
   bool SectionExists(const QString& Section) const;
   bool ValueExists(const QString& Section, const QString& Ident) const;
   QStringList ReadSections() const;

@@ -1,10 +1,12 @@
 #include "ScrollBox.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 
 #include "FFPBox.h"
 
@@ -12,6 +14,7 @@ TScrollBox::TScrollBox(QWidget* parent) : QWidget(parent) {
   // The client area is filled in paintEvent and covered by the paint box where it lies: no erase.
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
+  setFocusPolicy(Qt::ClickFocus);
   FBar = new QScrollBar(Qt::Horizontal, this);
   FBar->setFocusPolicy(Qt::NoFocus);
   FBar->setSingleStep(8);
@@ -101,6 +104,41 @@ void TScrollBox::resizeEvent(QResizeEvent* event) {
 
 void TScrollBox::wheelEvent(QWheelEvent* event) {
   event->ignore();
+}
+
+void TScrollBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || FDragging) {
+    event->ignore();
+    return;
+  }
+  FDragging = true;
+  FDragStartX = static_cast<int32_t>(event->position().x());
+  FDragStartPosition = FHorzPosition;
+  setCursor(Qt::ClosedHandCursor);
+  event->accept();
+}
+
+void TScrollBox::mouseMoveEvent(QMouseEvent* event) {
+  if (!FDragging) {
+    event->ignore();
+    return;
+  }
+  // Moving the pointer right shows what lies further left; SetHorzPosition keeps it in range.
+  const int64_t moved = static_cast<int64_t>(event->position().x()) - FDragStartX;
+  SetHorzPosition(static_cast<int32_t>(std::clamp<int64_t>(int64_t(FDragStartPosition) - moved,
+                                                           std::numeric_limits<int32_t>::min(),
+                                                           std::numeric_limits<int32_t>::max())));
+  event->accept();
+}
+
+void TScrollBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (!FDragging || event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  FDragging = false;
+  unsetCursor();
+  event->accept();
 }
 
 bool TScrollBox::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,11 @@
 // takes Color and is repainted when it changes.
 //
 // The wheel never scrolls: wheel events, over the bar too, pass on to the parents unhandled.
+//
+// Dragging with the left button pans: the content follows the pointer, column for column, within
+// the range. The box sees only the presses its children leave unaccepted (a paint box that handles
+// a press of its own, such as grabbing a cursor, keeps the drag), and it takes the keyboard focus on
+// a click so that the window's navigation keys reach it.
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -51,6 +56,9 @@ class TScrollBox : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -62,4 +70,8 @@ class TScrollBox : public QWidget {
   int32_t FHorzRange = 0;
   int32_t FHorzPosition = 0;
   bool FSyncing = false;
+  // The drag under way: where the pointer and the position were when the button went down.
+  bool FDragging = false;
+  int32_t FDragStartX = 0;
+  int32_t FDragStartPosition = 0;
 };

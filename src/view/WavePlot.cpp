@@ -57,6 +57,18 @@ class TClipGuard {
   TRect FSaved;
 };
 
+// Gathers the canvas's line pixels while it lives, and writes them however the paint ends.
+class TRunsGuard {
+ public:
+  explicit TRunsGuard(TCanvas& c) : FCanvas(c) { FCanvas.BeginRuns(); }
+  ~TRunsGuard() { FCanvas.EndRuns(); }
+  TRunsGuard(const TRunsGuard&) = delete;
+  TRunsGuard& operator=(const TRunsGuard&) = delete;
+
+ private:
+  TCanvas& FCanvas;
+};
+
 // One written channel of one paint. Scale, positions and inversion are constants of the file, read
 // once; a sample's y then depends only on its byte, so the 256 possible ys are worked out in
 // advance with the same arithmetic as a per-sample conversion. A code whose y cannot be formed
@@ -135,14 +147,27 @@ class TChannelPainter {
   }
 
   // MapVal2Range(j, (0, N), (0, Width)), step by step: the quotient rounded to a double, the
-  // extended product and sum rounded to even. rintl rounds as nearbyintl does in the default mode
-  // but is one instruction instead of a library call that saves and restores the FPU state, and
-  // this runs a few thousand times per paint. Nothing here can fail: 0 <= j < N gives 0 <= x <= W.
+  // extended product and sum rounded to even. Nothing here can fail: 0 <= j < N gives 0 <= x <= W.
+  // This runs a few times per column of every paint, so the rounding must not cost a library call
+  // that saves and restores the FPU state, nor a switch of the FPU's rounding mode for a truncating
+  // conversion: the x87 store rounds in the default mode, to nearest with ties to even, exactly as
+  // nearbyintl does there.
   int32_t X(int64_t j) const {
     const double f = static_cast<double>(static_cast<long double>(j) / static_cast<long double>(FN));
-    return static_cast<int32_t>(rintl(static_cast<long double>(FWidth) * f + 0.0L));
+    return static_cast<int32_t>(RoundToEven(static_cast<long double>(FWidth) * f + 0.0L));
   }
-  int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
+  static int64_t RoundToEven(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+    int64_t r;
+    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+    return r;
+#else
+    return static_cast<int64_t>(nearbyintl(v));
+#endif
+  }
+  int32_t Y(int64_t j) const {
+    return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))];
+  }
 
   // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
   // its column when there is one. Columns rise with the index, so the sample is guessed from the
@@ -212,38 +237,29 @@ class TChannelPainter {
     }
   }
 
-  // What a column contributes: its first and last point, and its lowest and highest with the
-  // index where each first occurs.
+  // What a column contributes: its first and last point, and its lowest and highest.
   struct TColumn {
     int32_t yFirst, yLast, yMin, yMax;
-    int64_t jMin, jMax;
   };
 
   // Every sample's y through the table.
   TColumn ScanYs(int64_t a, int64_t b) const {
     TColumn c;
     c.yFirst = c.yLast = c.yMin = c.yMax = Y(a);
-    c.jMin = c.jMax = a;
-    auto visit = [&](int64_t j, int32_t y) {
-      if (y < c.yMin) {
-        c.yMin = y;
-        c.jMin = j;
-      }
-      if (y > c.yMax) {
-        c.yMax = y;
-        c.jMax = j;
-      }
+    auto visit = [&](int32_t y) {
+      c.yMin = std::min(c.yMin, y);
+      c.yMax = std::max(c.yMax, y);
     };
     int64_t j = a + 1;
     // Eight samples per checked read where they lie in one run of bytes.
     for (; j + 8 <= b; j += 8) {
       const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(j));
-      for (int k = 0; k < 8; ++k) visit(j + k, FY[(eight >> (8 * k)) & 0xFF]);
+      for (int k = 0; k < 8; ++k) visit(FY[(eight >> (8 * k)) & 0xFF]);
       c.yLast = FY[eight >> 56];
     }
     for (; j < b; ++j) {
       c.yLast = Y(j);
-      visit(j, c.yLast);
+      visit(c.yLast);
     }
     return c;
   }
@@ -253,8 +269,7 @@ class TChannelPainter {
   TColumn ScanCodes(int64_t a, int64_t b) const {
     constexpr int64_t kChunk = 2048;
     alignas(16) uint8_t buf[kChunk];
-    uint8_t cMin = 0, cMax = 0, cFirst = 0, cLast = 0;
-    int64_t jcMin = a, jcMax = a;
+    uint8_t cMin = 255, cMax = 0, cFirst = 0, cLast = 0;
     for (int64_t c0 = a; c0 < b; c0 += kChunk) {
       const int64_t n = std::min(kChunk, b - c0);
       int64_t k = 0;
@@ -265,41 +280,16 @@ class TChannelPainter {
       for (; k < n; ++k) buf[k] = FData.GetAsByte(FOffset + static_cast<uint32_t>(c0 + k));
       uint8_t lo, hi;
       MinMaxBytes(buf, n, lo, hi);
-      auto at = [&](uint8_t code) {
-        return c0 + (static_cast<const uint8_t*>(std::memchr(buf, code, n)) - buf);
-      };
-      if (c0 == a) {
-        cFirst = buf[0];
-        cMin = lo;
-        cMax = hi;
-        jcMin = at(lo);
-        jcMax = at(hi);
-      } else {
-        if (lo < cMin) {
-          cMin = lo;
-          jcMin = at(lo);
-        }
-        if (hi > cMax) {
-          cMax = hi;
-          jcMax = at(hi);
-        }
-      }
+      if (c0 == a) cFirst = buf[0];
+      cMin = std::min(cMin, lo);
+      cMax = std::max(cMax, hi);
       cLast = buf[n - 1];
     }
     TColumn c;
     c.yFirst = FY[cFirst];
     c.yLast = FY[cLast];
-    if (FYFalls) {
-      c.yMin = FY[cMax];
-      c.jMin = jcMax;
-      c.yMax = FY[cMin];
-      c.jMax = jcMin;
-    } else {
-      c.yMin = FY[cMin];
-      c.jMin = jcMin;
-      c.yMax = FY[cMax];
-      c.jMax = jcMax;
-    }
+    c.yMin = FY[FYFalls ? cMax : cMin];
+    c.yMax = FY[FYFalls ? cMin : cMax];
     return c;
   }
 
@@ -317,14 +307,19 @@ class TChannelPainter {
       FCanvas.MoveTo(x, c.yLast);
       return;
     }
-    if (c.jMin <= c.jMax) {
-      Vertex(x, c.yMin);
-      Vertex(x, c.yMax);
+    // A 1-px path through the column's samples passes every row from the lowest to the highest and
+    // leaves out only its end, the last sample's pixel; the line on to the next column starts
+    // there and draws it. So the column is the one run of rows yMin .. yMax, drawn once.
+    if (c.yMax < std::numeric_limits<int32_t>::max()) {
+      FCanvas.MoveTo(x, c.yMin);
+      FCanvas.LineTo(x, c.yMax + 1);
     } else {
-      Vertex(x, c.yMax);
-      Vertex(x, c.yMin);
+      FCanvas.MoveTo(x, c.yMin);
+      FCanvas.LineTo(x, c.yMax);
+      FCanvas.LineTo(x, c.yLast);
+      FCanvas.LineTo(x, c.yMin);
     }
-    Vertex(x, c.yLast);
+    FCanvas.MoveTo(x, c.yLast);
   }
 
   TCanvas& FCanvas;
@@ -385,6 +380,8 @@ void WaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
 
   for (int i = 1; i <= 2; ++i) {
     if (!RigolData.GetIsChWritten(i)) continue;
+    // A channel's strokes overlap column by column; gathered, each pixel is written once.
+    TRunsGuard runs(Canvas);
     TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Ch1Color : Ch2Color).Paint();
   }
 }

@@ -151,12 +151,12 @@ struct TActionRow {
 
 const TActionRow kActions[] = {
     {&TfmMain::actFileOpenMultiple, "actFileOpenMultiple", "File", "&Open...", "", "", 0, "Ctrl+O"},
-    {&TfmMain::actFileClose, "actFileClose", "File", "Close", "", "", -1, ""},
+    {&TfmMain::actFileClose, "actFileClose", "File", "Close", "", "", -1, "Ctrl+W"},
     {&TfmMain::actFileSaveAsCSV, "actFileSaveAsCSV", "File", "Export CSV", "", "", 1, ""},
     {&TfmMain::actExportJPG, "actExportJPG", "File", "Export JPG", "", "", -1, ""},
     {&TfmMain::actExportAllCSV, "actExportAllCSV", "File", "Export All CSVs", "", "", -1, ""},
     {&TfmMain::actExportAllJPG, "actExportAllJPG", "File", "Export All JPGs", "", "", -1, ""},
-    {&TfmMain::FileExit, "FileExit", "File", "E&xit", "Exit", "Quits the application", -1, ""},
+    {&TfmMain::FileExit, "FileExit", "File", "E&xit", "Exit", "Quits the application", -1, "Ctrl+Q"},
     {&TfmMain::actRigolStandard, "actRigolStandard", "View", "Rigol Standard Colors (Dark)",
      "Loads Rigol Standard Colors from INI [Colors_Rigol]",
      "Loads Rigol Standard Colors from INI [Colors_Rigol]", 2, ""},
@@ -170,7 +170,7 @@ const TActionRow kActions[] = {
      "Loads colors from INI [colors_user]", "Loads colors from INI [colors_user]", 2, ""},
     {&TfmMain::actSaveUserColors, "actSaveUserColors", "View", "Save Current Colors As User Colors",
      "Saves Settings to [Colors_User]", "Saves Settings to [Colors_User]", 2, ""},
-    {&TfmMain::aAbout, "aAbout", "Help", "About...", "", "", -1, ""},
+    {&TfmMain::aAbout, "aAbout", "Help", "About...", "", "", -1, "F1"},
 };
 
 QImage Pixels(const QIcon& icon) {
@@ -211,13 +211,15 @@ TEST_F(MainWindowTest, MainMenu) {
   QStringList top;
   for (const QAction* a : w.menuBar()->actions()) top << a->text();
   EXPECT_EQ(top, (QStringList{"&File", "View", "Help"}));
-  EXPECT_EQ(MenuCaptions(w.File1), (QStringList{"&Open...", "Close", "-", "Export CSV", "Export Image", "-",
-                                                "Export All CSVs", "Export All Images", "-", "Image As JPG",
-                                                "Image As PNG", "-", "CSV with Time Column", "-", "E&xit"}));
+  EXPECT_EQ(MenuCaptions(w.File1), (QStringList{"&Open...", "Open &Recent", "Close", "-", "Export CSV",
+                                                "Export Image", "-", "Export All CSVs", "Export All Images",
+                                                "-", "Image As JPG", "Image As PNG", "-", "CSV with Time Column",
+                                                "-", "E&xit"}));
   EXPECT_EQ(MenuCaptions(w.View1),
             (QStringList{"Rigol Standard Colors (Dark)", "Rigol Inverted Colors (Light)",
                          "Program Standard Colors", "Load User Standard Colors", "-",
-                         "Save Current Colors As User Colors", "-", "Message Log"}));
+                         "Save Current Colors As User Colors", "-", "Message Log", "-", "Zoom In", "Zoom Out",
+                         "Zoom to Fit", "Actual Size", "-", "Next Tab", "Previous Tab"}));
   EXPECT_EQ(MenuCaptions(w.About1), QStringList{"About..."});
   // The items with their own captions run their actions.
   int jpg = 0, allJpg = 0;

@@ -413,3 +413,114 @@ TEST(CanvasTest, DrawCopiesAnImageUnscaledAndClipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// One step of a drawing: a pen change, a line, a fill, a text, or a clip change.
+struct TStep {
+  enum { Line, Pen, Fill, Clip } Kind;
+  int a = 0, b = 0, c = 0, d = 0;
+  TPenStyle Style = psSolid;
+  TColor Color = clBlack;
+};
+
+struct TRunsCase {
+  const char* Name;
+  std::vector<TStep> Steps;
+};
+
+// Random lines of one pen: many short steep ones, as a dense trace makes, some long, some outside.
+std::vector<TStep> RandomLines(unsigned seed, int count, int width, TColor color) {
+  std::mt19937 rng(seed);
+  std::vector<TStep> steps{{TStep::Pen, width, 0, 0, 0, psSolid, color}};
+  int x = -5, y = int(rng() % 120);
+  for (int i = 0; i < count; ++i) {
+    const int nx = x + int(rng() % 3), ny = int(rng() % 140) - 10;
+    steps.push_back({TStep::Line, x, y, nx, ny});
+    x = nx;
+    y = ny;
+  }
+  steps.push_back({TStep::Line, x, y, x + 400, y + 7});  // far out to the right
+  return steps;
+}
+
+std::vector<TStep> Join(std::initializer_list<std::vector<TStep>> parts) {
+  std::vector<TStep> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+void Replay(TCanvas& c, const std::vector<TStep>& steps) {
+  for (const TStep& s : steps) {
+    switch (s.Kind) {
+      case TStep::Pen:
+        c.Pen.Width = s.a;
+        c.Pen.Style = s.Style;
+        c.Pen.Color = s.Color;
+        break;
+      case TStep::Line:
+        c.MoveTo(s.a, s.b);
+        c.LineTo(s.c, s.d);
+        break;
+      case TStep::Fill:
+        c.Brush.Color = s.Color;
+        c.FillRect(TRect{s.a, s.b, s.c, s.d});
+        break;
+      case TStep::Clip:
+        c.SetClipRect(TRect{s.a, s.b, s.c, s.d});
+        break;
+    }
+  }
+}
+
+TEST(CanvasTest, GatheredRunsGiveThePictureOfLinesDrawnAtOnce) {
+  const TRunsCase cases[] = {
+      {"dense thin trace", RandomLines(1, 600, 1, clYellow)},
+      {"dense wide trace", RandomLines(2, 600, 3, clAqua)},
+      {"wide pen of 5", RandomLines(3, 300, 5, clRed)},
+      {"two colours, the second over the first",
+       Join({RandomLines(4, 300, 1, clLime), RandomLines(5, 300, 3, clFuchsia)})},
+      {"a dashed line between gathered ones goes over them in its order",
+       Join({RandomLines(6, 200, 1, clLime),
+             {{TStep::Pen, 1, 0, 0, 0, psDash, clBlue}},
+             {{TStep::Line, -3, 60, 190, 62}, {TStep::Line, 40, -5, 41, 150}},
+             RandomLines(7, 100, 1, clLime)})},
+      {"a fill between gathered lines covers those before it",
+       Join({RandomLines(8, 200, 3, clLime),
+             {{TStep::Fill, 20, 20, 90, 80, psSolid, clNavy}},
+             RandomLines(9, 100, 1, clLime)})},
+      {"a clip change keeps what was gathered", Join({RandomLines(10, 200, 3, clLime),
+                                                      {{TStep::Clip, 30, 10, 150, 100}},
+                                                      RandomLines(11, 200, 1, clYellow)})},
+      {"runs apart in one column",
+       {{TStep::Pen, 1, 0, 0, 0, psSolid, clWhite},
+        {TStep::Line, 50, 10, 50, 20},
+        {TStep::Line, 50, 40, 50, 45},
+        {TStep::Line, 50, 21, 50, 30},
+        {TStep::Line, 50, 5, 50, 90}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (QPoint origin : {QPoint(0, 0), QPoint(17, -9)}) {
+      QImage direct = Paper(200, 130), gathered = Paper(200, 130);
+      {
+        TCanvas canvas(direct, origin);
+        Replay(canvas, c.Steps);
+      }
+      {
+        TCanvas canvas(gathered, origin);
+        canvas.BeginRuns();
+        Replay(canvas, c.Steps);
+        canvas.EndRuns();
+      }
+      int differ = 0;
+      for (int y = 0; y < 130; ++y)
+        for (int x = 0; x < 200; ++x) differ += Px(direct, x, y) != Px(gathered, x, y);
+      EXPECT_EQ(differ, 0) << "origin " << origin.x() << "," << origin.y();
+      // The case draws something, so the comparison means something.
+      EXPECT_NE(direct, Paper(200, 130));
+    }
+  }
+}
+
+}  // namespace

@@ -161,6 +161,16 @@ const TWriteCase kWriteCases[] = {
     {"an empty section is kept", "[Empty]\n[S]\nk=1\n", [](TMemIniFile&) {}, "[Empty]\n\n[S]\nk=1\n\n"},
     {"negative numbers", "", [](TMemIniFile& i) { i.WriteInteger("S", "c", -16777201); },
      "[S]\nc=-16777201\n\n"},
+    {"a deleted key goes, found without case; the rest stays in order", "[S]\na=1\nB=2\nc=3\n[T]\nb=4\n",
+     [](TMemIniFile& i) { i.DeleteKey("s", "b"); }, "[S]\na=1\nc=3\n\n[T]\nb=4\n\n"},
+    {"deleting the last key leaves the section", "[S]\na=1\n", [](TMemIniFile& i) { i.DeleteKey("S", "a"); },
+     "[S]\n\n"},
+    {"deleting what is not there changes nothing", "[S]\na=1\n",
+     [](TMemIniFile& i) {
+       i.DeleteKey("S", "x");
+       i.DeleteKey("X", "a");
+     },
+     "[S]\na=1\n\n"},
 };
 
 TEST(IniFileTest, WritingRules) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <vector>
 
 #include "view/FFPBox.h"
 
@@ -157,6 +159,87 @@ TEST_F(ScrollBoxTest, AColourChangeRepaintsWithTheNewColour) {
   img = FSb.grab().toImage();
   EXPECT_EQ(img.pixel(100, 100), ColorToQColor(clGreen).rgb());
   EXPECT_EQ(img.pixel(700, 100), ColorToQColor(clGreen).rgb());
+}
+
+}  // namespace
+
+namespace {
+
+void Mouse(QWidget* target, QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+  const QPointF at(x, 50);
+  QMouseEvent ev(type, at, target->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &ev);
+}
+
+struct TDragCase {
+  int32_t range, start, fromX;
+  std::vector<int> toX;           // the pointer's way
+  std::vector<int32_t> expected;  // the position after each step
+};
+
+TEST_F(ScrollBoxTest, DraggingOnThePaintBoxPansColumnForColumnWithinTheRange) {
+  const TDragCase cases[] = {
+      {43690, 20000, 500, {480, 400, 700, 500}, {20020, 20100, 19800, 20000}},
+      {43690, 100, 300, {500, 900}, {0, 0}},                      // held at the start
+      {43690, 42600, 600, {100, 500, 0}, {42690, 42690, 42690}},  // held at the end
+      {1001, 0, 500, {499, 300, 900}, {1, 1, 0}},                 // the smallest plot: one column to go
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "range " << c.range << " from " << c.start);
+    FBox->SetWidth(c.range);
+    FSb.SetHorzRange(c.range);
+    FSb.SetHorzPosition(c.start);
+    ASSERT_EQ(FSb.HorzPosition(), c.start);
+    Mouse(FBox, QEvent::MouseButtonPress, c.fromX, Qt::LeftButton, Qt::LeftButton);
+    for (size_t k = 0; k < c.toX.size(); ++k) {
+      Mouse(FBox, QEvent::MouseMove, c.toX[k], Qt::NoButton, Qt::LeftButton);
+      EXPECT_EQ(FSb.HorzPosition(), c.expected[k]) << "step " << k;
+      EXPECT_EQ(FSb.HorzScrollBar()->value(), c.expected[k]) << "step " << k;
+    }
+    Mouse(FBox, QEvent::MouseButtonRelease, c.toX.back(), Qt::LeftButton, Qt::NoButton);
+    // Once released, moving the pointer moves nothing.
+    const int32_t after = FSb.HorzPosition();
+    Mouse(FBox, QEvent::MouseMove, 10, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(FSb.HorzPosition(), after);
+  }
+}
+
+TEST_F(ScrollBoxTest, OtherButtonsDoNotPan) {
+  FBox->SetWidth(43690);
+  FSb.SetHorzRange(43690);
+  FSb.SetHorzPosition(20000);
+  for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+    Mouse(FBox, QEvent::MouseButtonPress, 500, b, b);
+    Mouse(FBox, QEvent::MouseMove, 100, Qt::NoButton, b);
+    Mouse(FBox, QEvent::MouseButtonRelease, 100, b, Qt::NoButton);
+    EXPECT_EQ(FSb.HorzPosition(), 20000);
+  }
+}
+
+// A paint box that handles presses itself, as one that lets the user grab something drawn on it.
+class TGrabbingBox : public TFlickerFreePaintBox {
+ public:
+  using TFlickerFreePaintBox::TFlickerFreePaintBox;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
+  void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+};
+
+TEST(ScrollBoxDragTest, APressThePaintBoxAcceptsIsNotAPan) {
+  TScrollBox sb;
+  sb.resize(1000, 200);
+  auto* box = new TGrabbingBox(&sb);
+  sb.show();
+  QApplication::processEvents();
+  box->SetWidth(43690);
+  sb.SetHorzRange(43690);
+  sb.SetHorzPosition(20000);
+  Mouse(box, QEvent::MouseButtonPress, 500, Qt::LeftButton, Qt::LeftButton);
+  Mouse(box, QEvent::MouseMove, 100, Qt::NoButton, Qt::LeftButton);
+  Mouse(box, QEvent::MouseButtonRelease, 100, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(sb.HorzPosition(), 20000);
 }
 
 }  // namespace

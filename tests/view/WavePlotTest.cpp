@@ -164,6 +164,21 @@ const TDataCase kDataCases[] = {
      {1, 2, 900}},
     {"single_sample", [] { return BuildWfm(Fields(1, true, true), {7}, {250}); }, {1, 1000}},
     {"one_column", [] { return BuildWfm(Fields(1000, true, false), Random(1000, 8), {}); }, {1, 2}},
+    // Columns of a few samples that start, end or stay at their extremes, the cases where a column's
+    // last sample is its lowest or highest, or all of it is one row.
+    {"columns_ending_at_extremes",
+     [] {
+       const uint8_t patterns[][3] = {{20, 230, 230}, {230, 20, 20},  {125, 125, 125}, {230, 125, 20},
+                                      {20, 20, 230},  {125, 230, 20}, {126, 125, 126}, {20, 230, 125}};
+       std::vector<uint8_t> a, b;
+       for (int k = 0; k < 1000; ++k)
+         for (int i = 0; i < 3; ++i) {
+           a.push_back(patterns[k % 8][i]);
+           b.push_back(patterns[(k * 5 + 3) % 8][2 - i]);
+         }
+       return BuildWfm(Fields(3000, true, true), a, b);
+     },
+     {1000, 999, 1001, 1500, 2999, 3000, 6001}},
 };
 
 void PrintTo(const TDataCase& c, std::ostream* os) {
