@@ -1,0 +1,173 @@
+#include "Measurements.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "Voltage.h"
+#include "platform/Checked.h"
+
+namespace {
+
+// What the second pass finds, in fractional sample indices.
+struct TEdges {
+  uint64_t Crossings = 0;
+  long double FirstCrossing = 0, LastCrossing = 0;
+  std::optional<long double> Rise10, Rise90;
+};
+
+// A step from sample J - 1 (code Prev) to sample J (code Cur); packed in one integer while the
+// walk carries it, so that keeping or replacing it is a conditional move.
+struct TCodeStep {
+  uint32_t J = 0;
+  uint8_t Prev = 0, Cur = 0;
+};
+inline uint64_t Pack(uint32_t j, uint8_t prev, uint8_t cur) {
+  return j | uint64_t(prev) << 32 | uint64_t(cur) << 40;
+}
+inline TCodeStep Unpack(uint64_t s) {
+  return {uint32_t(s), uint8_t(s >> 32), uint8_t(s >> 40)};
+}
+
+}  // namespace
+
+TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRange Range) {
+  TMeasurements m;
+  m.Channel = int(ch);
+  m.Range = SignalRange(rf, Range);
+  if (m.Range.Empty()) return m;
+  const TChannelVoltage volts(rf, ch);
+  const std::array<double, 256>& V = volts.CodeVoltages();
+
+  // Pass 1: the code histogram. Four tables, so that runs of one code do not wait on their own
+  // increments.
+  std::array<std::array<uint32_t, 256>, 4> hist{};
+  VisitCodes(rf, ch, m.Range, [&](const uint8_t* c, uint32_t n, uint32_t) {
+    uint32_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+      ++hist[0][c[k]];
+      ++hist[1][c[k + 1]];
+      ++hist[2][c[k + 2]];
+      ++hist[3][c[k + 3]];
+    }
+    for (; k < n; ++k) ++hist[0][c[k]];
+  });
+  std::array<uint64_t, 256> count{};
+  double lo = 0, hi = 0;
+  bool any = false;
+  long double sum = 0, sumSq = 0;
+  const long double total = m.Range.Count();
+  for (int code = 0; code < 256; ++code) {
+    count[code] = uint64_t(hist[0][code]) + hist[1][code] + hist[2][code] + hist[3][code];
+    if (!count[code]) continue;
+    const double v = V[code];
+    if (!any || v < lo) lo = v;
+    if (!any || v > hi) hi = v;
+    any = true;
+    sum += count[code] * static_cast<long double>(v);
+    sumSq += count[code] * static_cast<long double>(v) * v;
+  }
+  const long double mean = sum / total;
+  long double dev = 0;
+  for (int code = 0; code < 256; ++code)
+    if (count[code]) {
+      const long double d = V[code] - mean;
+      dev += count[code] * d * d;
+    }
+  m.Minimum = lo;
+  m.Maximum = hi;
+  m.PeakToPeak = ToDouble(static_cast<long double>(hi) - lo);
+  m.Mean = ToDouble(mean);
+  m.Rms = ToDouble(std::sqrt(sumSq / total));
+  m.AcRms = ToDouble(std::sqrt(dev / total));
+
+  // The duty cycle from the histogram too.
+  const long double pp = static_cast<long double>(hi) - lo;
+  const double mid = ToDouble((static_cast<long double>(hi) + lo) / 2);
+  uint64_t above = 0;
+  for (int code = 0; code < 256; ++code)
+    if (V[code] > mid) above += count[code];
+  m.DutyCycle = ToDouble(above / total);
+
+  // Every later step compares voltages with fixed levels, so it asks a per-code table of flags.
+  const double low = ToDouble(mid - pp / 10), high = ToDouble(mid + pp / 10);
+  const double level10 = ToDouble(lo + pp / 10), level90 = ToDouble(lo + pp * 9 / 10);
+  enum : uint8_t { fLow = 1, fHigh = 2, fBelowMid = 4, fBelow10 = 8, fBelow90 = 16 };
+  std::array<uint8_t, 256> flags{};
+  for (int code = 0; code < 256; ++code) {
+    const double v = V[code];
+    flags[code] = uint8_t((v < low ? fLow : 0) | (v > high ? fHigh : 0) | (v < mid ? fBelowMid : 0) |
+                          (v < level10 ? fBelow10 : 0) | (v < level90 ? fBelow90 : 0));
+  }
+  // Where the signal rose through `level` in the step to sample J from the sample before.
+  auto riseThrough = [&](const TCodeStep& s, double level) {
+    const double prev = V[s.Prev], v = V[s.Cur];
+    return static_cast<long double>(s.J - 1) +
+           (static_cast<long double>(level) - prev) / (static_cast<long double>(v) - prev);
+  };
+
+  // Pass 2: the rising crossings of the middle level, and the first full rising edge. Noise would
+  // defeat any branch prediction, so the crossing state is kept in integers and chosen with
+  // conditional moves; the edge's branches run only until the edge is found, usually early.
+  uint64_t crossings = 0;
+  uint64_t lastRise = 0, firstCrossing = 0, lastCrossing = 0;  // packed steps
+  uint32_t armed = 0;
+  bool riseDone = pp == 0, haveUp10 = false;
+  uint64_t up10 = 0;
+  std::optional<long double> rise10, rise90;
+  VisitCodes(rf, ch, m.Range, [&](const uint8_t* c, uint32_t n, uint32_t j0) {
+    uint32_t k = 0;
+    if (j0 == m.Range.First) {
+      armed = flags[c[0]] & fLow;
+      k = 1;
+    }
+    for (; k < n; ++k) {
+      const uint8_t prev = c[static_cast<ptrdiff_t>(k) - 1];
+      const uint8_t f = flags[c[k]];
+      const uint8_t rose = flags[prev] & ~f;  // the levels it rose through in this step
+      const uint64_t step = Pack(j0 + k, prev, c[k]);
+      lastRise = (rose & fBelowMid) ? step : lastRise;
+      const uint32_t counted = armed & (f >> 1);  // fHigh is bit 1
+      firstCrossing = (counted && crossings == 0) ? lastRise : firstCrossing;
+      lastCrossing = counted ? lastRise : lastCrossing;
+      crossings += counted;
+      armed = (f & fLow) | (armed & ~(f >> 1) & 1u);
+      if (!riseDone) [[unlikely]] {
+        if (rose & fBelow10) {
+          up10 = step;
+          haveUp10 = true;
+        }
+        if ((rose & fBelow90) && haveUp10) {
+          rise10 = riseThrough(Unpack(up10), level10);
+          rise90 = riseThrough(Unpack(step), level90);
+          riseDone = true;
+        }
+      }
+    }
+  });
+  TEdges e;
+  e.Crossings = crossings;
+  if (crossings) {
+    e.FirstCrossing = riseThrough(Unpack(firstCrossing), mid);
+    e.LastCrossing = riseThrough(Unpack(lastCrossing), mid);
+  }
+  e.Rise10 = rise10;
+  e.Rise90 = rise90;
+  if (e.Crossings >= 2) {
+    // In sample intervals first, so that the one rounding to seconds comes last.
+    const TSampleClock clock(rf);
+    const long double periods = e.Crossings - 1;
+    const long double perPeriod = FDiv(e.LastCrossing - e.FirstCrossing, periods);
+    m.Period = clock.Duration(perPeriod);
+    m.Frequency = ToDouble(FDiv(static_cast<long double>(clock.SamplingFrequency()), perPeriod));
+  }
+  if (e.Rise10) m.RiseTime = TSampleClock(rf).Duration(*e.Rise90 - *e.Rise10);
+  return m;
+}
+
+std::vector<TMeasurements> MeasureRecording(const TRigolWFMFile& rf, TSampleRange Range) {
+  std::vector<TMeasurements> all;
+  for (int i = 1; i <= 2; ++i)
+    if (rf.GetIsChWritten(TRigolChNum(i))) all.push_back(MeasureChannel(rf, TRigolChNum(i), Range));
+  return all;
+}
