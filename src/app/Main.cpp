@@ -146,6 +146,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
     // As any handler: shown, and the window opens with what was done before the error.
     TApplication::HandleException();
   }
+  InitMeasure();
 }
 
 TfmMain::~TfmMain() {
@@ -460,6 +461,7 @@ void TfmMain::FormDestroy() {
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
+    SaveMeasureSwitches();
     if (FSettingsWritable) FIniFile->UpdateFile();
   }
   FIniFile.reset();

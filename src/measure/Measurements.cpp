@@ -121,29 +121,46 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
       armed = flags[c[0]] & fLow;
       k = 1;
     }
-    for (; k < n; ++k) {
-      const uint8_t prev = c[static_cast<ptrdiff_t>(k) - 1];
-      const uint8_t f = flags[c[k]];
+    // The state lives in registers for the piece: through the captured references it would
+    // make a round trip to memory on every sample.
+    uint64_t count = crossings, last = lastRise, firstC = firstCrossing, lastC = lastCrossing;
+    uint32_t arm = armed;
+    // One step: every choice a conditional move.
+    auto stepAt = [&](uint32_t kk) {
+      const uint8_t prev = c[static_cast<ptrdiff_t>(kk) - 1];
+      const uint8_t f = flags[c[kk]];
       const uint8_t rose = flags[prev] & ~f;  // the levels it rose through in this step
-      const uint64_t step = Pack(j0 + k, prev, c[k]);
-      lastRise = (rose & fBelowMid) ? step : lastRise;
-      const uint32_t counted = armed & (f >> 1);  // fHigh is bit 1
-      firstCrossing = (counted && crossings == 0) ? lastRise : firstCrossing;
-      lastCrossing = counted ? lastRise : lastCrossing;
-      crossings += counted;
-      armed = (f & fLow) | (armed & ~(f >> 1) & 1u);
-      if (!riseDone) [[unlikely]] {
-        if (rose & fBelow10) {
-          up10 = step;
-          haveUp10 = true;
-        }
-        if ((rose & fBelow90) && haveUp10) {
-          rise10 = riseThrough(Unpack(up10), level10);
-          rise90 = riseThrough(Unpack(step), level90);
-          riseDone = true;
-        }
+      const uint64_t step = Pack(j0 + kk, prev, c[kk]);
+      // Selections by mask: the compiler turns a plain ?: here into a branch.
+      const uint64_t roseMid = -uint64_t((rose >> 2) & 1);  // fBelowMid is bit 2
+      last = (step & roseMid) | (last & ~roseMid);
+      const uint32_t counted = arm & (f >> 1);  // fHigh is bit 1
+      const uint64_t isCounted = -uint64_t(counted);
+      lastC = (last & isCounted) | (lastC & ~isCounted);
+      const uint64_t none = -uint64_t(count == 0);
+      firstC = (lastC & none) | (firstC & ~none);  // follows lastC until the first count, then stays
+      count += counted;
+      arm = (f & fLow) | (arm & ~(f >> 1) & 1u);
+      return std::pair{rose, step};
+    };
+    for (; k < n && !riseDone; ++k) {
+      const auto [rose, step] = stepAt(k);
+      if (rose & fBelow10) {
+        up10 = step;
+        haveUp10 = true;
+      }
+      if ((rose & fBelow90) && haveUp10) {
+        rise10 = riseThrough(Unpack(up10), level10);
+        rise90 = riseThrough(Unpack(step), level90);
+        riseDone = true;
       }
     }
+    for (; k < n; ++k) (void)stepAt(k);
+    crossings = count;
+    lastRise = last;
+    firstCrossing = firstC;
+    lastCrossing = lastC;
+    armed = arm;
   });
   TEdges e;
   e.Crossings = crossings;

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "FFPBox.h"
 #include "ScrollBox.h"
@@ -28,8 +29,8 @@ struct TChArray {
 // The extremes scan without a window: per recorded channel, the smallest and largest displayed
 // value over the samples Skip .. NoDatapoints-1 (strictly compared, from ±4294967295); channels not
 // recorded are left alone. Errors of the reader pass through.
-void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin, TChArray<double>& aMax,
-                  TChArray<bool>& aScanned);
+void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin,
+                  TChArray<double>& aMax, TChArray<bool>& aScanned);
 
 class TRefHolder {
  public:
@@ -66,6 +67,9 @@ class TRefHolder {
   // aMax hold displayed values (the strip must not place labels at the initial ±4294967295).
   TChArray<bool> aScanned;
   int32_t SliderPos = 0;
+  // The cursors A and B of this file as fractional sample positions, so they stay on their samples
+  // through zoom and scroll; unset until the cursors are first shown on this tab.
+  std::optional<double> CursorA, CursorB;
 
  private:
   void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);
