@@ -35,8 +35,9 @@ TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
       break;
     }
   // Tick i lies at i * step; i counted as an integer, so no error accumulates along the ruler.
-  const long double first = std::ceil(static_cast<long double>(T0) / step);
-  const long double last = std::floor(static_cast<long double>(T1) / step);
+  // A tick on an end of the span belongs to it, whatever the last bit of the quotient says.
+  const long double first = std::ceil(static_cast<long double>(T0) / step - 1e-9L);
+  const long double last = std::floor(static_cast<long double>(T1) / step + 1e-9L);
   for (long double i = first; i <= last && r.Ticks.size() < 10000; i += 1) {
     const long double t = i * step;
     TRulerTick tick;
