@@ -260,7 +260,10 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
       const QStringList lines = CursorReadout(*FHolder->RigolFile, cursors[0], cursors[1]);
       int boxWidth = 0;
       for (const QString& l : lines) boxWidth = std::max(boxWidth, fm.horizontalAdvance(l));
-      const QRect box(w - boxWidth - 16, 4, boxWidth + 12, int(lines.size()) * fm.height() + 8);
+      // Bottom right, above the ruler: the cursors' names stand at the top.
+      const int boxHeight = int(lines.size()) * fm.height() + 8;
+      const int bottom = h - (FShowRuler ? kRulerHeight : 0) - 4;
+      const QRect box(w - boxWidth - 16, bottom - boxHeight, boxWidth + 12, boxHeight);
       p.fillRect(box, QColor(0, 0, 0, 190));
       p.setPen(QColor(230, 230, 230));
       for (int i = 0; i < lines.size(); ++i)

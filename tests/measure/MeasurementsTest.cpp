@@ -3,6 +3,7 @@
 // differs from the original scale, the original position).
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -364,6 +365,25 @@ TEST(MeasureText, ReportLines) {
   // Only one bound.
   EXPECT_TRUE(MeasureReport(*rf, {0.0, std::nullopt}).startsWith(QStringLiteral("samples=500\n")));
   EXPECT_TRUE(MeasureReport(*rf, {std::nullopt, 0.0}).startsWith(QStringLiteral("samples=486\n")));
+}
+
+}  // namespace
+
+namespace {
+
+// A real recording: channel 2 holds the instrument's 1 kHz calibration square.
+TEST(Measurements, RealCalibrationSquare) {
+  const QString path = SharedData(QStringLiteral("DS1000E-A.wfm"));
+  if (!QFile::exists(path)) GTEST_SKIP() << "no real recordings at " << path.toStdString();
+  TRigolWFMFile rf;
+  rf.Open(path);
+  const TMeasurements m = MeasureChannel(rf, 2, {0, rf.NoDatapoints()});
+  EXPECT_NEAR(*m.Frequency, 1000, 1e-6);
+  EXPECT_NEAR(*m.Period, 0.001, 1e-12);
+  EXPECT_NEAR(*m.DutyCycle, 0.5, 0.01);
+  EXPECT_NEAR(*m.PeakToPeak, 3.24, 1e-12);
+  const QString report = MeasureReport(rf);
+  EXPECT_TRUE(report.contains(QStringLiteral("\nch2.frequency_hz=1000\n"))) << report.toStdString();
 }
 
 }  // namespace
