@@ -214,10 +214,11 @@ TEST_F(MainWindowTest, MainMenu) {
   EXPECT_EQ(MenuCaptions(w.File1),
             (QStringList{"&Open...", "Close", "-", "Export CSV", "Export Image", "-", "Export All CSVs",
                          "Export All Images", "-", "Image As JPG", "Image As PNG", "-", "E&xit"}));
-  EXPECT_EQ(MenuCaptions(w.View1),
-            (QStringList{"Rigol Standard Colors (Dark)", "Rigol Inverted Colors (Light)",
-                         "Program Standard Colors", "Load User Standard Colors", "-",
-                         "Save Current Colors As User Colors", "-", "Message Log"}));
+  EXPECT_EQ(
+      MenuCaptions(w.View1),
+      (QStringList{"Rigol Standard Colors (Dark)", "Rigol Inverted Colors (Light)", "Program Standard Colors",
+                   "Load User Standard Colors", "-", "Save Current Colors As User Colors", "-", "Message Log",
+                   "-", "Time Axis", "Cursors", "Measurements"}));
   EXPECT_EQ(MenuCaptions(w.About1), QStringList{"About..."});
   // The items with their own captions run their actions.
   int jpg = 0, allJpg = 0;

@@ -251,4 +251,20 @@ TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
   EXPECT_TRUE(W->StatusText().startsWith(QStringLiteral("t = "))) << W->StatusText().toStdString();
 }
 
+// The ruler and the cursors lie over the plot, not in it. (The panel takes room beside the tabs, so
+// it narrows the plot area, and the picture, drawn at the plot's size as shown, follows that.)
+TEST_F(MeasureViewTest, ExportedPictureLeavesTheViewsOut) {
+  Start();
+  const QString path = Dir.Write(QStringLiteral("a.wfm"), WaveRecording());
+  Open(path);
+  const QString png = Dir.Path(QStringLiteral("a.png"));
+  W->SaveRefAsJPG(0);
+  const QByteArray without = ReadAll(png);
+  ASSERT_FALSE(without.isEmpty());
+  Click(W->itmTimeAxis);
+  Click(W->itmCursors);
+  W->SaveRefAsJPG(0);
+  EXPECT_EQ(ReadAll(png), without);
+}
+
 }  // namespace
