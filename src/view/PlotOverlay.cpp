@@ -21,7 +21,8 @@ constexpr char kObjectName[] = "kurvixPlotOverlay";
 
 }  // namespace
 
-TPlotOverlay::TPlotOverlay(TRefHolder* Holder) : QWidget(Holder->Scrollbox.data()), FHolder(Holder) {
+TPlotOverlay::TPlotOverlay(TRefHolder* Holder)
+    : QWidget(Holder->Scrollbox.data()), FHolder(Holder), FAlive(Holder->Alive) {
   setObjectName(QLatin1String(kObjectName));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -55,12 +56,13 @@ void TPlotOverlay::SetShowRuler(bool Value) {
 
 void TPlotOverlay::SetShowCursors(bool Value) {
   FShowCursors = Value;
-  if (Value && !(FHolder->CursorA && FHolder->CursorB)) PlaceCursors();
+  if (Value && Holder() && !(FHolder->CursorA && FHolder->CursorB)) PlaceCursors();
   FDragging = -1;
   update();
 }
 
 bool TPlotOverlay::Drawable() const {
+  if (!Holder()) return false;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   return pb && FHolder->RigolFile && pb->Tag() != 0 && pb->Width() > 0 &&
          FHolder->RigolFile->NoDatapoints() > 0;
@@ -108,7 +110,7 @@ void TPlotOverlay::PlaceCursors() {
 }
 
 void TPlotOverlay::MoveCursor(int Which, double Sample) {
-  if (!FHolder->RigolFile) return;
+  if (!Holder() || !FHolder->RigolFile) return;
   const double last = std::max(0.0, double(FHolder->RigolFile->NoDatapoints()) - 1);
   // On a sample: the read-outs and the range between the cursors then name exactly what is shown.
   const double s = std::clamp(std::nearbyint(Sample), 0.0, last);
@@ -119,6 +121,7 @@ void TPlotOverlay::MoveCursor(int Which, double Sample) {
 
 int TPlotOverlay::NearestCursor(int32_t Column, int32_t MaxDistance) const {
   int best = -1;
+  if (!Holder()) return best;
   int32_t bestDistance = MaxDistance + 1;
   const std::optional<double> cursors[2] = {FHolder->CursorA, FHolder->CursorB};
   for (int k = 0; k < 2; ++k) {
@@ -135,11 +138,12 @@ int TPlotOverlay::NearestCursor(int32_t Column, int32_t MaxDistance) const {
 }
 
 void TPlotOverlay::FollowPaintBox() {
+  if (!Holder()) return;
   if (const TFlickerFreePaintBox* pb = FHolder->PaintBox.data()) setGeometry(pb->geometry());
 }
 
 bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != FHolder->PaintBox.data()) return false;
+  if (!Holder() || watched != FHolder->PaintBox.data()) return false;
   switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
@@ -199,6 +203,7 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPlotOverlay::paintEvent(QPaintEvent*) {
+  if (!Holder()) return;
   const TSeen seen = FHolder->PaintBox ? TSeen{FHolder->PaintBox->Left(), FHolder->PaintBox->Width(),
                                                FHolder->PaintBox->width()}
                                        : TSeen{};

@@ -9,11 +9,12 @@
 // nearer cursor to the pointer. Every other press is left unaccepted, so it reaches whatever the
 // paint box's parents do with it (panning). Pointer moves over the plot are reported.
 //
-// The overlay owns nothing but itself; it belongs to the scroll box of the holder's page and keeps a
-// plain pointer to the holder, which the close command destroys together with the page.
+// The overlay owns nothing but itself; it belongs to the scroll box of the holder's page and watches
+// the holder, which may be destroyed before the page: from then on it draws and does nothing.
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "measure/SampleTime.h"
@@ -68,7 +69,10 @@ class TPlotOverlay : public QWidget {
   void FollowPaintBox();
   int NearestCursor(int32_t Column, int32_t MaxDistance) const;
 
+  // Null once the holder is gone: every use goes through Holder().
+  TRefHolder* Holder() const { return FAlive.expired() ? nullptr : FHolder; }
   TRefHolder* FHolder;
+  std::weak_ptr<const bool> FAlive;
   bool FShowRuler = false;
   bool FShowCursors = false;
   int FDragging = -1;  // the cursor being dragged, -1 for none

@@ -70,6 +70,9 @@ class TRefHolder {
   // The cursors A and B of this file as fractional sample positions, so they stay on their samples
   // through zoom and scroll; unset until the cursors are first shown on this tab.
   std::optional<double> CursorA, CursorB;
+  // Lives exactly as long as the holder: views laid over the page, which may outlive the holder
+  // (at shutdown the holders go first, their pages later), watch it through a weak pointer.
+  const std::shared_ptr<const bool> Alive = std::make_shared<const bool>(true);
 
  private:
   void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);
