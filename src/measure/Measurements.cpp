@@ -1,5 +1,7 @@
 #include "Measurements.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -27,6 +29,64 @@ inline uint64_t Pack(uint32_t j, uint8_t prev, uint8_t cur) {
 }
 inline TCodeStep Unpack(uint64_t s) {
   return {uint32_t(s), uint8_t(s >> 32), uint8_t(s >> 40)};
+}
+
+// A set of sample codes that is one run lo..lo + span (the codes whose voltage lies beyond a level:
+// the voltage is monotone in the code, rising or falling), tested sixteen codes at a time.
+struct TCodeRun {
+  bool Empty = true;
+  uint8_t Lo = 0, Span = 0;
+
+  // The run of the codes with In[code], or nothing when they do not form one.
+  static std::optional<TCodeRun> Of(const std::array<bool, 256>& In) {
+    int first = -1, last = -1;
+    for (int code = 0; code < 256; ++code)
+      if (In[code]) {
+        if (first < 0)
+          first = code;
+        else if (last != code - 1)
+          return std::nullopt;
+        last = code;
+      }
+    if (first < 0) return TCodeRun{};
+    return TCodeRun{false, uint8_t(first), uint8_t(last - first)};
+  }
+  bool Has(uint8_t c) const { return !Empty && uint8_t(c - Lo) <= Span; }
+  unsigned Mask(__m128i v) const {
+    if (Empty) return 0;
+    const __m128i span = _mm_set1_epi8(char(Span));
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(char(Lo)));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, span), span)));
+  }
+  // The first k in [from, to) with codes[k] in the run, or to.
+  uint32_t FindFirst(const uint8_t* c, uint32_t from, uint32_t to) const {
+    if (Empty) return to;
+    uint32_t k = from;
+    for (; k + 16 <= to; k += 16)
+      if (const unsigned m = Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k))))
+        return k + unsigned(__builtin_ctz(m));
+    for (; k < to; ++k)
+      if (Has(c[k])) return k;
+    return to;
+  }
+};
+
+// The last k in [from, to) where the codes leave Below (codes[k - 1] in it, codes[k] not), or -1;
+// codes[from - 1] must be readable.
+int64_t LastRise(const uint8_t* c, uint32_t from, uint32_t to, const TCodeRun& Below) {
+  uint32_t k = to;
+  while (k >= from + 16) {
+    k -= 16;
+    const unsigned cur = Below.Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)));
+    const unsigned prev =
+        Below.Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + static_cast<ptrdiff_t>(k) - 1)));
+    if (const unsigned r = prev & ~cur) return k + 31 - __builtin_clz(r);
+  }
+  while (k > from) {
+    --k;
+    if (Below.Has(c[static_cast<ptrdiff_t>(k) - 1]) && !Below.Has(c[k])) return k;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -99,6 +159,22 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
     flags[code] = uint8_t((v < low ? fLow : 0) | (v > high ? fHigh : 0) | (v < mid ? fBelowMid : 0) |
                           (v < level10 ? fBelow10 : 0) | (v < level90 ? fBelow90 : 0));
   }
+  // The same levels as runs of codes, when they are runs (they are whenever the voltage is
+  // monotone in the code, as it is); otherwise every step is taken one by one.
+  struct TRuns {
+    TCodeRun Low, High, BelowMid;
+  };
+  std::optional<TRuns> runs;
+  {
+    std::array<bool, 256> low{}, high{}, belowMid{};
+    for (int code = 0; code < 256; ++code) {
+      low[code] = flags[code] & fLow;
+      high[code] = flags[code] & fHigh;
+      belowMid[code] = flags[code] & fBelowMid;
+    }
+    const auto l = TCodeRun::Of(low), h = TCodeRun::Of(high), b = TCodeRun::Of(belowMid);
+    if (l && h && b) runs = TRuns{*l, *h, *b};
+  }
   // Where the signal rose through `level` in the step to sample J from the sample before.
   auto riseThrough = [&](const TCodeStep& s, double level) {
     const double prev = V[s.Prev], v = V[s.Cur];
@@ -155,7 +231,37 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
         riseDone = true;
       }
     }
-    for (; k < n; ++k) (void)stepAt(k);
+    if (!runs) {
+      for (; k < n; ++k) (void)stepAt(k);
+    } else {
+      // Between counts the walk only waits for a code beyond one threshold: below the low one
+      // to arm, above the high one to count. The rise through the middle level that a count
+      // takes is the last one before it, looked for backwards from there; one that lies in an
+      // earlier piece was carried over at that piece's end, while armed.
+      const uint32_t lowest = j0 == m.Range.First ? 1 : 0;  // the first step whose codes are at hand
+      auto stepOf = [&](int64_t kk) {
+        return Pack(j0 + uint32_t(kk), c[static_cast<ptrdiff_t>(kk) - 1], c[kk]);
+      };
+      while (k < n) {
+        if (!arm) {
+          k = runs->Low.FindFirst(c, k, n);
+          if (k == n) break;
+          arm = 1;
+          ++k;
+        } else {
+          k = runs->High.FindFirst(c, k, n);
+          if (k == n) break;
+          if (const int64_t r = LastRise(c, lowest, k + 1, runs->BelowMid); r >= 0) last = stepOf(r);
+          lastC = last;
+          if (count == 0) firstC = lastC;
+          ++count;
+          arm = 0;
+          ++k;
+        }
+      }
+      if (arm)
+        if (const int64_t r = LastRise(c, lowest, n, runs->BelowMid); r >= 0) last = stepOf(r);
+    }
     crossings = count;
     lastRise = last;
     firstCrossing = firstC;
