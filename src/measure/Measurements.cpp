@@ -71,24 +71,6 @@ struct TCodeRun {
   }
 };
 
-// The last k in [from, to) where the codes leave Below (codes[k - 1] in it, codes[k] not), or -1;
-// codes[from - 1] must be readable.
-int64_t LastRise(const uint8_t* c, uint32_t from, uint32_t to, const TCodeRun& Below) {
-  uint32_t k = to;
-  while (k >= from + 16) {
-    k -= 16;
-    const unsigned cur = Below.Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k)));
-    const unsigned prev =
-        Below.Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + static_cast<ptrdiff_t>(k) - 1)));
-    if (const unsigned r = prev & ~cur) return k + 31 - __builtin_clz(r);
-  }
-  while (k > from) {
-    --k;
-    if (Below.Has(c[static_cast<ptrdiff_t>(k) - 1]) && !Below.Has(c[k])) return k;
-  }
-  return -1;
-}
-
 }  // namespace
 
 TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRange Range) {
@@ -235,32 +217,54 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
       for (; k < n; ++k) (void)stepAt(k);
     } else {
       // Between counts the walk only waits for a code beyond one threshold: below the low one
-      // to arm, above the high one to count. The rise through the middle level that a count
-      // takes is the last one before it, looked for backwards from there; one that lies in an
-      // earlier piece was carried over at that piece's end, while armed.
-      const uint32_t lowest = j0 == m.Range.First ? 1 : 0;  // the first step whose codes are at hand
-      auto stepOf = [&](int64_t kk) {
-        return Pack(j0 + uint32_t(kk), c[static_cast<ptrdiff_t>(kk) - 1], c[kk]);
-      };
-      while (k < n) {
-        if (!arm) {
-          k = runs->Low.FindFirst(c, k, n);
-          if (k == n) break;
-          arm = 1;
-          ++k;
+      // to arm, above the high one to count. Sixty-four codes at a time become bit masks of
+      // those two runs and of the rises through the middle level; a count takes the last rise
+      // at or before it, from its own block or carried over from the blocks before.
+      auto stepOf = [&](uint32_t kk) { return Pack(j0 + kk, c[static_cast<ptrdiff_t>(kk) - 1], c[kk]); };
+      const TCodeRun &lowRun = runs->Low, &highRun = runs->High, &belowRun = runs->BelowMid;
+      for (uint32_t base = k; base < n;) {  // codes[base - 1] is at hand: base > 0 in the first piece
+        const uint32_t len = std::min<uint32_t>(64, n - base);
+        uint64_t low = 0, high = 0, below = 0;
+        if (len == 64) {
+          for (int q = 0; q < 4; ++q) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q));
+            low |= uint64_t(lowRun.Mask(v)) << (16 * q);
+            high |= uint64_t(highRun.Mask(v)) << (16 * q);
+            below |= uint64_t(belowRun.Mask(v)) << (16 * q);
+          }
         } else {
-          k = runs->High.FindFirst(c, k, n);
-          if (k == n) break;
-          if (const int64_t r = LastRise(c, lowest, k + 1, runs->BelowMid); r >= 0) last = stepOf(r);
-          lastC = last;
-          if (count == 0) firstC = lastC;
-          ++count;
-          arm = 0;
-          ++k;
+          for (uint32_t q = 0; q < len; ++q) {
+            low |= uint64_t(lowRun.Has(c[base + q])) << q;
+            high |= uint64_t(highRun.Has(c[base + q])) << q;
+            below |= uint64_t(belowRun.Has(c[base + q])) << q;
+          }
         }
+        const uint64_t valid = len == 64 ? ~0ull : (1ull << len) - 1;
+        const uint64_t belowBefore =
+            (below << 1) | uint64_t(belowRun.Has(c[static_cast<ptrdiff_t>(base) - 1]));
+        const uint64_t rise = belowBefore & ~below & valid;
+        uint64_t open = valid;  // the bits not yet walked
+        for (;;) {
+          if (!arm) {
+            const uint64_t m = low & open;
+            if (!m) break;
+            arm = 1;
+            open &= (~0ull << __builtin_ctzll(m)) << 1;
+          } else {
+            const uint64_t m = high & open;
+            if (!m) break;
+            const int b = __builtin_ctzll(m);
+            if (const uint64_t r = rise & ~((~0ull << b) << 1)) last = stepOf(base + 63 - __builtin_clzll(r));
+            lastC = last;
+            if (count == 0) firstC = lastC;
+            ++count;
+            arm = 0;
+            open &= (~0ull << b) << 1;
+          }
+        }
+        if (rise) last = stepOf(base + 63 - __builtin_clzll(rise));
+        base += len;
       }
-      if (arm)
-        if (const int64_t r = LastRise(c, lowest, n, runs->BelowMid); r >= 0) last = stepOf(r);
     }
     crossings = count;
     lastRise = last;
