@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -209,6 +210,85 @@ TEST(Measurements, RiseTimeOfALinearEdge) {
     EXPECT_FALSE(m.Frequency);  // a single edge: one crossing at most
     EXPECT_FALSE(m.Period);
     EXPECT_NEAR(*m.DutyCycle, 0.5, 0.01);
+  }
+}
+
+// The rising crossings by their definition, one sample at a time: the count and the first and
+// last crossing in fractional sample indices.
+struct TCrossings {
+  uint64_t count = 0;
+  long double first = 0, last = 0;
+};
+TCrossings CrossingsOneByOne(const std::vector<uint8_t>& codes, const std::array<double, 256>& volts,
+                             TSampleRange r) {
+  double lo = INFINITY, hi = -INFINITY;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    lo = std::min(lo, volts[codes[j]]);
+    hi = std::max(hi, volts[codes[j]]);
+  }
+  const long double pp = static_cast<long double>(hi) - lo;
+  const double mid = double((static_cast<long double>(hi) + lo) / 2);
+  const double low = double(mid - pp / 10), high = double(mid + pp / 10);
+  TCrossings x;
+  bool armed = false;
+  long double rise = 0;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    const double v = volts[codes[j]];
+    if (j > r.First) {
+      const double prev = volts[codes[j - 1]];
+      if (prev < mid && v >= mid)
+        rise = (j - 1) + (static_cast<long double>(mid) - prev) / (static_cast<long double>(v) - prev);
+      if (armed && v > high) {
+        if (x.count == 0) x.first = rise;
+        x.last = rise;
+        ++x.count;
+      }
+    }
+    if (v < low)
+      armed = true;
+    else if (v > high)
+      armed = false;
+  }
+  return x;
+}
+
+TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
+  // Crossings dense enough to fall on every position in a block of codes, ranges that start and
+  // end anywhere, and rises through the middle level long before the count (more than a piece of
+  // the walk): the walk must find the same crossings as the definition.
+  struct {
+    const char* name;
+    TWave wave;
+    TChannelSetup setup;
+    TSampleRange range;
+  } const cases[] = {
+      {"white noise", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {0, 20000}},
+      {"white noise, odd range", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {77, 12345}},
+      {"white noise, inverted", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, kInverted, {16, 19999}},
+      {"white noise, 10X", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k10X, {0, 8256}},
+      {"square of 64 samples", {TShape::Square, 16384, 256, 60}, k1X, {0, 16384}},
+      {"square of 63 samples", {TShape::Square, 16128, 256, 60, 0, 0.5, 0, 0.37}, k1X, {15, 16001}},
+      {"square of 65 samples, inverted",
+       {TShape::Square, 16640, 256, 60, 0, 0.5, 0, 0.2},
+       kInverted,
+       {40, 16641}},
+      {"square of 7 samples with noise", {TShape::Square, 14000, 2000, 50, 0, 0.5, 20}, k1X, {100, 13999}},
+      {"slow sine", {TShape::Sine, 1000000, 5, 80}, k1X, {0, 1000000}},
+      {"slow sine, inverted, rescaled", {TShape::Sine, 1000000, 5, 80}, kInverted, {4111, 987654}},
+      {"sine with noise, odd range", {TShape::Sine, 100000, 37, 80, 10, 0.5, 30}, kRescaled, {1000, 98765}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const std::vector<uint8_t> codes = Codes(c.wave);
+    const auto rf = Recording(dir, codes, c.setup);
+    const TMeasurements m = MeasureChannel(*rf, 1, c.range);
+    const TSampleRange r = m.Range;
+    const TCrossings x = CrossingsOneByOne(codes, TChannelVoltage(*rf, 1).CodeVoltages(), r);
+    ASSERT_GE(x.count, 3u);  // the case is one that has a frequency
+    ASSERT_TRUE(m.Frequency);
+    const double f = double((x.count - 1) * 1e6L / (x.last - x.first));
+    EXPECT_NEAR(*m.Frequency, f, f * 1e-12);
   }
 }
 
