@@ -1,7 +1,7 @@
 // libFuzzer target: everything that opening and exporting a recording runs, without a window.
 // Each input is written to a file and goes through the reader, the extremes scan, the load report,
 // the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and the strip's
-// labels. Every input must either succeed or raise one of our errors.
+// labels, then through the measurements. Every input must either succeed or raise one of our errors.
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +13,8 @@
 #include <cstdlib>
 
 #include "export/CsvExport.h"
+#include "measure/MeasureText.h"
+#include "measure/Voltage.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
 #include "view/Extent.h"
@@ -105,6 +107,25 @@ void Run() {
   (void)VoltageStripLabels(in, [](const QString&) { return 13; });
 }
 
+// The measurements and their texts over the whole record, a time window around the trigger and a
+// few samples at the end, and the voltage read-outs; run on their own, so that an error here does
+// not hide the steps above.
+void RunMeasurements() {
+  TRigolWFMFile rf;
+  rf.Open(FuzzFile());
+  if (!rf.IsValid()) return;
+  const uint32_t n = rf.NoDatapoints();
+  (void)MeasureReport(rf);
+  (void)MeasureReport(rf, {-1e-3, 2e-3});
+  for (const TMeasurements& m : MeasureRecording(rf, {n > 40 ? n - 40 : 0, n}))
+    for (const TMeasureLine& line : MeasureLines(m)) (void)line;
+  for (int i = 1; i <= 2; ++i) {
+    if (!rf.GetIsChWritten(TRigolChNum(i))) continue;
+    (void)VoltageSpan(rf, TRigolChNum(i), {n / 2, n / 2 + 7});
+    if (n > 0) (void)SampleVoltage(rf, TRigolChNum(i), n - 1);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -123,6 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run();
   } catch (const Exception&) {
     // One of ours: the program shows it and goes on.
+  }
+  try {
+    RunMeasurements();
+  } catch (const Exception&) {
   }
   return 0;
 }

@@ -138,6 +138,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
     // As any handler: shown, and the window opens with what was done before the error.
     TApplication::HandleException();
   }
+  InitMeasure();
 }
 
 TfmMain::~TfmMain() {
@@ -454,6 +455,7 @@ void TfmMain::FormDestroy() {
                         itmMessageLog->isChecked());
     SaveCsvTime();
     SaveRecentFiles();
+    SaveMeasureSwitches();
     if (FSettingsWritable) {
       MakeSettingsFolder(FSettingsPath);
       FIniFile->UpdateFile();

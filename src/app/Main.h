@@ -15,6 +15,7 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -26,6 +27,7 @@ class QToolButton;
 class TCanvas;
 class TColorBox;
 class TFlickerFreePaintBox;
+class TMeasurePanel;
 class TMemIniFile;
 class TOpenDialog;
 class TRigolWFMFile;
@@ -323,6 +325,43 @@ class TfmMain : public QMainWindow {
 
  public:
   // ===== end of MainNavigate.cpp block =====
+
+ public:
+  // ===== Time axis, cursors and measurements (MainMeasure.cpp) =====
+  // View menu check items, off at first start; each one's state is written under "View" once the
+  // user has changed it and restored at the next start.
+  QAction* itmTimeAxis = nullptr;
+  QAction* itmCursors = nullptr;
+  QAction* itmMeasurements = nullptr;
+  // The measurements panel, docked right of the tabs; made when first shown.
+  QDockWidget* dckMeasurements = nullptr;
+  TMeasurePanel* pnlMeasurements = nullptr;
+  void itmTimeAxisClick();
+  void itmCursorsClick();
+  void itmMeasurementsClick();
+  // Hands the three switches to the overlay of every open file and refreshes the panel.
+  void UpdateMeasureViews();
+  // The panel's measurements of the selected tab: between the cursors while they are shown, else
+  // over the visible part of the plot.
+  void UpdateMeasurePanel();
+  // The read-out at the pointer in the status line, while the time axis or the cursors are shown.
+  void PlotPointerMoved(int32_t LogicalX);
+
+ private:
+  // Makes the check items and restores their state; called once, after the settings are read.
+  void InitMeasure();
+  void ApplyMeasureSwitches();
+  // Writes under "View" the switches the user has changed since the start (none: nothing).
+  void SaveMeasureSwitches();
+  // Which of the time axis, cursors and measurements switches the user has changed.
+  std::array<bool, 3> FMeasureSwitchChanged{};
+  // What the panel shows now, to skip measuring the same range twice.
+  struct TMeasureKey {
+    const void* Holder = nullptr;
+    uint32_t First = 0, Last = 0;
+    bool Cursors = false;
+    bool operator==(const TMeasureKey&) const = default;
+  } FMeasureKey;
 
  protected:
   bool event(QEvent* e) override;

@@ -23,6 +23,10 @@ long double TSampleClock::IndexAt(double t) const {
                     static_cast<long double>(FNoDatapoints) / 2.0L);
 }
 
+double TSampleClock::Duration(long double samples) const {
+  return ToDouble(FDiv(samples, FSamplingFrequency));
+}
+
 TSampleRange TSampleClock::RangeBetween(double t1, double t2) const {
   long double a = IndexAt(std::min(t1, t2));
   long double b = IndexAt(std::max(t1, t2));

@@ -37,6 +37,8 @@ class TSampleClock {
   // The samples whose time lies in [t1, t2] (either order), clipped to the record; empty when the
   // interval misses it.
   TSampleRange RangeBetween(double t1, double t2) const;
+  // Seconds spanned by a number of sample intervals (fractional, of either sign).
+  double Duration(long double samples) const;
 
   uint32_t NoDatapoints() const { return FNoDatapoints; }
   double SamplingFrequency() const { return FSamplingFrequency; }

@@ -30,43 +30,16 @@ void SetDecimalSeparator(QChar sep) {
   SeparatorSlot() = sep;
 }
 
-QString FloatToStrG(long double value, int precision) {
-  if (precision < 1) precision = 1;
-  if (precision > 18) precision = 18;
-  if (std::isnan(value)) return QStringLiteral("NAN");
-  if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-  if (value == 0.0L) return QStringLiteral("0");
+namespace {
 
-  // Correctly rounded digits d1.d2...dP e+X of |value|.
-  // A value that a double holds exactly (the times of a CSV's column A, one per sample) takes the
-  // double's conversion: the same real number gives the same correctly rounded digits, and the
-  // library converts doubles many times faster than extended values.
-  char buf[64];
-  const long double magnitude = fabsl(value);
-  const double narrow = static_cast<double>(magnitude);
-  auto res =
-      static_cast<long double>(narrow) == magnitude
-          ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, precision - 1)
-          : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
-  const char* p = buf;
-  char digits[20];
-  int n = 0;
-  while (p < res.ptr && *p != 'e') {
-    if (*p >= '0' && *p <= '9' && n < 19) digits[n++] = *p;
-    ++p;
-  }
-  int exp10 = 0;
-  if (p < res.ptr && *p == 'e') std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp10);
-  while (n > 1 && digits[n - 1] == '0') --n;
-  const int E = exp10 + 1;  // value = 0.d1d2... x 10^E
-  const char16_t sep = DecimalSeparator().unicode();
-
-  // Laid out in place and turned into a string once: this runs for every sample text of a CSV.
-  // Longest text: sign, "0", separator, three zeros and 18 digits; or 18 digits, separator,
-  // "E-" and a four-digit exponent.
+// The general layout of |value| = 0.d1d2...dn x 10^E (digits without trailing zeros): fixed while
+// -3 <= E <= precision, else d1.d2...E-005 style. Laid out in place and turned into a string once:
+// this runs for every sample text of a CSV. Longest text: sign, "0", separator, three zeros and 18
+// digits; or 18 digits, separator, "E-" and a four-digit exponent.
+QString LayOutG(bool negative, const char* digits, int n, int E, int precision, char16_t sep) {
   char16_t text[40];
   int len = 0;
-  if (value < 0) text[len++] = u'-';
+  if (negative) text[len++] = u'-';
   if (E >= -3 && E <= precision) {
     if (E <= 0) {
       text[len++] = u'0';
@@ -95,6 +68,60 @@ QString FloatToStrG(long double value, int precision) {
     for (const char* q = exp; q < er.ptr; ++q) text[len++] = static_cast<char16_t>(*q);
   }
   return QString(reinterpret_cast<const QChar*>(text), len);
+}
+
+// The digits and the exponent E of 0.d1d2... x 10^E from std::to_chars' scientific text, trailing
+// zeros dropped.
+int ScientificDigits(const char* p, const char* end, char (&digits)[20], int& E) {
+  int n = 0;
+  while (p < end && *p != 'e') {
+    if (*p >= '0' && *p <= '9' && n < 19) digits[n++] = *p;
+    ++p;
+  }
+  int exp10 = 0;
+  if (p < end && *p == 'e') std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exp10);
+  while (n > 1 && digits[n - 1] == '0') --n;
+  E = exp10 + 1;
+  return n;
+}
+
+}  // namespace
+
+QString FloatToStrG(long double value, int precision) {
+  if (precision < 1) precision = 1;
+  if (precision > 18) precision = 18;
+  if (std::isnan(value)) return QStringLiteral("NAN");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+  if (value == 0.0L) return QStringLiteral("0");
+
+  // Correctly rounded digits d1.d2...dP e+X of |value|.
+  // A value that a double holds exactly (the times of a CSV's column A, one per sample) takes the
+  // double's conversion: the same real number gives the same correctly rounded digits, and the
+  // library converts doubles many times faster than extended values.
+  char buf[64];
+  const long double magnitude = fabsl(value);
+  const double narrow = static_cast<double>(magnitude);
+  auto res =
+      static_cast<long double>(narrow) == magnitude
+          ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, precision - 1)
+          : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
+  char digits[20];
+  int E = 0;
+  const int n = ScientificDigits(buf, res.ptr, digits, E);
+  return LayOutG(value < 0, digits, n, E, precision, DecimalSeparator().unicode());
+}
+
+QString FloatToStrShortest(double value, QChar separator) {
+  if (std::isnan(value)) return QStringLiteral("NAN");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+  if (value == 0.0) return QStringLiteral("0");
+  // Without a precision, to_chars gives the fewest digits that read back as the same double.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  char digits[20];
+  int E = 0;
+  const int n = ScientificDigits(buf, res.ptr, digits, E);
+  return LayOutG(value < 0, digits, n, E, 17, separator.unicode());
 }
 
 QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {

@@ -36,6 +36,11 @@ QString Format(const QString& fmt, std::initializer_list<TVarRec> args);
 // 0.d1d2... x 10^E lies in -3..P, else d1.d2...E-005 style with at least three exponent digits.
 QString FloatToStrG(long double value, int precision = 15);
 
+// The fewest significant digits (at most 17) that read back as exactly the same double, in the
+// general layout with P = 17, and the given separator rather than the locale's: for text that
+// programs read back, where every bit counts and the user's locale must not change the syntax.
+QString FloatToStrShortest(double value, QChar separator);
+
 // The decimal separator in use; it starts as the user's locale's and tests may set another.
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar sep);

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "FFPBox.h"
 #include "ScrollBox.h"
@@ -73,6 +74,12 @@ class TRefHolder {
   // aMax hold displayed values (the strip must not place labels at the initial ±4294967295).
   TChArray<bool> aScanned;
   int32_t SliderPos = 0;
+  // The cursors A and B of this file as fractional sample positions, so they stay on their samples
+  // through zoom and scroll; unset until the cursors are first shown on this tab.
+  std::optional<double> CursorA, CursorB;
+  // Lives exactly as long as the holder: views laid over the page, which may outlive the holder
+  // (at shutdown the holders go first, their pages later), watch it through a weak pointer.
+  const std::shared_ptr<const bool> Alive = std::make_shared<const bool>(true);
 
  private:
   void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);

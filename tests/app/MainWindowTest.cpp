@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, MainMenu) {
             (QStringList{"Rigol Standard Colors (Dark)", "Rigol Inverted Colors (Light)",
                          "Program Standard Colors", "Load User Standard Colors", "-",
                          "Save Current Colors As User Colors", "-", "Message Log", "-", "Zoom In", "Zoom Out",
-                         "Zoom to Fit", "Actual Size", "-", "Next Tab", "Previous Tab"}));
+                         "Zoom to Fit", "Actual Size", "-", "Next Tab", "Previous Tab", "-", "Time Axis", "Cursors", "Measurements"}));
   EXPECT_EQ(MenuCaptions(w.About1), QStringList{"About..."});
   // The items with their own captions run their actions.
   int jpg = 0, allJpg = 0;

@@ -277,3 +277,32 @@ TEST(FormatTest, DoubleValuesGiveTheExtendedDigits) {
     }
   }
 }
+
+TEST(FormatTest, ShortestTextReadsBackTheSameDouble) {
+  // The locale's separator must not leak into text meant for programs.
+  TSeparatorScope comma(QLatin1Char(','));
+  struct {
+    double value;
+    const char* expected;
+  } const cases[] = {
+      {1000.00004, "1000.00004"},
+      {0.1, "0.1"},
+      {-3.04, "-3.04"},
+      {2e-7, "2E-007"},  // beyond the fixed layout's reach
+      {0.000123, "0.000123"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {123456789012345680.0, "1.2345678901234568E017"},
+      {0.0, "0"},
+      {-0.0, "0"},
+      {5e-324, "5E-324"},  // the smallest denormal: one digit reads it back
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const QString text = FloatToStrShortest(c.value, QLatin1Char('.'));
+    EXPECT_EQ(text.toStdString(), c.expected);
+    if (c.value != 0.0) {
+      EXPECT_EQ(text.toDouble(), c.value);
+    }
+  }
+}
+

@@ -1,0 +1,106 @@
+// Measurements: all of them over one channel of 1,048,576 samples; and, in the setting of the
+// render benchmark (a 1000 x 600 visible part of a two-channel recording of 1,048,576 samples,
+// scrolled to the middle), a repaint followed by the measurements of the visible part of both
+// channels, which is what the measurements panel adds to every scroll.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+
+#include "measure/Measurements.h"
+#include "view/PlotSamples.h"
+#include "view/WavePlot.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+constexpr uint32_t kSamples = 1048576;
+constexpr int kViewWidth = 1000, kViewHeight = 600;
+
+// The render benchmark's recording: a sine of 37 periods and noise, 20 ms/div at 1 MSa/s.
+struct TMeasureRecording {
+  QTemporaryDir dir;
+  TRigolWFMFile file;
+  int32_t tag = 0;
+
+  TMeasureRecording() {
+    TWfmFields f;
+    f.noDatapoints = kSamples;
+    f.ch1.written = 1;
+    f.ch2.written = 1;
+    f.ch2.scaleMicroVolts = 500000;
+    f.samplingFrequency = 1e6f;
+    f.timeScalePicoseconds = 20000000000ull;
+    const QByteArray bytes = BuildWfm(f, GenerateWave(TWaveKind::Sine, kSamples, 37, 90, 1),
+                                      GenerateWave(TWaveKind::Noise, kSamples, 0, 60, 2));
+    const QString path = dir.filePath(QStringLiteral("measure.wfm"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+    out.close();
+    file.Open(path);
+    tag = int32_t(1000.0L * kSamples / (1e6L * 12 * file.TimeScale()));
+  }
+};
+
+TMeasureRecording& Recording() {
+  static TMeasureRecording r;
+  return r;
+}
+
+void BM_MeasureChannel(benchmark::State& state) {
+  TMeasureRecording& rec = Recording();
+  const TRigolChNum ch(int(state.range(0)));
+  for (auto _ : state) {
+    const TMeasurements m = MeasureChannel(rec.file, ch, {0, kSamples});
+    benchmark::DoNotOptimize(m.Frequency);
+  }
+  state.counters["samples"] = kSamples;
+}
+
+void BM_RepaintAndMeasureVisible(benchmark::State& state) {
+  TMeasureRecording& rec = Recording();
+  const int zoom = int(state.range(0));
+  const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);
+  const int visible = std::min(width, kViewWidth);
+  const int32_t left = (width - visible) / 2;
+  const TSampleRange range = SamplesInColumns(width, kSamples, left, left + visible);
+  QImage img(visible, kViewHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    img.fill(Qt::white);
+    {
+      TCanvas canvas(img, QPoint(left, 0));
+      WaveFilePaint(width, kViewHeight, rec.tag, canvas, rec.file, clYellow, clAqua, clBlack, clGray, true,
+                    1);
+    }
+    const std::vector<TMeasurements> all = MeasureRecording(rec.file, range);
+    benchmark::DoNotOptimize(all.data());
+    benchmark::DoNotOptimize(img.constBits());
+  }
+  state.counters["visible_samples"] = range.Count();
+}
+
+double Fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
+}  // namespace
+
+BENCHMARK(BM_MeasureChannel)
+    ->ArgNames({"ch"})
+    ->Args({1})
+    ->Args({2})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_RepaintAndMeasureVisible)
+    ->ArgNames({"zoom"})
+    ->Args({10})
+    ->Args({100})
+    ->Args({1000})
+    ->Args({4000})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Fastest);

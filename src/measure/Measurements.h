@@ -1,0 +1,39 @@
+#pragma once
+// The automatic measurements of one channel over a range of samples, a pure function of the reader,
+// the channel and the range; the panel, the command line and the tests all call it.
+//
+// Over the samples of the range that hold signal (never samples 0..14, see Voltage.h):
+// - minimum, maximum, peak-to-peak, mean, RMS and AC RMS (the standard deviation about the mean),
+//   from a histogram of the 256 sample codes, so they are exact sums over the codes present;
+// - frequency and period from the rising crossings of the middle level M = (max + min) / 2 with a
+//   hysteresis of 10 % of peak-to-peak: a crossing is counted when the signal goes from below
+//   M - 10 % to above M + 10 %, at the instant it last rose through M before that (interpolated
+//   between the two samples around it); frequency = (crossings - 1) / (last - first);
+// - duty cycle: the share of the samples above M;
+// - rise time: 10 % to 90 % of peak-to-peak on the first full rising edge (from its last rise
+//   through the 10 % level to its first rise through the 90 % level, both interpolated).
+// Each sample is read twice. A value that cannot be had is left empty: everything for an empty
+// range, frequency and period with fewer than two crossings, the rise time without a full edge.
+#include <optional>
+#include <vector>
+
+#include "SampleTime.h"
+#include "wfm/RigolWFMFile.h"
+
+struct TMeasurements {
+  int Channel = 1;
+  // The samples measured: the requested range less the header samples, clipped to the record.
+  TSampleRange Range;
+  std::optional<double> Minimum, Maximum, PeakToPeak, Mean, Rms, AcRms;  // volts
+  std::optional<double> Frequency;                                       // hertz
+  std::optional<double> Period;                                          // seconds
+  std::optional<double> DutyCycle;                                       // a fraction, 0 .. 1
+  std::optional<double> RiseTime;                                        // seconds
+};
+
+// Errors of the reader (an unknown probe code, samples the file does not hold) and of the checked
+// arithmetic (a zero sampling frequency once a time is needed) pass through.
+TMeasurements MeasureChannel(const TRigolWFMFile& RigolFile, TRigolChNum ChNum, TSampleRange Range);
+
+// The measurements of every recorded channel, channel 1 first.
+std::vector<TMeasurements> MeasureRecording(const TRigolWFMFile& RigolFile, TSampleRange Range);

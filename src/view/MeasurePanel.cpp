@@ -1,0 +1,69 @@
+#include "MeasurePanel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "measure/MeasureText.h"
+
+TMeasurePanel::TMeasurePanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("pnlMeasurements"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  FSource = new QLabel(this);
+  FSource->setWordWrap(true);
+  layout->addWidget(FSource);
+  FTable = new QTableWidget(this);
+  FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FTable->setSelectionMode(QAbstractItemView::NoSelection);
+  FTable->setFocusPolicy(Qt::NoFocus);
+  FTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  layout->addWidget(FTable, 1);
+  setMinimumWidth(230);
+  Clear();
+}
+
+void TMeasurePanel::Clear() {
+  FSource->setText(QString());
+  FTable->clear();
+  FTable->setRowCount(0);
+  FTable->setColumnCount(0);
+}
+
+void TMeasurePanel::ShowMeasurements(const QString& Source, const QString& Times,
+                                     const std::vector<TMeasurements>& All) {
+  FSource->setText(Times.isEmpty() ? Source : Source + QStringLiteral(": ") + Times);
+  FTable->setColumnCount(int(All.size()));
+  for (int c = 0; c < int(All.size()); ++c) {
+    const std::vector<TMeasureLine> lines = MeasureLines(All[c]);
+    FTable->setRowCount(int(lines.size()));
+    FTable->setHorizontalHeaderItem(c, new QTableWidgetItem(QStringLiteral("CH%1").arg(All[c].Channel)));
+    for (int r = 0; r < int(lines.size()); ++r) {
+      if (c == 0) FTable->setVerticalHeaderItem(r, new QTableWidgetItem(lines[r].Caption));
+      auto* item = new QTableWidgetItem(lines[r].Text);
+      item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      FTable->setItem(r, c, item);
+    }
+  }
+}
+
+QString TMeasurePanel::CellText(int Row, int Column) const {
+  const QTableWidgetItem* item = FTable->item(Row, Column);
+  return item ? item->text() : QString();
+}
+
+QString TMeasurePanel::RowCaption(int Row) const {
+  const QTableWidgetItem* item = FTable->verticalHeaderItem(Row);
+  return item ? item->text() : QString();
+}
+
+QString TMeasurePanel::ColumnCaption(int Column) const {
+  const QTableWidgetItem* item = FTable->horizontalHeaderItem(Column);
+  return item ? item->text() : QString();
+}
+
+QString TMeasurePanel::SourceText() const {
+  return FSource->text();
+}

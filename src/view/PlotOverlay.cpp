@@ -1,0 +1,280 @@
+#include "PlotOverlay.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "PlotSamples.h"
+#include "Readout.h"
+#include "RefHolder.h"
+#include "ScrollBox.h"
+#include "TimeAxis.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+const QColor kCursorColors[2] = {QColor(255, 140, 0), QColor(0, 200, 255)};
+const QColor kZeroColor(255, 230, 0);
+constexpr char kObjectName[] = "kurvixPlotOverlay";
+
+}  // namespace
+
+TPlotOverlay::TPlotOverlay(TRefHolder* Holder)
+    : QWidget(Holder->Scrollbox.data()), FHolder(Holder), FAlive(Holder->Alive) {
+  setObjectName(QLatin1String(kObjectName));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::NoFocus);
+  if (FHolder->PaintBox) {
+    FHolder->PaintBox->installEventFilter(this);
+    FHolder->PaintBox->setMouseTracking(true);
+  }
+  if (QScrollBar* bar = FHolder->Scrollbox->HorzScrollBar())
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      update();
+      Q_EMIT viewChanged();
+    });
+  FollowPaintBox();
+  raise();
+  show();
+}
+
+TPlotOverlay* TPlotOverlay::Of(TRefHolder& Holder) {
+  if (!Holder.Scrollbox) return nullptr;
+  if (auto* o =
+          Holder.Scrollbox->findChild<TPlotOverlay*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly))
+    return o;
+  return new TPlotOverlay(&Holder);
+}
+
+void TPlotOverlay::SetShowRuler(bool Value) {
+  FShowRuler = Value;
+  update();
+}
+
+void TPlotOverlay::SetShowCursors(bool Value) {
+  FShowCursors = Value;
+  if (Value && Holder() && !(FHolder->CursorA && FHolder->CursorB)) PlaceCursors();
+  FDragging = -1;
+  update();
+}
+
+bool TPlotOverlay::Drawable() const {
+  if (!Holder()) return false;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  return pb && FHolder->RigolFile && pb->Tag() != 0 && pb->Width() > 0 &&
+         FHolder->RigolFile->NoDatapoints() > 0;
+}
+
+TSampleRange TPlotOverlay::VisibleSamples() const {
+  if (!Drawable()) return {};
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  const int32_t left = pb->Left();
+  const int32_t visible = std::min<int32_t>(pb->width(), pb->Width() - left);
+  return SamplesInColumns(pb->Width(), FHolder->RigolFile->NoDatapoints(), left, left + visible);
+}
+
+std::optional<double> TPlotOverlay::SampleAt(int32_t Column) const {
+  if (!Drawable()) return std::nullopt;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  const int64_t logical = int64_t(pb->Left()) + Column - (pb->x() - x());
+  return static_cast<double>(SampleAtX(logical, pb->Width(), FHolder->RigolFile->NoDatapoints()));
+}
+
+std::optional<int32_t> TPlotOverlay::ColumnOf(double Sample) const {
+  if (!Drawable()) return std::nullopt;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  const int64_t logical = XOfSample(Sample, pb->Width(), FHolder->RigolFile->NoDatapoints());
+  const int64_t column = logical - pb->Left() + (pb->x() - x());
+  if (column < -1000000 || column > 1000000) return std::nullopt;  // far outside: not drawn
+  return static_cast<int32_t>(column);
+}
+
+bool TPlotOverlay::VisibleTimes(double& T0, double& T1) const {
+  if (!Drawable()) return false;
+  const auto a = SampleAt(0), b = SampleAt(width());
+  if (!a || !b) return false;
+  const TSampleClock clock(*FHolder->RigolFile);
+  T0 = clock.TimeOf(*a);
+  T1 = clock.TimeOf(*b);
+  return T1 > T0;
+}
+
+void TPlotOverlay::PlaceCursors() {
+  const auto a = SampleAt(width() / 3), b = SampleAt(width() * 2 / 3);
+  if (!a || !b) return;
+  MoveCursor(0, *a);
+  MoveCursor(1, *b);
+}
+
+void TPlotOverlay::MoveCursor(int Which, double Sample) {
+  if (!Holder() || !FHolder->RigolFile) return;
+  const double last = std::max(0.0, double(FHolder->RigolFile->NoDatapoints()) - 1);
+  // On a sample: the read-outs and the range between the cursors then name exactly what is shown.
+  const double s = std::clamp(std::nearbyint(Sample), 0.0, last);
+  (Which == 0 ? FHolder->CursorA : FHolder->CursorB) = s;
+  update();
+  Q_EMIT cursorsMoved();
+}
+
+int TPlotOverlay::NearestCursor(int32_t Column, int32_t MaxDistance) const {
+  int best = -1;
+  if (!Holder()) return best;
+  int32_t bestDistance = MaxDistance + 1;
+  const std::optional<double> cursors[2] = {FHolder->CursorA, FHolder->CursorB};
+  for (int k = 0; k < 2; ++k) {
+    if (!cursors[k]) continue;
+    const std::optional<int32_t> c = ColumnOf(*cursors[k]);
+    if (!c) continue;
+    const int32_t d = std::abs(*c - Column);
+    if (d < bestDistance) {
+      best = k;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+void TPlotOverlay::FollowPaintBox() {
+  if (!Holder()) return;
+  if (const TFlickerFreePaintBox* pb = FHolder->PaintBox.data()) setGeometry(pb->geometry());
+}
+
+bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
+  if (!Holder() || watched != FHolder->PaintBox.data()) return false;
+  switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+      FollowPaintBox();
+      raise();
+      return false;
+    case QEvent::Leave:
+      Q_EMIT pointerLeft();
+      return false;
+    default:
+      break;
+  }
+  const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                     event->type() == QEvent::MouseButtonRelease ||
+                     event->type() == QEvent::MouseButtonDblClick;
+  if (!mouse) return false;
+  auto* me = static_cast<QMouseEvent*>(event);
+  const int32_t column =
+      static_cast<int32_t>(std::floor(me->position().x())) + (FHolder->PaintBox->x() - x());
+  try {
+    if (event->type() == QEvent::MouseMove) {
+      if (FDragging >= 0) {
+        if (const auto s = SampleAt(column)) MoveCursor(FDragging, *s);
+        me->accept();
+        return true;
+      }
+      if (Drawable())
+        Q_EMIT pointerMoved(
+            int32_t(int64_t(FHolder->PaintBox->Left()) + std::max(0, int(me->position().x()))));
+      return false;
+    }
+    if (!FShowCursors || !Drawable()) return false;
+    if (event->type() == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton && FDragging >= 0) {
+      FDragging = -1;
+      me->accept();
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+      FDragging = NearestCursor(column, kGrabDistance);
+      if (FDragging < 0) return false;  // not ours: the pan's
+      me->accept();
+      return true;
+    }
+    if ((event->type() == QEvent::MouseButtonPress && me->button() == Qt::RightButton) ||
+        (event->type() == QEvent::MouseButtonDblClick && me->button() == Qt::LeftButton)) {
+      const int nearer = NearestCursor(column, INT32_MAX - 1);
+      if (const auto s = SampleAt(column)) MoveCursor(nearer < 0 ? 0 : nearer, *s);
+      me->accept();
+      return true;
+    }
+  } catch (const Exception&) {
+    // A recording whose time base cannot be worked out: the plot reports that itself.
+    FDragging = -1;
+  }
+  return false;
+}
+
+void TPlotOverlay::paintEvent(QPaintEvent*) {
+  if (!Holder()) return;
+  const TSeen seen = FHolder->PaintBox ? TSeen{FHolder->PaintBox->Left(), FHolder->PaintBox->Width(),
+                                               FHolder->PaintBox->width()}
+                                       : TSeen{};
+  if (!(seen == FSeen)) {
+    FSeen = seen;
+    QMetaObject::invokeMethod(this, &TPlotOverlay::viewChanged, Qt::QueuedConnection);
+  }
+  if ((!FShowRuler && !FShowCursors) || !Drawable()) return;
+  try {
+    QPainter p(this);
+    p.setFont(font());
+    const int w = width(), h = height();
+    if (FShowRuler) {
+      double t0 = 0, t1 = 0;
+      if (VisibleTimes(t0, t1)) {
+        const TRuler ruler = RulerTicks(t0, t1, w);
+        const int top = h - kRulerHeight;
+        p.fillRect(0, top, w, kRulerHeight, QColor(0, 0, 0, 170));
+        p.setPen(QColor(200, 200, 200));
+        p.drawLine(0, top, w, top);
+        // Minor ticks at fifths of the step.
+        for (int k = -5; k <= int(ruler.Ticks.size()) * 5 + 5 && !ruler.Ticks.empty(); ++k) {
+          const double t = (std::ceil(t0 / ruler.Step) + k / 5.0) * ruler.Step;
+          const int32_t x = RulerX(t, t0, t1, w);
+          if (x >= 0 && x < w) p.drawLine(x, top, x, top + 3);
+        }
+        const QFontMetrics fm(p.font());
+        for (const TRulerTick& tick : ruler.Ticks) {
+          p.setPen(QColor(200, 200, 200));
+          p.drawLine(tick.X, top, tick.X, top + 7);
+          p.setPen(Qt::white);
+          p.drawText(tick.X + 3, top + 4 + fm.ascent(), tick.Label);
+        }
+        if (ruler.ZeroX) {
+          p.setPen(QPen(kZeroColor, 1, Qt::DotLine));
+          p.drawLine(*ruler.ZeroX, 0, *ruler.ZeroX, top);
+          p.setPen(Qt::NoPen);
+          p.setBrush(kZeroColor);
+          const QPoint tri[3] = {{*ruler.ZeroX - 5, top}, {*ruler.ZeroX + 5, top}, {*ruler.ZeroX, top + 7}};
+          p.drawPolygon(tri, 3);
+          p.setBrush(Qt::NoBrush);
+        }
+      }
+    }
+    if (FShowCursors && FHolder->CursorA && FHolder->CursorB) {
+      const double cursors[2] = {*FHolder->CursorA, *FHolder->CursorB};
+      const QFontMetrics fm(p.font());
+      for (int k = 0; k < 2; ++k) {
+        const std::optional<int32_t> x = ColumnOf(cursors[k]);
+        if (!x || *x < -1 || *x > w) continue;
+        p.setPen(QPen(kCursorColors[k], 1, Qt::DashLine));
+        p.drawLine(*x, 0, *x, h);
+        const QString name = k == 0 ? QStringLiteral("A") : QStringLiteral("B");
+        const QRect box(*x + 2, 2, fm.horizontalAdvance(name) + 6, fm.height() + 2);
+        p.fillRect(box, kCursorColors[k]);
+        p.setPen(Qt::black);
+        p.drawText(box, Qt::AlignCenter, name);
+      }
+      const QStringList lines = CursorReadout(*FHolder->RigolFile, cursors[0], cursors[1]);
+      int boxWidth = 0;
+      for (const QString& l : lines) boxWidth = std::max(boxWidth, fm.horizontalAdvance(l));
+      // Bottom right, above the ruler: the cursors' names stand at the top.
+      const int boxHeight = int(lines.size()) * fm.height() + 8;
+      const int bottom = h - (FShowRuler ? kRulerHeight : 0) - 4;
+      const QRect box(w - boxWidth - 16, bottom - boxHeight, boxWidth + 12, boxHeight);
+      p.fillRect(box, QColor(0, 0, 0, 190));
+      p.setPen(QColor(230, 230, 230));
+      for (int i = 0; i < lines.size(); ++i)
+        p.drawText(box.left() + 6, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
+    }
+  } catch (const Exception&) {
+    // Nothing is drawn for a recording whose times cannot be worked out; the plot reports it.
+  }
+}

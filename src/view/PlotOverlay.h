@@ -1,0 +1,83 @@
+#pragma once
+// TPlotOverlay: the time ruler and the cursors A and B drawn over the visible part of one file's
+// plot, as a widget of its own on top of the plot paint box, so the plot's picture (and every
+// export of it) stays untouched. It covers exactly the paint box's widget, takes no mouse events
+// itself and draws nothing while both views are off.
+//
+// Mouse: it watches the plot paint box. A left press within a few pixels of a visible cursor is
+// accepted and drags that cursor until the release; a right click or a double click moves the
+// nearer cursor to the pointer. Every other press is left unaccepted, so it reaches whatever the
+// paint box's parents do with it (panning). Pointer moves over the plot are reported.
+//
+// The overlay owns nothing but itself; it belongs to the scroll box of the holder's page and watches
+// the holder, which may be destroyed before the page: from then on it draws and does nothing.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "measure/SampleTime.h"
+
+class TRefHolder;
+
+class TPlotOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TPlotOverlay(TRefHolder* Holder);
+
+  // The overlay of a holder's page, made on first use.
+  static TPlotOverlay* Of(TRefHolder& Holder);
+
+  bool ShowRuler() const { return FShowRuler; }
+  void SetShowRuler(bool Value);
+  bool ShowCursors() const { return FShowCursors; }
+  // Showing the cursors places them at 1/3 and 2/3 of the visible part on a tab that has none yet.
+  void SetShowCursors(bool Value);
+
+  // The samples drawn in the visible part of the plot; empty while the plot draws nothing.
+  TSampleRange VisibleSamples() const;
+  // The time span of the visible part: the times at its left and right edges.
+  bool VisibleTimes(double& T0, double& T1) const;
+  // The overlay column of a fractional sample position (where the plot draws it).
+  std::optional<int32_t> ColumnOf(double Sample) const;
+  // The fractional sample position under an overlay column.
+  std::optional<double> SampleAt(int32_t Column) const;
+  // Sets both cursors to the samples under 1/3 and 2/3 of the visible width.
+  void PlaceCursors();
+  // Moves cursor A (0) or B (1) to a sample position, kept within the record.
+  void MoveCursor(int Which, double Sample);
+
+  static constexpr int kRulerHeight = 20;
+  static constexpr int kGrabDistance = 4;
+
+ Q_SIGNALS:
+  void cursorsMoved();
+  // The logical plot column under the pointer, and its leaving the plot.
+  void pointerMoved(int32_t LogicalX);
+  void pointerLeft();
+  // The visible part changed (zoom, scroll, size), seen when it was drawn.
+  void viewChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool Drawable() const;
+  void FollowPaintBox();
+  int NearestCursor(int32_t Column, int32_t MaxDistance) const;
+
+  // Null once the holder is gone: every use goes through Holder().
+  TRefHolder* Holder() const { return FAlive.expired() ? nullptr : FHolder; }
+  TRefHolder* FHolder;
+  std::weak_ptr<const bool> FAlive;
+  bool FShowRuler = false;
+  bool FShowCursors = false;
+  int FDragging = -1;  // the cursor being dragged, -1 for none
+  struct TSeen {
+    int32_t Left = -1, Width = -1, Visible = -1;
+    bool operator==(const TSeen&) const = default;
+  } FSeen;
+};

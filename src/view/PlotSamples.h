@@ -1,0 +1,15 @@
+#pragma once
+// Where samples lie on a plot box: sample j of N is drawn at column x = round(Width * j / N), the
+// plot's own mapping. The cursors, the ruler, the read-out and the measurements of the visible part
+// convert between columns and samples here, so they agree with the picture.
+#include <cstdint>
+
+#include "measure/SampleTime.h"
+
+// The column of (fractional) sample j; "Range check error" beyond 32 bits. N of 0 raises "Invalid
+// floating point operation" or "Floating point division by zero", as the plot's mapping does.
+int32_t XOfSample(long double j, int32_t Width, uint32_t N);
+// The fractional sample index at the middle of column x: the inverse of XOfSample.
+long double SampleAtX(long double x, int32_t Width, uint32_t N);
+// The samples drawn in the columns [FromX, ToX), clipped to the record; empty when none is.
+TSampleRange SamplesInColumns(int32_t Width, uint32_t N, int32_t FromX, int32_t ToX);

@@ -1,0 +1,74 @@
+#include "Readout.h"
+
+#include <cmath>
+#include <optional>
+
+#include "PlotSamples.h"
+#include "measure/MeasureText.h"
+#include "measure/SampleTime.h"
+#include "measure/Voltage.h"
+
+namespace {
+
+// The sample nearest to a fractional position, when it holds signal.
+std::optional<uint32_t> NearestSignalSample(const TRigolWFMFile& rf, long double j) {
+  const long double r = std::nearbyint(j);
+  if (!(r >= kFirstSignalSample) || r >= rf.NoDatapoints()) return std::nullopt;
+  return static_cast<uint32_t>(r);
+}
+
+std::optional<double> VoltageNear(const TRigolWFMFile& rf, TRigolChNum ch, long double j) {
+  const std::optional<uint32_t> s = NearestSignalSample(rf, j);
+  if (!s) return std::nullopt;
+  return SampleVoltage(rf, ch, *s);
+}
+
+QString Volts(std::optional<double> v) {
+  return EngValue(v, QStringLiteral("V"));
+}
+
+}  // namespace
+
+QString PointerReadout(const TRigolWFMFile& rf, int32_t Width, int32_t X) {
+  const uint32_t n = rf.NoDatapoints();
+  const TSampleClock clock(rf);
+  const long double j = SampleAtX(X, Width, n);
+  QString text = QStringLiteral("t = ") + EngValue(clock.TimeOf(j), QStringLiteral("s"));
+  const TSampleRange column = SignalRange(rf, SamplesInColumns(Width, n, X, X + 1));
+  for (int i = 1; i <= 2; ++i) {
+    const TRigolChNum ch(i);
+    if (!rf.GetIsChWritten(ch)) continue;
+    QString value;
+    if (column.Count() > 1) {
+      const TVoltageSpan span = VoltageSpan(rf, ch, column);
+      value = Volts(span.Low) + QStringLiteral("…") + Volts(span.High);
+    } else {
+      value = Volts(VoltageNear(rf, ch, j));
+    }
+    text += QStringLiteral("   CH%1: ").arg(i) + value;
+  }
+  return text;
+}
+
+QStringList CursorReadout(const TRigolWFMFile& rf, double A, double B) {
+  const TSampleClock clock(rf);
+  const double ta = clock.TimeOf(A), tb = clock.TimeOf(B);
+  const double dt = tb - ta;
+  std::optional<double> inv;
+  if (dt != 0) inv = 1.0 / dt;
+  QStringList lines;
+  lines << QStringLiteral("A: ") + EngValue(ta, QStringLiteral("s")) + QStringLiteral("   B: ") +
+               EngValue(tb, QStringLiteral("s")) + QStringLiteral("   Δt: ") +
+               EngValue(dt, QStringLiteral("s")) + QStringLiteral("   1/Δt: ") +
+               EngValue(inv, QStringLiteral("Hz"));
+  for (int i = 1; i <= 2; ++i) {
+    const TRigolChNum ch(i);
+    if (!rf.GetIsChWritten(ch)) continue;
+    const std::optional<double> va = VoltageNear(rf, ch, A), vb = VoltageNear(rf, ch, B);
+    std::optional<double> dv;
+    if (va && vb) dv = *vb - *va;
+    lines << QStringLiteral("CH%1: A ").arg(i) + Volts(va) + QStringLiteral("   B ") + Volts(vb) +
+                 QStringLiteral("   ΔV ") + Volts(dv);
+  }
+  return lines;
+}

@@ -1,0 +1,52 @@
+#include "TimeAxis.h"
+
+#include <cmath>
+
+#include "platform/Format.h"
+
+int32_t RulerX(double t, double T0, double T1, int32_t Width) {
+  const long double x = (static_cast<long double>(t) - T0) / (static_cast<long double>(T1) - T0) * Width;
+  return static_cast<int32_t>(std::clamp(std::nearbyint(x), -1e9L, 1e9L));
+}
+
+TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
+  TRuler r;
+  if (!(T1 > T0) || Width < 1 || !std::isfinite(T0) || !std::isfinite(T1)) return r;
+  const long double span = static_cast<long double>(T1) - T0;
+  const long double minStep = span * std::max(MinSpacing, 1) / Width;
+  // The smallest of 1, 2 and 5 times a power of ten that is at least minStep.
+  long double decade = std::pow(10.0L, std::floor(std::log10(minStep)));
+  long double step = decade;
+  for (const int m : {1, 2, 5, 10}) {
+    step = decade * m;
+    if (step >= minStep * (1 - 1e-12L)) break;
+  }
+  r.Step = static_cast<double>(step);
+  struct {
+    long double scale;
+    const char16_t* unit;
+  } const units[] = {{1, u"s"}, {1e-3L, u"ms"}, {1e-6L, u"µs"}, {1e-9L, u"ns"}};
+  long double unitScale = 1e-9L;
+  r.Unit = QStringLiteral("ns");
+  for (const auto& u : units)
+    if (step >= u.scale * (1 - 1e-12L)) {
+      unitScale = u.scale;
+      r.Unit = QString::fromUtf16(u.unit);
+      break;
+    }
+  // Tick i lies at i * step; i counted as an integer, so no error accumulates along the ruler.
+  // A tick on an end of the span belongs to it, whatever the last bit of the quotient says.
+  const long double first = std::ceil(static_cast<long double>(T0) / step - 1e-9L);
+  const long double last = std::floor(static_cast<long double>(T1) / step + 1e-9L);
+  for (long double i = first; i <= last && r.Ticks.size() < 10000; i += 1) {
+    const long double t = i * step;
+    TRulerTick tick;
+    tick.X = RulerX(static_cast<double>(t), T0, T1, Width);
+    // Fifteen digits hide the binary representation's noise (0.30000000000000004 reads 0.3).
+    const long double value = i == 0 ? 0.0L : t / unitScale;
+    tick.Label = FloatToStrG(value, 15) + QLatin1Char(' ') + r.Unit;
+    r.Ticks.push_back(tick);
+  }
+  if (T0 <= 0 && 0 <= T1) r.ZeroX = RulerX(0, T0, T1, Width);
+  return r;
+}

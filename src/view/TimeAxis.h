@@ -1,0 +1,30 @@
+#pragma once
+// The ticks of the time ruler: computed from the visible time span and the pixel width, then only
+// drawn. Steps run in the 1-2-5 series; the unit (s, ms, µs, ns) follows the step, so every label
+// of one ruler has the same unit and as few digits as the step needs.
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct TRulerTick {
+  int32_t X = 0;  // pixel column, 0 = the left edge of the span
+  QString Label;  // the time with its unit, e.g. "-1.5 ms"; "0 s" style at the trigger
+  bool operator==(const TRulerTick&) const = default;
+};
+
+struct TRuler {
+  double Step = 0;  // seconds between ticks
+  QString Unit;     // "s", "ms", "µs" or "ns"
+  std::vector<TRulerTick> Ticks;
+  std::optional<int32_t> ZeroX;  // the column of t = 0 when it lies in the span
+};
+
+// Ticks for the times T0 at column 0 to T1 at column Width (T1 > T0), at least MinSpacing pixels
+// apart: the smallest 1-2-5 step that keeps them so. Labels go through the program's formatter.
+// An empty ruler for an empty or inverted span, a width below 1 or values that are not finite.
+TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing = 90);
+
+// The column of time t on that span (rounded to nearest); t outside the span gives columns outside
+// 0 .. Width.
+int32_t RulerX(double t, double T0, double T1, int32_t Width);

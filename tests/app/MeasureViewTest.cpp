@@ -1,0 +1,284 @@
+// The time axis, the cursors, the pointer read-out and the measurements panel in the real main
+// window: off at first start and absent from the settings text, their switches remembered once
+// changed, cursors kept per tab through zoom and tab switches, the panel's numbers those of the
+// measurement library.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+
+#include "AppTestSupport.h"
+#include "measure/MeasureText.h"
+#include "measure/Measurements.h"
+#include "view/MeasurePanel.h"
+#include "view/PlotOverlay.h"
+#include "view/Readout.h"
+#include "view/RefHolder.h"
+#include "view/ScrollBox.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+QByteArray Crlf(const char* lines) {
+  return QByteArray(lines).replace("\n", "\r\n");
+}
+
+const QByteArray kFirstExit = Crlf(
+    "[Colors]\n"
+    "ceCh1Color=32896\n"
+    "ceCh2Color=8421376\n"
+    "ceBkGnd=0\n"
+    "CeGridLines=12632256\n"
+    "chkGrid=1\n"
+    "\n"
+    "[General]\n"
+    "ViewMessageLog=1\n"
+    "\n");
+
+// A sine of 20 periods on channel 1 and a square of 10 on channel 2, 12000 samples at 1 MSa/s.
+QByteArray WaveRecording() {
+  TWfmFields f;
+  f.noDatapoints = 12000;
+  f.ch2.written = 1;
+  return BuildWfm(f, GenerateWave(TWaveKind::Sine, 12000, 20, 80),
+                  GenerateWave(TWaveKind::Square, 12000, 10, 50));
+}
+
+class MeasureViewTest : public ::testing::Test, public TWindowFixture {
+ protected:
+  TRefHolder& Open(const QString& path) {
+    W->OpenRigolFile(path, true);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return *W->OpenedFiles().back();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+  static void Click(QAction* a) {
+    a->trigger();
+    Settle();
+  }
+};
+
+TEST_F(MeasureViewTest, OffAtFirstStartAndTheFirstExitTextUnchanged) {
+  Start();
+  const QString path = Dir.Write(QStringLiteral("w.wfm"), WaveRecording());
+  Open(path);
+  for (QAction* a : {W->itmTimeAxis, W->itmCursors, W->itmMeasurements}) {
+    SCOPED_TRACE(a->text().toStdString());
+    EXPECT_TRUE(a->isCheckable());
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_FALSE(a->shortcut().isEmpty());
+    EXPECT_TRUE(W->View1->actions().contains(a));
+  }
+  EXPECT_EQ(W->dckMeasurements, nullptr);
+  // Nothing lies over the plot while every view is off.
+  EXPECT_EQ(W->OpenedFiles().back()->Scrollbox->findChild<TPlotOverlay*>(), nullptr);
+  Exit();
+  // The recent files' section, which opening a file adds, is the only addition.
+  EXPECT_EQ(IniBytes(), kFirstExit + "[Recent]\r\nFile1=" + path.toUtf8() + "\r\n\r\n");
+}
+
+TEST_F(MeasureViewTest, SwitchesAreWrittenOnceChangedAndRestored) {
+  struct {
+    const char* name;
+    QAction* TfmMain::*item;
+    const char* key;
+  } const cases[] = {
+      {"time axis", &TfmMain::itmTimeAxis, "TimeAxis"},
+      {"cursors", &TfmMain::itmCursors, "Cursors"},
+      {"measurements", &TfmMain::itmMeasurements, "Measurements"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    Click(W.get()->*c.item);
+    EXPECT_TRUE((W.get()->*c.item)->isChecked());
+    Exit();
+    EXPECT_TRUE(IniBytes().contains(Crlf("\n[View]\n")));
+    EXPECT_TRUE(IniBytes().contains(QByteArray(c.key) + "=1\r\n")) << IniBytes().toStdString();
+    Start();
+    EXPECT_TRUE((W.get()->*c.item)->isChecked());
+    if (c.item == &TfmMain::itmMeasurements) {
+      ASSERT_NE(W->dckMeasurements, nullptr);
+      EXPECT_FALSE(W->dckMeasurements->isHidden());
+    }
+    // Turned off again: written as off, and off at the next start.
+    Click(W.get()->*c.item);
+    Exit();
+    EXPECT_TRUE(IniBytes().contains(QByteArray(c.key) + "=0\r\n"));
+    Start();
+    EXPECT_FALSE((W.get()->*c.item)->isChecked());
+    Exit();
+  }
+}
+
+TEST_F(MeasureViewTest, CursorsKeepTheirSamplesThroughZoomAndTabSwitches) {
+  Start();
+  TRefHolder& first = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  TRefHolder& second = Open(Dir.Write(QStringLiteral("b.wfm"), WaveRecording()));
+  ClickTab(*W, 0);
+  Settle();
+  Click(W->itmCursors);
+  ASSERT_TRUE(first.CursorA && first.CursorB);
+  TPlotOverlay* overlay = TPlotOverlay::Of(first);
+  // Placed at a third and two thirds of the visible part.
+  EXPECT_NEAR(*overlay->ColumnOf(*first.CursorA), overlay->width() / 3, 1);
+  EXPECT_NEAR(*overlay->ColumnOf(*first.CursorB), overlay->width() * 2 / 3, 1);
+  overlay->MoveCursor(0, 5000);
+  overlay->MoveCursor(1, 6500);
+
+  struct {
+    int zoom;
+  } const zooms[] = {{300}, {2000}, {100}};
+  for (const auto& z : zooms) {
+    SCOPED_TRACE(z.zoom);
+    W->sl->setValue(z.zoom);
+    Settle();
+    EXPECT_EQ(*first.CursorA, 5000);
+    EXPECT_EQ(*first.CursorB, 6500);
+    // Drawn where the plot draws those samples.
+    const int32_t want =
+        int32_t(std::nearbyint(first.PaintBox->Width() * 5000.0 / 12000)) - first.PaintBox->Left();
+    EXPECT_EQ(*overlay->ColumnOf(5000), want);
+  }
+  // The other tab has cursors of its own.
+  ClickTab(*W, 1);
+  Settle();
+  ASSERT_TRUE(second.CursorA && second.CursorB);
+  TPlotOverlay::Of(second)->MoveCursor(0, 100);
+  ClickTab(*W, 0);
+  Settle();
+  EXPECT_EQ(*first.CursorA, 5000);
+  EXPECT_EQ(*second.CursorA, 100);
+}
+
+TEST_F(MeasureViewTest, LeftPressNearACursorDragsItAndOtherPressesPassOn) {
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  Click(W->itmCursors);
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  overlay->MoveCursor(0, 3000);
+  overlay->MoveCursor(1, 9000);
+  QWidget* box = ref.PaintBox.data();
+  const int ax = *overlay->ColumnOf(3000) + overlay->x() - box->x();
+  struct {
+    const char* name;
+    QEvent::Type type;
+    Qt::MouseButton button;
+    int x;
+    bool cursorTakes;  // else it goes on to the scroll box, where a drag pans
+  } const steps[] = {
+      {"press away from both cursors", QEvent::MouseButtonPress, Qt::LeftButton, ax + 40, false},
+      {"release", QEvent::MouseButtonRelease, Qt::LeftButton, ax + 40, false},
+      {"press 3 px beside A", QEvent::MouseButtonPress, Qt::LeftButton, ax + 3, true},
+      {"drag", QEvent::MouseMove, Qt::NoButton, ax + 100, true},
+      {"release", QEvent::MouseButtonRelease, Qt::LeftButton, ax + 100, true},
+  };
+  // Notes the mouse events that reach the plot's parent, the scroll box with its pan.
+  struct TArrivals : QObject {
+    bool arrived = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+          e->type() == QEvent::MouseMove)
+        arrived = true;
+      return false;
+    }
+  } passedOn;
+  box->parentWidget()->installEventFilter(&passedOn);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    const QPointF at(s.x, 50);
+    QMouseEvent e(s.type, at, box->mapToGlobal(at), s.button,
+                  s.type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(s.button),
+                  Qt::NoModifier);
+    e.setAccepted(false);
+    passedOn.arrived = false;
+    QApplication::sendEvent(box, &e);
+    EXPECT_EQ(passedOn.arrived, !s.cursorTakes);
+  }
+  // A moved with the drag: 100 columns on.
+  EXPECT_EQ(*overlay->ColumnOf(*ref.CursorA), *overlay->ColumnOf(3000) + 100);
+  EXPECT_EQ(*ref.CursorB, 9000);
+  // A right click moves the nearer cursor (B) to the pointer.
+  const int bx = *overlay->ColumnOf(9000) + overlay->x() - box->x();
+  QMouseEvent right(QEvent::MouseButtonPress, QPointF(bx - 30, 40), box->mapToGlobal(QPointF(bx - 30, 40)),
+                    Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(box, &right);
+  EXPECT_EQ(*overlay->ColumnOf(*ref.CursorB), *overlay->ColumnOf(9000) - 30);
+}
+
+TEST_F(MeasureViewTest, PanelShowsTheLibrarysNumbersForTheVisiblePartAndBetweenCursors) {
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  Click(W->itmMeasurements);
+  ASSERT_NE(W->pnlMeasurements, nullptr);
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  auto expectPanel = [&](TSampleRange range, const char* source) {
+    const std::vector<TMeasurements> all = MeasureRecording(*ref.RigolFile, range);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_TRUE(W->pnlMeasurements->SourceText().startsWith(QString::fromUtf8(source)))
+        << W->pnlMeasurements->SourceText().toStdString();
+    for (int c = 0; c < 2; ++c) {
+      const std::vector<TMeasureLine> lines = MeasureLines(all[c]);
+      EXPECT_EQ(W->pnlMeasurements->ColumnCaption(c), QStringLiteral("CH%1").arg(c + 1));
+      for (int r = 0; r < int(lines.size()); ++r) {
+        EXPECT_EQ(W->pnlMeasurements->RowCaption(r), lines[r].Caption);
+        EXPECT_EQ(W->pnlMeasurements->CellText(r, c), lines[r].Text) << lines[r].Caption.toStdString();
+      }
+    }
+  };
+  expectPanel(overlay->VisibleSamples(), "Visible part");
+  // Zoomed in and scrolled: the visible part changes, and so does the panel.
+  W->sl->setValue(400);
+  Settle();
+  ref.Scrollbox->HorzScrollBar()->setValue(ref.Scrollbox->HorzScrollBar()->maximum() / 3);
+  Settle();
+  const TSampleRange zoomed = overlay->VisibleSamples();
+  EXPECT_LT(zoomed.Count(), 6000u);
+  expectPanel(zoomed, "Visible part");
+  // With cursors: the samples from A to B.
+  Click(W->itmCursors);
+  overlay->MoveCursor(0, 7000);
+  overlay->MoveCursor(1, 2000);
+  Settle();
+  expectPanel({2000, 7001}, "Between cursors");
+}
+
+TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  W->StatusBar->showMessage(QStringLiteral("before"));
+  Click(W->itmMeasurements);  // not a switch of the read-out
+  W->PlotPointerMoved(500);
+  EXPECT_EQ(W->StatusText(), QStringLiteral("before"));
+  Click(W->itmTimeAxis);
+  W->PlotPointerMoved(500);
+  EXPECT_EQ(W->StatusText(), PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), 500));
+  EXPECT_TRUE(W->StatusText().startsWith(QStringLiteral("t = "))) << W->StatusText().toStdString();
+}
+
+// The ruler and the cursors lie over the plot, not in it. (The panel takes room beside the tabs, so
+// it narrows the plot area, and the picture, drawn at the plot's size as shown, follows that.)
+TEST_F(MeasureViewTest, ExportedPictureLeavesTheViewsOut) {
+  Start();
+  const QString path = Dir.Write(QStringLiteral("a.wfm"), WaveRecording());
+  Open(path);
+  const QString png = Dir.Path(QStringLiteral("a.png"));
+  W->SaveRefAsJPG(0);
+  const QByteArray without = ReadAll(png);
+  ASSERT_FALSE(without.isEmpty());
+  Click(W->itmTimeAxis);
+  Click(W->itmCursors);
+  W->SaveRefAsJPG(0);
+  EXPECT_EQ(ReadAll(png), without);
+}
+
+}  // namespace

@@ -1,0 +1,469 @@
+// The measurements of generated waves whose frequency, amplitude, level and duty are known, read
+// through the header fields that change a sample's voltage (probe factor, inversion, a scale that
+// differs from the original scale, the original position).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "measure/MeasureText.h"
+#include "measure/Measurements.h"
+#include "measure/Voltage.h"
+#include "platform/Format.h"
+#include "wfm/WfmTestHelpers.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+class TSeparatorScope {
+ public:
+  explicit TSeparatorScope(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
+  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
+
+ private:
+  QChar FOld;
+};
+
+enum class TShape { Sine, Square, Ramp, Flat };
+
+struct TWave {
+  TShape shape = TShape::Sine;
+  uint32_t n = 10000;
+  double cycles = 10;
+  double amp = 80;     // codes
+  double dc = 0;       // codes above code 125
+  double duty = 0.5;   // of a square: the share of each period at the high level
+  double noise = 0;    // codes, uniform in [-noise, noise]
+  double phase = 0.1;  // of a period, at sample 0
+};
+
+// A reproducible uniform value in [-1, 1].
+double NoiseAt(uint32_t j) {
+  uint32_t x = j * 2654435761u + 12345u;
+  x ^= x >> 13;
+  x *= 0x5bd1e995u;
+  x ^= x >> 15;
+  return (x & 0xFFFFFF) / double(0x800000) - 1.0;
+}
+
+// Sample codes: a higher level is a lower code, as the instrument stores them.
+std::vector<uint8_t> Codes(const TWave& w) {
+  std::vector<uint8_t> codes(w.n);
+  for (uint32_t j = 0; j < w.n; ++j) {
+    const double x = w.cycles * j / w.n + w.phase;
+    double level = w.dc;
+    switch (w.shape) {
+      case TShape::Sine:
+        level += w.amp * std::sin(2 * std::numbers::pi * x);
+        break;
+      case TShape::Square:
+        // In sample units, where the edges fall on exact values.
+        level += std::fmod(w.cycles * j + w.phase * w.n, double(w.n)) < w.duty * w.n ? w.amp : -w.amp;
+        break;
+      case TShape::Ramp:
+        level += std::clamp(double(j) - w.n / 2.0, -w.amp, w.amp);
+        break;
+      case TShape::Flat:
+        break;
+    }
+    level += w.noise * NoiseAt(j);
+    codes[j] = uint8_t(std::clamp(std::lround(125 - level), 0L, 255L));
+  }
+  return codes;
+}
+
+struct TChannelSetup {
+  uint8_t inverted = 0;
+  uint16_t attenuation = 0x3F80;  // 1X
+  int factor = 1;
+  uint32_t scaleMicroVolts = 1000000;
+  int64_t scaleOrigMicroVolts = -1;
+  int16_t posOrig = 0;  // 1/25 division
+};
+
+// The voltage of a code written out from the definition, independent of the code under test.
+double ExpectedVolts(uint8_t code, const TChannelSetup& s) {
+  const double scale = s.scaleMicroVolts * 1e-6;
+  const double scaleOrig = (s.scaleOrigMicroVolts < 0 ? s.scaleMicroVolts : s.scaleOrigMicroVolts) * 1e-6;
+  const double data = (125 - code) / 25.0 * scale;
+  const double posOrig = s.posOrig / 25.0 * scale;
+  const double v = s.factor * (data - posOrig) * scaleOrig / scale;
+  return s.inverted ? -v : v;
+}
+
+std::unique_ptr<TRigolWFMFile> Recording(const TTestDir& dir, const std::vector<uint8_t>& codes,
+                                         const TChannelSetup& s, float fs = 1e6f) {
+  TWfmFields f;
+  f.noDatapoints = uint32_t(codes.size());
+  f.samplingFrequency = fs;
+  f.ch1.inverted = s.inverted;
+  f.ch1.attenuation = s.attenuation;
+  f.ch1.scaleMicroVolts = s.scaleMicroVolts;
+  f.ch1.scaleOrigMicroVolts = s.scaleOrigMicroVolts;
+  f.ch1.posOrig = s.posOrig;
+  return OpenBytes(dir, QStringLiteral("m.wfm"), BuildWfm(f, codes, {}));
+}
+
+struct TWaveCase {
+  const char* name;
+  TWave wave;
+  TChannelSetup setup;
+  double freqTolerance;  // relative
+  double expectedDuty;
+  // A sine spends about 1 / (pi x amplitude) of its samples on the middle code, which is not above
+  // the middle level; the 15 header samples left out of a record of n shift it by up to 15 / n.
+  double dutyTolerance;
+};
+
+const TChannelSetup k1X{};
+const TChannelSetup kInverted{.inverted = 1};
+const TChannelSetup k10X{.attenuation = 0x4120, .factor = 10, .scaleMicroVolts = 200000};
+const TChannelSetup kRescaled{.scaleMicroVolts = 500000, .scaleOrigMicroVolts = 2000000, .posOrig = 10};
+
+TEST(Measurements, GeneratedWaves) {
+  const TWaveCase cases[] = {
+      {"sine, 3 periods", {TShape::Sine, 30000, 3, 80}, k1X, 1e-4, 0.5, 0.004},
+      {"sine, 10 periods", {TShape::Sine, 10000, 10, 80}, k1X, 1e-4, 0.5, 0.002},
+      {"sine, 2000 periods", {TShape::Sine, 1048576, 2000, 100}, k1X, 1e-4, 0.5, 0.002},
+      {"sine with noise", {TShape::Sine, 100000, 20, 80, 0, 0.5, 4}, k1X, 2e-3, 0.5, 0.01},
+      {"sine on a DC level", {TShape::Sine, 10000, 10, 40, 60}, k1X, 1e-4, 0.5, 0.008},
+      {"sine, 10X probe", {TShape::Sine, 10000, 10, 80}, k10X, 1e-4, 0.5, 0.002},
+      {"sine, scale differs from original", {TShape::Sine, 10000, 10, 80}, kRescaled, 1e-4, 0.5, 0.002},
+      {"square, duty 50 %", {TShape::Square, 10000, 10, 60}, k1X, 1e-6, 0.5, 0.002},
+      {"square, duty 30 %", {TShape::Square, 10000, 10, 60, 0, 0.3}, k1X, 1e-6, 0.3, 0.002},
+      {"square, duty 30 %, inverted", {TShape::Square, 10000, 10, 60, 0, 0.3}, kInverted, 1e-6, 0.7, 0.002},
+      {"square, 4000 periods", {TShape::Square, 1048576, 4000, 60, 0, 0.25}, k1X, 1e-5, 0.25, 0.001},
+      {"square, noise, DC, 10X", {TShape::Square, 50000, 25, 50, -30, 0.6, 3}, k10X, 1e-3, 0.6, 0.002},
+  };
+  for (const TWaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const std::vector<uint8_t> codes = Codes(c.wave);
+    const auto rf = Recording(dir, codes, c.setup);
+    const TMeasurements m = MeasureChannel(*rf, 1, {0, c.wave.n});
+    EXPECT_EQ(m.Range, (TSampleRange{15, c.wave.n}));
+
+    // Histogram values against a plain loop over the samples.
+    double lo = INFINITY, hi = -INFINITY;
+    long double sum = 0, sumSq = 0;
+    for (uint32_t j = 15; j < c.wave.n; ++j) {
+      const double v = ExpectedVolts(codes[j], c.setup);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+      sum += v;
+      sumSq += static_cast<long double>(v) * v;
+    }
+    const double count = c.wave.n - 15;
+    const double mean = double(sum / count), rms = double(std::sqrt(sumSq / count));
+    const double ac = std::sqrt(std::max(0.0, double(sumSq / count) - mean * mean));
+    const double vTol = 1e-9 * std::max(1.0, std::fabs(hi - lo));
+    ASSERT_TRUE(m.Minimum && m.Maximum && m.PeakToPeak && m.Mean && m.Rms && m.AcRms);
+    EXPECT_NEAR(*m.Minimum, lo, vTol);
+    EXPECT_NEAR(*m.Maximum, hi, vTol);
+    EXPECT_NEAR(*m.PeakToPeak, hi - lo, vTol);
+    EXPECT_NEAR(*m.Mean, mean, vTol);
+    EXPECT_NEAR(*m.Rms, rms, vTol);
+    EXPECT_NEAR(*m.AcRms, ac, 1e-6 * (hi - lo));
+
+    // The amplitude the wave was made with, in volts (a code is a 25th of a division).
+    const double perCode =
+        c.setup.factor * c.setup.scaleMicroVolts * 1e-6 / 25 *
+        (c.setup.scaleOrigMicroVolts < 0 ? 1.0
+                                         : c.setup.scaleOrigMicroVolts / double(c.setup.scaleMicroVolts));
+    EXPECT_NEAR(*m.PeakToPeak, 2 * c.wave.amp * perCode, (2 * c.wave.noise + 1) * perCode);
+
+    const double f = c.wave.cycles * 1e6 / c.wave.n;
+    ASSERT_TRUE(m.Frequency && m.Period);
+    EXPECT_NEAR(*m.Frequency, f, f * c.freqTolerance);
+    EXPECT_DOUBLE_EQ(*m.Period * *m.Frequency, 1.0);
+    ASSERT_TRUE(m.DutyCycle);
+    EXPECT_NEAR(*m.DutyCycle, c.expectedDuty, c.dutyTolerance);
+
+    ASSERT_TRUE(m.RiseTime);
+    if (c.wave.shape == TShape::Sine && c.wave.noise == 0) {
+      // From sin = -0.8 to sin = +0.8.
+      const double rise = 2 * std::asin(0.8) / (2 * std::numbers::pi * f);
+      EXPECT_NEAR(*m.RiseTime, rise, rise * 0.02);
+    } else if (c.wave.shape == TShape::Square) {
+      EXPECT_GT(*m.RiseTime, 0);
+      EXPECT_LE(*m.RiseTime, 1e-6);  // one sample step
+    }
+  }
+}
+
+TEST(Measurements, RiseTimeOfALinearEdge) {
+  // A ramp of one code per sample from -75 to +75: 10 % to 90 % is 120 samples exactly.
+  struct {
+    float fs;
+    double expected;
+  } const cases[] = {{1e6f, 120e-6}, {2.5e6f, 48e-6}, {1e8f, 1.2e-6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fs);
+    TTestDir dir;
+    const auto rf = Recording(dir, Codes({TShape::Ramp, 1000, 0, 75}), k1X, c.fs);
+    const TMeasurements m = MeasureChannel(*rf, 1, {0, 1000});
+    ASSERT_TRUE(m.RiseTime);
+    EXPECT_NEAR(*m.RiseTime, c.expected, c.expected * 1e-12);
+    EXPECT_FALSE(m.Frequency);  // a single edge: one crossing at most
+    EXPECT_FALSE(m.Period);
+    EXPECT_NEAR(*m.DutyCycle, 0.5, 0.01);
+  }
+}
+
+// The rising crossings by their definition, one sample at a time: the count and the first and
+// last crossing in fractional sample indices.
+struct TCrossings {
+  uint64_t count = 0;
+  long double first = 0, last = 0;
+};
+TCrossings CrossingsOneByOne(const std::vector<uint8_t>& codes, const std::array<double, 256>& volts,
+                             TSampleRange r) {
+  double lo = INFINITY, hi = -INFINITY;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    lo = std::min(lo, volts[codes[j]]);
+    hi = std::max(hi, volts[codes[j]]);
+  }
+  const long double pp = static_cast<long double>(hi) - lo;
+  const double mid = double((static_cast<long double>(hi) + lo) / 2);
+  const double low = double(mid - pp / 10), high = double(mid + pp / 10);
+  TCrossings x;
+  bool armed = false;
+  long double rise = 0;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    const double v = volts[codes[j]];
+    if (j > r.First) {
+      const double prev = volts[codes[j - 1]];
+      if (prev < mid && v >= mid)
+        rise = (j - 1) + (static_cast<long double>(mid) - prev) / (static_cast<long double>(v) - prev);
+      if (armed && v > high) {
+        if (x.count == 0) x.first = rise;
+        x.last = rise;
+        ++x.count;
+      }
+    }
+    if (v < low)
+      armed = true;
+    else if (v > high)
+      armed = false;
+  }
+  return x;
+}
+
+TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
+  // Crossings dense enough to fall on every position in a block of codes, ranges that start and
+  // end anywhere, and rises through the middle level long before the count (more than a piece of
+  // the walk): the walk must find the same crossings as the definition.
+  struct {
+    const char* name;
+    TWave wave;
+    TChannelSetup setup;
+    TSampleRange range;
+  } const cases[] = {
+      {"white noise", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {0, 20000}},
+      {"white noise, odd range", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {77, 12345}},
+      {"white noise, inverted", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, kInverted, {16, 19999}},
+      {"white noise, 10X", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k10X, {0, 8256}},
+      {"square of 64 samples", {TShape::Square, 16384, 256, 60}, k1X, {0, 16384}},
+      {"square of 63 samples", {TShape::Square, 16128, 256, 60, 0, 0.5, 0, 0.37}, k1X, {15, 16001}},
+      {"square of 65 samples, inverted",
+       {TShape::Square, 16640, 256, 60, 0, 0.5, 0, 0.2},
+       kInverted,
+       {40, 16641}},
+      {"square of 7 samples with noise", {TShape::Square, 14000, 2000, 50, 0, 0.5, 20}, k1X, {100, 13999}},
+      {"slow sine", {TShape::Sine, 1000000, 5, 80}, k1X, {0, 1000000}},
+      {"slow sine, inverted, rescaled", {TShape::Sine, 1000000, 5, 80}, kInverted, {4111, 987654}},
+      {"sine with noise, odd range", {TShape::Sine, 100000, 37, 80, 10, 0.5, 30}, kRescaled, {1000, 98765}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const std::vector<uint8_t> codes = Codes(c.wave);
+    const auto rf = Recording(dir, codes, c.setup);
+    const TMeasurements m = MeasureChannel(*rf, 1, c.range);
+    const TSampleRange r = m.Range;
+    const TCrossings x = CrossingsOneByOne(codes, TChannelVoltage(*rf, 1).CodeVoltages(), r);
+    ASSERT_GE(x.count, 3u);  // the case is one that has a frequency
+    ASSERT_TRUE(m.Frequency);
+    const double f = double((x.count - 1) * 1e6L / (x.last - x.first));
+    EXPECT_NEAR(*m.Frequency, f, f * 1e-12);
+  }
+}
+
+TEST(Measurements, ValuesThatCannotBeHad) {
+  struct {
+    const char* name;
+    TWave wave;
+    TSampleRange range;
+    TSampleRange measured;
+    bool hasSamples, hasFrequency, hasRise;
+  } const cases[] = {
+      {"one and a half periods: one crossing",
+       {TShape::Sine, 3000, 1.5, 80, 0, 0.5, 0, 0.0},
+       {0, 3000},
+       {15, 3000},
+       true,
+       false,
+       true},
+      {"flat line", {TShape::Flat, 1000}, {0, 1000}, {15, 1000}, true, false, false},
+      {"one sample", {TShape::Sine, 1000, 10, 80}, {500, 501}, {500, 501}, true, false, false},
+      {"only header samples", {TShape::Sine, 1000, 10, 80}, {0, 15}, {15, 15}, false, false, false},
+      {"header samples left out", {TShape::Sine, 1000, 10, 80}, {3, 40}, {15, 40}, true, false, false},
+      {"beyond the record", {TShape::Sine, 1000, 10, 80}, {800, 5000}, {800, 1000}, true, true, true},
+      {"empty range", {TShape::Sine, 1000, 10, 80}, {600, 600}, {600, 600}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const std::vector<uint8_t> codes = Codes(c.wave);
+    const auto rf = Recording(dir, codes, k1X);
+    const TMeasurements m = MeasureChannel(*rf, 1, c.range);
+    EXPECT_EQ(m.Range, c.measured);
+    EXPECT_EQ(m.Minimum.has_value(), c.hasSamples);
+    EXPECT_EQ(m.Mean.has_value(), c.hasSamples);
+    EXPECT_EQ(m.DutyCycle.has_value(), c.hasSamples);
+    EXPECT_EQ(m.Frequency.has_value(), c.hasFrequency);
+    EXPECT_EQ(m.Period.has_value(), c.hasFrequency);
+    EXPECT_EQ(m.RiseTime.has_value(), c.hasRise);
+    if (c.measured.Count() == 1) {
+      const double v = ExpectedVolts(codes[c.measured.First], k1X);
+      EXPECT_DOUBLE_EQ(*m.Minimum, v);
+      EXPECT_DOUBLE_EQ(*m.Maximum, v);
+      EXPECT_EQ(*m.PeakToPeak, 0);
+      EXPECT_DOUBLE_EQ(*m.Rms, std::fabs(v));
+      EXPECT_EQ(*m.AcRms, 0);
+      EXPECT_EQ(*m.DutyCycle, 0);
+    }
+  }
+}
+
+TEST(Measurements, EveryRecordedChannelInOrder) {
+  TWfmFields f;
+  f.noDatapoints = 2000;
+  f.ch2.written = 1;
+  f.ch2.inverted = 1;
+  TTestDir dir;
+  const auto rf =
+      OpenBytes(dir, QStringLiteral("two.wfm"),
+                BuildWfm(f, Codes({TShape::Sine, 2000, 10, 80}), Codes({TShape::Square, 2000, 5, 40})));
+  const std::vector<TMeasurements> all = MeasureRecording(*rf, {0, 2000});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].Channel, 1);
+  EXPECT_EQ(all[1].Channel, 2);
+  EXPECT_NEAR(*all[0].Frequency, 5000, 1);
+  EXPECT_NEAR(*all[1].Frequency, 2500, 1);
+  // Channel 2's samples are its own, not channel 1's.
+  EXPECT_NEAR(*all[1].PeakToPeak, 80 * 0.04, 1e-9);
+}
+
+TEST(Measurements, SamplesTheFileDoesNotHoldRaise) {
+  TWfmFields f;
+  f.noDatapoints = 1000;
+  QByteArray bytes = BuildWfm(f, Codes({TShape::Sine, 1000, 10, 80}), {});
+  bytes.chop(100);
+  TTestDir dir;
+  const auto rf = OpenBytes(dir, QStringLiteral("short.wfm"), bytes);
+  // Sample 900 is the first the file lacks: 272 + 900 is where the reader's error points.
+  ExpectRaises([&] { (void)MeasureChannel(*rf, 1, {0, 1000}); }, "1 byte at offset 1172");
+  // The samples it holds measure.
+  EXPECT_TRUE(MeasureChannel(*rf, 1, {0, 900}).Minimum);
+}
+
+TEST(Measurements, VoltageOfASample) {
+  struct {
+    const char* name;
+    TChannelSetup setup;
+    uint8_t code;
+  } const cases[] = {
+      {"1X", k1X, 100},
+      {"10X", k10X, 100},
+      {"inverted", kInverted, 100},
+      {"rescaled, original position", kRescaled, 30},
+      {"lowest code", k10X, 0},
+      {"highest code", kRescaled, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const auto rf = Recording(dir, std::vector<uint8_t>(100, c.code), c.setup);
+    EXPECT_NEAR(SampleVoltage(*rf, 1, 50), ExpectedVolts(c.code, c.setup), 1e-12);
+    EXPECT_EQ(SampleVoltage(*rf, 1, 50), TChannelVoltage(*rf, 1).CodeVoltages()[c.code]);
+  }
+}
+
+TEST(MeasureText, EngineeringValues) {
+  TSeparatorScope point(QLatin1Char('.'));
+  struct {
+    std::optional<double> value;
+    const char* unit;
+    const char* expected;
+  } const cases[] = {
+      {1234.4, "Hz", "1.234 kHz"}, {-3.04, "V", "\u22123.04 V"},   {200e-9, "s", "200 ns"},
+      {0.0, "V", "0 V"},           {999.96, "V", "1 kV"},  // rounding carries into the next prefix
+      {999.94, "V", "999.9 V"},    {1e-6, "s", "1 \u00b5s"},       {0.0125, "s", "12.5 ms"},
+      {5e9, "Hz", "5 GHz"},        {std::nullopt, "Hz", "\u2014"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(EngValue(c.value, QString::fromUtf8(c.unit)), QString::fromUtf8(c.expected));
+  }
+  TSeparatorScope comma(QLatin1Char(','));
+  EXPECT_EQ(EngValue(1.5, QStringLiteral("V")), QStringLiteral("1,5 V"));  // people read the locale's
+}
+
+TEST(MeasureText, ReportLines) {
+  TSeparatorScope comma(QLatin1Char(','));  // must not reach the report
+  TTestDir dir;
+  // A square of 10 periods in 1000 samples at 1 MSa/s: 10 kHz.
+  const auto rf = Recording(dir, Codes({TShape::Square, 1000, 10, 50, 0, 0.5, 0, 0.0}), k1X);
+  const QString report = MeasureReport(*rf);
+  const QStringList lines = report.split(QLatin1Char('\n'));
+  const QStringList expected = {
+      QStringLiteral("samples=985"),     QStringLiteral("from_s=-0.000485"),
+      QStringLiteral("to_s=0.000499"),   QStringLiteral("ch1.minimum_v=-2"),
+      QStringLiteral("ch1.maximum_v=2"), QStringLiteral("ch1.peak_to_peak_v=4"),
+  };
+  for (int k = 0; k < expected.size(); ++k) EXPECT_EQ(lines.value(k), expected[k]);
+  EXPECT_TRUE(report.contains(QStringLiteral("\nch1.frequency_hz=10000\n"))) << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("\nch1.period_s=0.0001\n")));
+  EXPECT_TRUE(report.contains(QStringLiteral("\nch1.duty_cycle=")));
+  EXPECT_TRUE(report.contains(QStringLiteral("\nch1.rise_time_s=")));
+  EXPECT_FALSE(report.contains(QLatin1Char(',')));
+  EXPECT_TRUE(report.endsWith(QLatin1Char('\n')));
+  EXPECT_EQ(lines.size(), 3 + 10 + 1);  // three range lines, ten per channel, the final newline
+
+  // Time bounds: the samples from -100 µs to +100 µs.
+  const QString part = MeasureReport(*rf, {-100e-6, 100e-6});
+  EXPECT_TRUE(part.startsWith(QStringLiteral("samples=201\nfrom_s=-0.0001\nto_s=0.0001\n")))
+      << part.toStdString();
+  // Bounds that miss the record: no samples, every value NAN.
+  const QString none = MeasureReport(*rf, {1, 2});
+  EXPECT_TRUE(none.startsWith(QStringLiteral("samples=0\nfrom_s=NAN\nto_s=NAN\n")));
+  EXPECT_TRUE(none.contains(QStringLiteral("\nch1.mean_v=NAN\n")));
+  // Only one bound.
+  EXPECT_TRUE(MeasureReport(*rf, {0.0, std::nullopt}).startsWith(QStringLiteral("samples=500\n")));
+  EXPECT_TRUE(MeasureReport(*rf, {std::nullopt, 0.0}).startsWith(QStringLiteral("samples=486\n")));
+}
+
+}  // namespace
+
+namespace {
+
+// A real recording: channel 2 holds the instrument's 1 kHz calibration square.
+TEST(Measurements, RealCalibrationSquare) {
+  const QString path = SharedData(QStringLiteral("DS1000E-A.wfm"));
+  if (!QFile::exists(path)) GTEST_SKIP() << "no real recordings at " << path.toStdString();
+  TRigolWFMFile rf;
+  rf.Open(path);
+  const TMeasurements m = MeasureChannel(rf, 2, {0, rf.NoDatapoints()});
+  EXPECT_NEAR(*m.Frequency, 1000, 1e-6);
+  EXPECT_NEAR(*m.Period, 0.001, 1e-12);
+  EXPECT_NEAR(*m.DutyCycle, 0.5, 0.01);
+  EXPECT_NEAR(*m.PeakToPeak, 3.24, 1e-12);
+  const QString report = MeasureReport(rf);
+  EXPECT_TRUE(report.contains(QStringLiteral("\nch2.frequency_hz=1000\n"))) << report.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The ruler's ticks as a pure function of the visible time span and width, including the visible
+// parts of a long recording at zoom 10 and 4000; and the read-outs of the pointer and the cursors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "measure/SampleTime.h"
+#include "platform/Format.h"
+#include "support/TestFiles.h"
+#include "view/PlotSamples.h"
+#include "view/Readout.h"
+#include "view/TimeAxis.h"
+#include "wfm/WfmTestHelpers.h"
+#include "wfm/WfmWriter.h"
+
+namespace {
+
+class TSeparatorScope {
+ public:
+  explicit TSeparatorScope(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
+  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
+
+ private:
+  QChar FOld;
+};
+
+QStringList Labels(const TRuler& r) {
+  QStringList l;
+  for (const TRulerTick& t : r.Ticks) l << t.Label;
+  return l;
+}
+
+TEST(TimeAxisTest, StepsUnitsAndLabels) {
+  TSeparatorScope point(QLatin1Char('.'));
+  struct {
+    const char* name;
+    double t0, t1;
+    int32_t width;
+    double step;
+    const char* unit;
+    QStringList labels;
+    std::optional<int32_t> zeroX;
+  } const cases[] = {
+      {"a second either side",
+       -1,
+       1,
+       1000,
+       0.2,
+       "ms",
+       {"-1000 ms", "-800 ms", "-600 ms", "-400 ms", "-200 ms", "0 ms", "200 ms", "400 ms", "600 ms",
+        "800 ms", "1000 ms"},
+       500},
+      {"ten seconds, all after the trigger",
+       2,
+       12,
+       500,
+       2,
+       "s",
+       {"2 s", "4 s", "6 s", "8 s", "10 s", "12 s"},
+       {}},
+      {"microseconds",
+       -3e-6,
+       7e-6,
+       1000,
+       1e-6,
+       "µs",
+       {"-3 µs", "-2 µs", "-1 µs", "0 µs", "1 µs", "2 µs", "3 µs", "4 µs", "5 µs", "6 µs", "7 µs"},
+       300},
+      {"nanoseconds",
+       100e-9,
+       600e-9,
+       1000,
+       50e-9,
+       "ns",
+       {"100 ns", "150 ns", "200 ns", "250 ns", "300 ns", "350 ns", "400 ns", "450 ns", "500 ns", "550 ns",
+        "600 ns"},
+       {}},
+      {"a step of two", 0.0101, 0.0149, 400, 0.002, "ms", {"12 ms", "14 ms"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRuler r = RulerTicks(c.t0, c.t1, c.width);
+    EXPECT_DOUBLE_EQ(r.Step, c.step);
+    EXPECT_EQ(r.Unit, QString::fromUtf8(c.unit));
+    EXPECT_EQ(Labels(r), c.labels);
+    EXPECT_EQ(r.ZeroX, c.zeroX);
+    for (size_t k = 1; k < r.Ticks.size(); ++k) EXPECT_GE(r.Ticks[k].X - r.Ticks[k - 1].X, 89);
+  }
+}
+
+TEST(TimeAxisTest, NothingForEmptyOrBrokenSpans) {
+  struct {
+    double t0, t1;
+    int32_t width;
+  } const cases[] = {{1, 1, 100}, {2, 1, 100}, {0, 1, 0}, {0, NAN, 100}, {-INFINITY, 1, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.t0);
+    EXPECT_TRUE(RulerTicks(c.t0, c.t1, c.width).Ticks.empty());
+  }
+}
+
+// A recording of 1,048,576 samples at 1 MSa/s, 20 ms/div, in a 1000-px view scrolled to its middle.
+TEST(TimeAxisTest, LongRecordingAtZoom10And4000) {
+  TSeparatorScope point(QLatin1Char('.'));
+  const uint32_t n = 1048576;
+  const TSampleClock clock(n, 1e6, 0);
+  const int32_t tag = int32_t(1000.0L * n / (1e6L * 12 * 0.02));  // width at zoom 100
+  struct {
+    int zoom;
+    double step;
+    const char* unit;
+    const char* firstLabel;
+    const char* lastLabel;
+    int count;
+  } const cases[] = {
+      {10, 0.1, "ms", "-500 ms", "500 ms", 11},
+      {4000, 0.001, "ms", "-3 ms", "3 ms", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zoom);
+    const int32_t width = std::max<int32_t>(int32_t(int64_t(tag) * c.zoom / 100), 1001);
+    const int32_t visible = std::min(width, 1000);
+    const int32_t left = (width - visible) / 2;
+    const double t0 = clock.TimeOf(SampleAtX(left, width, n));
+    const double t1 = clock.TimeOf(SampleAtX(left + visible, width, n));
+    const TRuler r = RulerTicks(t0, t1, visible);
+    EXPECT_DOUBLE_EQ(r.Step, c.step);
+    EXPECT_EQ(r.Unit, QString::fromUtf8(c.unit));
+    ASSERT_EQ(int(r.Ticks.size()), c.count);
+    EXPECT_EQ(r.Ticks.front().Label, QString::fromUtf8(c.firstLabel));
+    EXPECT_EQ(r.Ticks.back().Label, QString::fromUtf8(c.lastLabel));
+    ASSERT_TRUE(r.ZeroX);
+    // Each tick stands where the plot draws the sample of its time.
+    for (size_t k = 0; k < r.Ticks.size(); ++k) {
+      const double t = (std::ceil(t0 / r.Step) + double(k)) * r.Step;
+      const int32_t plotX = XOfSample(clock.IndexAt(t), width, n) - left;
+      EXPECT_NEAR(r.Ticks[k].X, plotX, 1) << r.Ticks[k].Label.toStdString();
+    }
+    EXPECT_NEAR(*r.ZeroX, XOfSample(n / 2, width, n) - left, 1);
+  }
+}
+
+TEST(TimeAxisTest, SamplesInColumns) {
+  struct {
+    int32_t width;
+    uint32_t n;
+    int32_t from, to;
+    TSampleRange expected;
+  } const cases[] = {
+      {1000, 1000, 0, 1000, {0, 1000}},       // one sample per column
+      {100, 1000, 10, 11, {95, 105}},         // ten per column, centred on it
+      {100, 1000, 0, 1, {0, 5}},              // the first column holds half as many
+      {10000, 1000, 5000, 5001, {500, 501}},  // zoomed in: sample 500 lies on column 5000
+      {10000, 1000, 5001, 5010, {}},          // and the next nine columns hold none
+      {10000, 1000, 4995, 5005, {500, 501}},
+      {100, 1000, 90, 200, {895, 1000}},  // clipped to the record
+      {100, 1000, 50, 50, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " " << c.from << ".." << c.to);
+    const TSampleRange r = SamplesInColumns(c.width, c.n, c.from, c.to);
+    EXPECT_EQ(r.Count(), c.expected.Count());
+    if (!c.expected.Empty()) EXPECT_EQ(r, c.expected);
+    // Every sample of the range is drawn in those columns.
+    for (uint32_t j = r.First; j < r.Last; ++j) {
+      EXPECT_GE(XOfSample(j, c.width, c.n), c.from);
+      EXPECT_LT(XOfSample(j, c.width, c.n), c.to);
+    }
+  }
+}
+
+TEST(ReadoutTest, PointerAndCursors) {
+  TSeparatorScope point(QLatin1Char('.'));
+  // Channel 1 a ramp of codes (sample j has code j % 256), channel 2 flat at code 100 (+1 V) and
+  // inverted (-1 V); 1000 samples at 1 MSa/s.
+  TWfmFields f;
+  f.noDatapoints = 1000;
+  f.ch2.written = 1;
+  f.ch2.inverted = 1;
+  std::vector<uint8_t> ramp(1000);
+  for (uint32_t j = 0; j < 1000; ++j) ramp[j] = uint8_t(j % 256);
+  TTestDir dir;
+  const auto rf = OpenBytes(dir, QStringLiteral("r.wfm"), BuildWfm(f, ramp, std::vector<uint8_t>(1000, 100)));
+  struct {
+    const char* name;
+    int32_t width, x;
+    const char* expected;
+  } const pointer[] = {
+      // Column 50 of 100 holds samples 495..504: codes 239..248.
+      {"many samples in the column", 100, 50, "t = 0 s   CH1: −4.92 V…−4.56 V   CH2: −1 V…−1 V"},
+      {"one sample", 1000, 300, "t = −200 µs   CH1: 3.24 V   CH2: −1 V"},
+      {"a header sample", 1000, 3, "t = −497 µs   CH1: —   CH2: —"},
+      {"outside the record", 1000, 1200, "t = 700 µs   CH1: —   CH2: —"},
+  };
+  for (const auto& c : pointer) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PointerReadout(*rf, c.width, c.x).toStdString(), c.expected);
+  }
+  const QStringList lines = CursorReadout(*rf, 300, 400);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0].toStdString(), "A: −200 µs   B: −100 µs   Δt: 100 µs   1/Δt: 10 kHz");
+  // Sample 300 has code 44 (+3.24 V), 400 code 144 (-0.76 V).
+  EXPECT_EQ(lines[1].toStdString(), "CH1: A 3.24 V   B −760 mV   ΔV −4 V");
+  EXPECT_EQ(lines[2].toStdString(), "CH2: A −1 V   B −1 V   ΔV 0 V");
+  EXPECT_TRUE(CursorReadout(*rf, 300, 300)[0].endsWith(QStringLiteral("1/Δt: —")));
+}
+
+}  // namespace
