@@ -275,7 +275,7 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
        {40, 16641}},
       {"square of 7 samples with noise", {TShape::Square, 14000, 2000, 50, 0, 0.5, 20}, k1X, {100, 13999}},
       {"slow sine", {TShape::Sine, 1000000, 5, 80}, k1X, {0, 1000000}, 8},
-      {"slow sine, inverted, rescaled", {TShape::Sine, 1000000, 5, 80}, kInverted, {4111, 987654}, 8},
+      {"slow sine, inverted", {TShape::Sine, 1000000, 5, 80}, kInverted, {4111, 987654}, 8},
       {"sine with noise, odd range", {TShape::Sine, 100000, 37, 80, 10, 0.5, 30}, kRescaled, {1000, 98765}},
   };
   for (const auto& c : cases) {
