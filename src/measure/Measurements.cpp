@@ -220,7 +220,9 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
       // to arm, above the high one to count. Sixty-four codes at a time become bit masks of
       // those two runs and of the rises through the middle level; a count takes the last rise
       // at or before it, from its own block or carried over from the blocks before.
-      auto stepOf = [&](uint32_t kk) { return Pack(j0 + kk, c[static_cast<ptrdiff_t>(kk) - 1], c[kk]); };
+      // Only the sample index: the codes of the two steps that reach the result are read again at
+      // the end.
+      auto stepOf = [&](uint32_t kk) { return uint64_t(j0 + kk); };
       const TCodeRun &lowRun = runs->Low, &highRun = runs->High, &belowRun = runs->BelowMid;
       for (uint32_t base = k; base < n;) {  // codes[base - 1] is at hand: base > 0 in the first piece
         const uint32_t len = std::min<uint32_t>(64, n - base);
@@ -275,8 +277,15 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   TEdges e;
   e.Crossings = crossings;
   if (crossings) {
-    e.FirstCrossing = riseThrough(Unpack(firstCrossing), mid);
-    e.LastCrossing = riseThrough(Unpack(lastCrossing), mid);
+    // The step's codes, read again: the fast walk keeps only its index. The record was found
+    // whole by the walk, so these reads cannot fail.
+    const uint32_t at = static_cast<uint32_t>(rf.ChannelDataOffset(ch));
+    auto withCodes = [&](uint64_t s) {
+      const uint32_t j = uint32_t(s);
+      return TCodeStep{j, rf.GetAsByte(at + j - 1), rf.GetAsByte(at + j)};
+    };
+    e.FirstCrossing = riseThrough(withCodes(firstCrossing), mid);
+    e.LastCrossing = riseThrough(withCodes(lastCrossing), mid);
   }
   e.Rise10 = rise10;
   e.Rise90 = rise90;
