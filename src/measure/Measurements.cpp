@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "Voltage.h"
 #include "platform/Checked.h"
@@ -81,16 +82,22 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   const TChannelVoltage volts(rf, ch);
   const std::array<double, 256>& V = volts.CodeVoltages();
 
-  // Pass 1: the code histogram. Four tables, so that runs of one code do not wait on their own
+  // Pass 1: the code histogram. Eight tables, so that runs of one code do not wait on their own
   // increments.
-  std::array<std::array<uint32_t, 256>, 4> hist{};
+  std::array<std::array<uint32_t, 256>, 8> hist{};
   VisitCodes(rf, ch, m.Range, [&](const uint8_t* c, uint32_t n, uint32_t) {
     uint32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-      ++hist[0][c[k]];
-      ++hist[1][c[k + 1]];
-      ++hist[2][c[k + 2]];
-      ++hist[3][c[k + 3]];
+    for (; k + 8 <= n; k += 8) {  // a word at a time: one load for eight codes
+      uint64_t w;
+      std::memcpy(&w, c + k, 8);
+      ++hist[0][w & 0xFF];
+      ++hist[1][(w >> 8) & 0xFF];
+      ++hist[2][(w >> 16) & 0xFF];
+      ++hist[3][(w >> 24) & 0xFF];
+      ++hist[4][(w >> 32) & 0xFF];
+      ++hist[5][(w >> 40) & 0xFF];
+      ++hist[6][(w >> 48) & 0xFF];
+      ++hist[7][w >> 56];
     }
     for (; k < n; ++k) ++hist[0][c[k]];
   });
@@ -100,7 +107,7 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   long double sum = 0, sumSq = 0;
   const long double total = m.Range.Count();
   for (int code = 0; code < 256; ++code) {
-    count[code] = uint64_t(hist[0][code]) + hist[1][code] + hist[2][code] + hist[3][code];
+    for (const auto& h : hist) count[code] += h[code];
     if (!count[code]) continue;
     const double v = V[code];
     if (!any || v < lo) lo = v;
