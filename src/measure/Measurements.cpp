@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "Voltage.h"
 #include "platform/Checked.h"
@@ -81,16 +82,22 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   const TChannelVoltage volts(rf, ch);
   const std::array<double, 256>& V = volts.CodeVoltages();
 
-  // Pass 1: the code histogram. Four tables, so that runs of one code do not wait on their own
+  // Pass 1: the code histogram. Eight tables, so that runs of one code do not wait on their own
   // increments.
-  std::array<std::array<uint32_t, 256>, 4> hist{};
+  std::array<std::array<uint32_t, 256>, 8> hist{};
   VisitCodes(rf, ch, m.Range, [&](const uint8_t* c, uint32_t n, uint32_t) {
     uint32_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-      ++hist[0][c[k]];
-      ++hist[1][c[k + 1]];
-      ++hist[2][c[k + 2]];
-      ++hist[3][c[k + 3]];
+    for (; k + 8 <= n; k += 8) {  // a word at a time: one load for eight codes
+      uint64_t w;
+      std::memcpy(&w, c + k, 8);
+      ++hist[0][w & 0xFF];
+      ++hist[1][(w >> 8) & 0xFF];
+      ++hist[2][(w >> 16) & 0xFF];
+      ++hist[3][(w >> 24) & 0xFF];
+      ++hist[4][(w >> 32) & 0xFF];
+      ++hist[5][(w >> 40) & 0xFF];
+      ++hist[6][(w >> 48) & 0xFF];
+      ++hist[7][w >> 56];
     }
     for (; k < n; ++k) ++hist[0][c[k]];
   });
@@ -100,7 +107,7 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   long double sum = 0, sumSq = 0;
   const long double total = m.Range.Count();
   for (int code = 0; code < 256; ++code) {
-    count[code] = uint64_t(hist[0][code]) + hist[1][code] + hist[2][code] + hist[3][code];
+    for (const auto& h : hist) count[code] += h[code];
     if (!count[code]) continue;
     const double v = V[code];
     if (!any || v < lo) lo = v;
@@ -220,7 +227,9 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
       // to arm, above the high one to count. Sixty-four codes at a time become bit masks of
       // those two runs and of the rises through the middle level; a count takes the last rise
       // at or before it, from its own block or carried over from the blocks before.
-      auto stepOf = [&](uint32_t kk) { return Pack(j0 + kk, c[static_cast<ptrdiff_t>(kk) - 1], c[kk]); };
+      // Only the sample index: the codes of the two steps that reach the result are read again at
+      // the end.
+      auto stepOf = [&](uint32_t kk) { return uint64_t(j0 + kk); };
       const TCodeRun &lowRun = runs->Low, &highRun = runs->High, &belowRun = runs->BelowMid;
       for (uint32_t base = k; base < n;) {  // codes[base - 1] is at hand: base > 0 in the first piece
         const uint32_t len = std::min<uint32_t>(64, n - base);
@@ -275,8 +284,15 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   TEdges e;
   e.Crossings = crossings;
   if (crossings) {
-    e.FirstCrossing = riseThrough(Unpack(firstCrossing), mid);
-    e.LastCrossing = riseThrough(Unpack(lastCrossing), mid);
+    // The step's codes, read again: the fast walk keeps only its index. The record was found
+    // whole by the walk, so these reads cannot fail.
+    const uint32_t at = static_cast<uint32_t>(rf.ChannelDataOffset(ch));
+    auto withCodes = [&](uint64_t s) {
+      const uint32_t j = uint32_t(s);
+      return TCodeStep{j, rf.GetAsByte(at + j - 1), rf.GetAsByte(at + j)};
+    };
+    e.FirstCrossing = riseThrough(withCodes(firstCrossing), mid);
+    e.LastCrossing = riseThrough(withCodes(lastCrossing), mid);
   }
   e.Rise10 = rise10;
   e.Rise90 = rise90;

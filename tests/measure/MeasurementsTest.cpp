@@ -261,11 +261,12 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
     TWave wave;
     TChannelSetup setup;
     TSampleRange range;
+    uint32_t cuts = 70;  // ranges measured, each one sample shorter than the one before
   } const cases[] = {
-      {"white noise", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {0, 20000}},
-      {"white noise, odd range", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {77, 12345}},
-      {"white noise, inverted", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, kInverted, {16, 19999}},
-      {"white noise, 10X", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k10X, {0, 8256}},
+      {"white noise", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {0, 20000}, 400},
+      {"white noise, odd range", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {77, 12345}, 400},
+      {"white noise, inverted", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, kInverted, {16, 19999}, 400},
+      {"white noise, 10X", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k10X, {0, 8256}, 400},
       {"square of 64 samples", {TShape::Square, 16384, 256, 60}, k1X, {0, 16384}},
       {"square of 63 samples", {TShape::Square, 16128, 256, 60, 0, 0.5, 0, 0.37}, k1X, {15, 16001}},
       {"square of 65 samples, inverted",
@@ -273,8 +274,8 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
        kInverted,
        {40, 16641}},
       {"square of 7 samples with noise", {TShape::Square, 14000, 2000, 50, 0, 0.5, 20}, k1X, {100, 13999}},
-      {"slow sine", {TShape::Sine, 1000000, 5, 80}, k1X, {0, 1000000}},
-      {"slow sine, inverted, rescaled", {TShape::Sine, 1000000, 5, 80}, kInverted, {4111, 987654}},
+      {"slow sine", {TShape::Sine, 1000000, 5, 80}, k1X, {0, 1000000}, 8},
+      {"slow sine, inverted", {TShape::Sine, 1000000, 5, 80}, kInverted, {4111, 987654}, 8},
       {"sine with noise, odd range", {TShape::Sine, 100000, 37, 80, 10, 0.5, 30}, kRescaled, {1000, 98765}},
   };
   for (const auto& c : cases) {
@@ -282,13 +283,19 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
     TTestDir dir;
     const std::vector<uint8_t> codes = Codes(c.wave);
     const auto rf = Recording(dir, codes, c.setup);
-    const TMeasurements m = MeasureChannel(*rf, 1, c.range);
-    const TSampleRange r = m.Range;
-    const TCrossings x = CrossingsOneByOne(codes, TChannelVoltage(*rf, 1).CodeVoltages(), r);
-    ASSERT_GE(x.count, 3u);  // the case is one that has a frequency
-    ASSERT_TRUE(m.Frequency);
-    const double f = double((x.count - 1) * 1e6L / (x.last - x.first));
-    EXPECT_NEAR(*m.Frequency, f, f * 1e-12);
+    const std::array<double, 256>& volts = TChannelVoltage(*rf, 1).CodeVoltages();
+    // Only the first and the last crossing reach the frequency: ranges that end one sample
+    // apart put the last one at every position in a block, and in noise, where some rise lies
+    // on every position, a rise just at the start of a block.
+    for (uint32_t cut = 0; cut < c.cuts; ++cut) {
+      SCOPED_TRACE(cut);
+      const TMeasurements m = MeasureChannel(*rf, 1, {c.range.First, c.range.Last - cut});
+      const TCrossings x = CrossingsOneByOne(codes, volts, m.Range);
+      ASSERT_GE(x.count, 3u);  // the case is one that has a frequency
+      ASSERT_TRUE(m.Frequency);
+      const double f = double((x.count - 1) * 1e6L / (x.last - x.first));
+      EXPECT_NEAR(*m.Frequency, f, f * 1e-12);
+    }
   }
 }
 
