@@ -6,6 +6,7 @@
 #include "CliPictures.h"
 #include "export/ColorSchemes.h"
 #include "export/CsvExport.h"
+#include "measure/MeasureText.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
@@ -62,6 +63,18 @@ TFileJob InfoJob(const TCliOptions&, const std::function<void(const QString&)>&)
   };
 }
 
+// The measurements over the whole record or the --from/--to window, after a line naming the file,
+// so that the output of several files reads apart.
+TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
+  const TTimeBounds bounds{Options.From, Options.To};
+  return [bounds](const QString& Path) {
+    const TOpened o = OpenAsTheWindowDoes(Path);
+    TJobResult r;
+    r.Output = (QStringLiteral("file=") + Path + QLatin1Char('\n') + MeasureReport(*o.File, bounds)).toUtf8();
+    return r;
+  };
+}
+
 TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
                   const std::function<void(const QString&)>& Warn) {
   TPictureSettings settings = PictureSettingsFor(Options, Warn);
@@ -104,6 +117,7 @@ const std::vector<TCliMode>& CliModes() {
          return ImageJob(TImageFormat::ifJPG, o, w);
        }},
       {QStringLiteral("info"), false, {}, InfoJob},
+      {QStringLiteral("measure"), false, {QStringLiteral("from"), QStringLiteral("to")}, MeasureJob},
   };
   return modes;
 }

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cmath>
+
 #include <QCommandLineParser>
 #include <QFile>
 #include <QRegularExpression>
@@ -24,6 +26,15 @@ const std::vector<TOptionDef>& OptionDefs() {
       {{QStringLiteral("info")},
        QString(),
        QStringLiteral("Print the lines the message log shows when each file opens.")},
+      {{QStringLiteral("measure")},
+       QString(),
+       QStringLiteral("Print the measurements of each file as name=value lines.")},
+      {{QStringLiteral("from")},
+       QStringLiteral("T1"),
+       QStringLiteral("Measure: from T1 seconds from the trigger (default: the record's start).")},
+      {{QStringLiteral("to")},
+       QStringLiteral("T2"),
+       QStringLiteral("Measure: up to T2 seconds from the trigger (default: the record's end).")},
       {{QStringLiteral("o"), QStringLiteral("output")},
        QStringLiteral("DIR"),
        QStringLiteral("Write the exported files into DIR instead of beside each recording.")},
@@ -120,7 +131,9 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
   o.Files = parser.positionalArguments();
   const bool exporting = parser.isSet(QStringLiteral("export"));
   const bool info = parser.isSet(QStringLiteral("info"));
-  if (exporting && info) return UsageError(QStringLiteral("--export and --info cannot be combined."));
+  const bool measure = parser.isSet(QStringLiteral("measure"));
+  if (int(exporting) + int(info) + int(measure) > 1)
+    return UsageError(QStringLiteral("--export, --info and --measure cannot be combined."));
   for (const TOptionDef& d : OptionDefs())
     if (!d.ValueName.isEmpty() && parser.values(d.Names.first()).size() > 1)
       return UsageError(QStringLiteral("--%1 is given more than once.").arg(d.Names.last()));
@@ -132,13 +145,17 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
       return UsageError(QStringLiteral("--export takes csv, png or jpg, not \"%1\".").arg(kind));
   } else if (info) {
     o.Mode = QStringLiteral("info");
+  } else if (measure) {
+    o.Mode = QStringLiteral("measure");
   }
 
   // Options that the chosen mode (or the window) does not take.
   const TCliMode* mode = FindCliMode(o.Mode);
   for (const TOptionDef& d : OptionDefs()) {
     const QString& name = d.Names.last();
-    if (name == QStringLiteral("export") || name == QStringLiteral("info")) continue;
+    if (name == QStringLiteral("export") || name == QStringLiteral("info") ||
+        name == QStringLiteral("measure"))
+      continue;
     if (!parser.isSet(name)) continue;
     if (!mode || !mode->Options.contains(name)) {
       const QString what = mode ? QStringLiteral("--") + mode->Name : QStringLiteral("the window");
@@ -176,6 +193,17 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
                             .arg(ColorPresetNames().join(QStringLiteral(", ")), o.Colors));
   }
   o.Grid = !parser.isSet(QStringLiteral("no-grid"));
+  // Seconds as scripts write them: '.' as the separator whatever the locale.
+  for (auto [name, bound] :
+       {std::pair{QStringLiteral("from"), &o.From}, std::pair{QStringLiteral("to"), &o.To}}) {
+    if (!parser.isSet(name)) continue;
+    bool ok = false;
+    const double t = parser.value(name).toDouble(&ok);
+    if (!ok || !std::isfinite(t))
+      return UsageError(
+          QStringLiteral("--%1 takes a time in seconds, not \"%2\".").arg(name, parser.value(name)));
+    *bound = t;
+  }
 
   if (mode) {
     if (o.Files.isEmpty()) return UsageError(QStringLiteral("--%1 needs at least one file.").arg(mode->Name));
@@ -193,10 +221,12 @@ QString UsageText(const QString& Program) {
           "       %1 --export png|jpg [-o DIR] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] "
           "FILE...\n"
           "       %1 --info FILE...\n"
+          "       %1 --measure [--from T1] [--to T2] FILE...\n"
           "       %1 --help | --version\n"
           "\n"
           "Without options, Kurvix shows the recordings (.WFM files of DS1000-series oscilloscopes)\n"
-          "in its window. With --export or --info it works without a window or a display, on several\n"
+          "in its window. With --export, --info or --measure it works without a window or a display, on "
+          "several\n"
           "files at once; each file that fails gives one line on standard error, and the status is\n"
           "1 when any failed, 2 for a usage error.\n"
           "\n"

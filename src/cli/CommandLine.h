@@ -6,6 +6,7 @@
 //   kurvix --export csv [--time] [-o DIR] FILE...      one CSV per file
 //   kurvix --export png|jpg [-o DIR] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] FILE...
 //   kurvix --info FILE...                              the log lines of opening each file
+//   kurvix --measure [--from T1] [--to T2] FILE...     the measurements of each file as name=value
 //   kurvix --help | --version
 //
 // Options start with "--" (the one-letter ones and the toolkit's own with "-"); "--" ends them, so
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 enum class TCliAction {
   Window,      // the window, opening Files
@@ -30,7 +32,7 @@ constexpr int kExitUsage = 2;
 
 struct TCliOptions {
   TCliAction Action = TCliAction::Window;
-  // The headless mode: "export csv", "export png", "export jpg", "info" (see CliModes()).
+  // The headless mode: "export csv", "export png", "export jpg", "info", "measure" (see CliModes()).
   QString Mode;
   // As given; the window makes them absolute.
   QStringList Files;
@@ -44,6 +46,9 @@ struct TCliOptions {
   int32_t PlotHeight = 0;
   QString Colors;  // a name of ColorPresetNames(); empty: the settings file's colours
   bool Grid = true;
+  // --from / --to of --measure: seconds from the trigger; absent, the record's end.
+  std::optional<double> From;
+  std::optional<double> To;
 };
 
 // Arguments as the program received them, program name first.

@@ -19,6 +19,7 @@
 #include "cli/CommandLine.h"
 #include "export/CsvExport.h"
 #include "export/ImageExport.h"
+#include "measure/MeasureText.h"
 #include "view/PageGeometry.h"
 #include "view/RefHolder.h"
 #include "wfm/WfmWriter.h"
@@ -241,6 +242,38 @@ TEST_F(CliProcessTest, InfoPrintsTheLinesTheLogShowsInTheOrderOfTheArguments) {
   EXPECT_EQ(run.Status, kExitOk);
   EXPECT_EQ(run.Err, QByteArray());
   EXPECT_EQ(run.Out.toStdString(), expected.toStdString());
+}
+
+// The numbers a script reads are the library's, file after file in the order given, with and
+// without a time window.
+TEST_F(CliProcessTest, MeasurePrintsTheMeasurementsOfEachFileInOrder) {
+  const auto recordings = Recordings();
+  struct {
+    QStringList bounds;
+    TTimeBounds expected;
+  } const cases[] = {
+      {{}, {}},
+      {{QStringLiteral("--from"), QStringLiteral("-0.002"), QStringLiteral("--to"), QStringLiteral("0.004")},
+       {-0.002, 0.004}},
+      {{QStringLiteral("--to"), QStringLiteral("0")}, {std::nullopt, 0.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bounds.join(QLatin1Char(' ')).toStdString());
+    QStringList args = QStringList{QStringLiteral("--measure")} + c.bounds;
+    QByteArray expected;
+    for (const auto& [name, bytes] : recordings) {
+      Both(name, bytes);
+      TRigolWFMFile r;
+      r.Open(Dir.Path(name));
+      expected += "file=" + name.toUtf8() + "\n" + MeasureReport(r, c.expected).toUtf8();
+      args << name;
+    }
+    const TRun run = RunKurvix(args, Work.Path(QString()));
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Err, QByteArray());
+    EXPECT_EQ(run.Out.toStdString(), expected.toStdString());
+    EXPECT_TRUE(run.Out.contains("ch2.frequency_hz="));
+  }
 }
 
 TEST_F(CliProcessTest, OneBadFileAmongGoodOnesFailsAloneAndTheOthersAreWritten) {

@@ -36,6 +36,7 @@ TEST(CommandLine, ActionsModesAndFiles) {
       {{"--export=png", "a.wfm"}, TCliAction::Run, "export png", {"a.wfm"}},
       {{"a.wfm", "--export", "jpg"}, TCliAction::Run, "export jpg", {"a.wfm"}},
       {{"--info", "x.wfm", "--", "-y.wfm"}, TCliAction::Run, "info", {"x.wfm", "-y.wfm"}},
+      {{"--measure", "x.wfm", "y.wfm"}, TCliAction::Run, "measure", {"x.wfm", "y.wfm"}},
   };
   for (const Case& c : cases) {
     const QStringList args = Args(c.Args);
@@ -73,6 +74,17 @@ TEST(CommandLine, OptionValues) {
   EXPECT_EQ(png.Colors, QStringLiteral("inverted"));
   EXPECT_FALSE(png.Grid);
   EXPECT_EQ(png.OutputFolder, QStringLiteral("o"));
+
+  const TCliOptions whole = ParseCommandLine(Args({"--measure", "a.wfm"}));
+  EXPECT_FALSE(whole.From.has_value());
+  EXPECT_FALSE(whole.To.has_value());
+  // Seconds as scripts write them, either bound alone, in either order.
+  const TCliOptions window =
+      ParseCommandLine(Args({"--measure", "--from", "2.5e-3", "--to=-0.001", "a.wfm"}));
+  ASSERT_EQ(window.Action, TCliAction::Run) << window.Error.toStdString();
+  EXPECT_EQ(window.From, 0.0025);
+  EXPECT_EQ(window.To, -0.001);
+  EXPECT_EQ(ParseCommandLine(Args({"--measure", "--to", "1", "a.wfm"})).To, 1.0);
 }
 
 TEST(CommandLine, UsageErrors) {
@@ -86,7 +98,13 @@ TEST(CommandLine, UsageErrors) {
       {{"--export", "bmp", "a.wfm"}, "--export takes csv, png or jpg, not \"bmp\"."},
       {{"--export", "csv"}, "--export csv needs at least one file."},
       {{"--info"}, "--info needs at least one file."},
-      {{"--export", "csv", "--info", "a.wfm"}, "--export and --info cannot be combined."},
+      {{"--export", "csv", "--info", "a.wfm"}, "--export, --info and --measure cannot be combined."},
+      {{"--measure", "--info", "a.wfm"}, "--export, --info and --measure cannot be combined."},
+      {{"--measure"}, "--measure needs at least one file."},
+      {{"--measure", "--from", "1,5", "a.wfm"}, "--from takes a time in seconds, not \"1,5\"."},
+      {{"--measure", "--to", "inf", "a.wfm"}, "--to takes a time in seconds, not \"inf\"."},
+      {{"--export", "csv", "--from", "0", "a.wfm"}, "--from does not go with --export csv."},
+      {{"--measure", "--time", "a.wfm"}, "--time does not go with --measure."},
       {{"--export", "png", "--time", "a.wfm"}, "--time does not go with --export png."},
       {{"--export", "csv", "--zoom", "200", "a.wfm"}, "--zoom does not go with --export csv."},
       {{"--info", "-o", "d", "a.wfm"}, "--output does not go with --info."},
