@@ -283,7 +283,8 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
     TTestDir dir;
     const std::vector<uint8_t> codes = Codes(c.wave);
     const auto rf = Recording(dir, codes, c.setup);
-    const std::array<double, 256>& volts = TChannelVoltage(*rf, 1).CodeVoltages();
+    const TChannelVoltage voltage(*rf, 1);
+    const std::array<double, 256>& volts = voltage.CodeVoltages();
     // Only the first and the last crossing reach the frequency: ranges that end one sample
     // apart put the last one at every position in a block, and in noise, where some rise lies
     // on every position, a rise just at the start of a block.
