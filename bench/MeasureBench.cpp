@@ -4,6 +4,8 @@
 // channels, which is what the measurements panel adds to every scroll.
 #include <benchmark/benchmark.h>
 
+#include "TwoChannelRecording.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -17,41 +19,16 @@
 
 namespace {
 
-constexpr uint32_t kSamples = 1048576;
-constexpr int kViewWidth = 1000, kViewHeight = 600;
+using bench::kSamples;
+using bench::kViewHeight;
+using bench::kViewWidth;
 
-// The render benchmark's recording: a sine of 37 periods and noise, 20 ms/div at 1 MSa/s.
-struct TMeasureRecording {
-  QTemporaryDir dir;
-  TRigolWFMFile file;
-  int32_t tag = 0;
-
-  TMeasureRecording() {
-    TWfmFields f;
-    f.noDatapoints = kSamples;
-    f.ch1.written = 1;
-    f.ch2.written = 1;
-    f.ch2.scaleMicroVolts = 500000;
-    f.samplingFrequency = 1e6f;
-    f.timeScalePicoseconds = 20000000000ull;
-    const QByteArray bytes = BuildWfm(f, GenerateWave(TWaveKind::Sine, kSamples, 37, 90, 1),
-                                      GenerateWave(TWaveKind::Noise, kSamples, 0, 60, 2));
-    const QString path = dir.filePath(QStringLiteral("measure.wfm"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
-    out.close();
-    file.Open(path);
-    tag = int32_t(1000.0L * kSamples / (1e6L * 12 * file.TimeScale()));
-  }
-};
-
-TMeasureRecording& Recording() {
-  static TMeasureRecording r;
-  return r;
+bench::TTwoChannelRecording& Recording() {
+  return bench::TwoChannelRecording();
 }
 
 void BM_MeasureChannel(benchmark::State& state) {
-  TMeasureRecording& rec = Recording();
+  bench::TTwoChannelRecording& rec = Recording();
   const TRigolChNum ch(int(state.range(0)));
   for (auto _ : state) {
     const TMeasurements m = MeasureChannel(rec.file, ch, {0, kSamples});
@@ -61,7 +38,7 @@ void BM_MeasureChannel(benchmark::State& state) {
 }
 
 void BM_RepaintAndMeasureVisible(benchmark::State& state) {
-  TMeasureRecording& rec = Recording();
+  bench::TTwoChannelRecording& rec = Recording();
   const int zoom = int(state.range(0));
   const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);
   const int visible = std::min(width, kViewWidth);

@@ -5,7 +5,9 @@
 // heap_peak_bytes counts the largest amount of operator-new memory alive during one paint (the
 // image itself is allocated beforehand and is the same at every zoom).
 #include <benchmark/benchmark.h>
+
 #include <malloc.h>
+#include "TwoChannelRecording.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -68,45 +70,19 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr uint32_t kSamples = 1048576;
-constexpr int kViewWidth = 1000, kViewHeight = 600;
+using bench::kSamples;
+using bench::kViewHeight;
+using bench::kViewWidth;
 
-// The recording, written once to a temporary file and opened with the reader.
-struct TBenchRecording {
-  QTemporaryDir dir;
-  TRigolWFMFile file;
-  int32_t tag = 0;
-
-  TBenchRecording() {
-    TWfmFields f;
-    f.noDatapoints = kSamples;
-    f.ch1.written = 1;
-    f.ch2.written = 1;
-    f.ch2.scaleMicroVolts = 500000;
-    f.samplingFrequency = 1e6f;
-    f.timeScalePicoseconds = 20000000000ull;  // 20 ms/div
-    const QByteArray bytes = BuildWfm(f, GenerateWave(TWaveKind::Sine, kSamples, 37, 90, 1),
-                                      GenerateWave(TWaveKind::Noise, kSamples, 0, 60, 2));
-    const QString path = dir.filePath(QStringLiteral("bench.wfm"));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
-    out.close();
-    file.Open(path);
-    // Width at zoom 100 for a 1000-px view of 12 divisions: 1000 * N / (rate * 12 * timescale).
-    tag = int32_t(1000.0L * kSamples / (1e6L * 12 * file.TimeScale()));
-  }
-};
-
-TBenchRecording& Recording() {
-  static TBenchRecording r;
-  return r;
+bench::TTwoChannelRecording& Recording() {
+  return bench::TwoChannelRecording();
 }
 
 using TPaintFn = void (*)(int32_t, int32_t, int32_t, TCanvas&, const TRigolWFMFile&, TColor, TColor, TColor,
                           TColor, bool, int);
 
 void RunPaint(benchmark::State& state, TPaintFn paint) {
-  TBenchRecording& rec = Recording();
+  bench::TTwoChannelRecording& rec = Recording();
   const int zoom = int(state.range(0));
   const int lineWidth = int(state.range(1));
   const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);

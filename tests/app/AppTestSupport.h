@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QStringList>
@@ -102,3 +103,21 @@ class TWindowFixture {
   // Destroys the window, as the end of the message loop does.
   void Exit() { W.reset(); }
 };
+
+// Settings text with CR LF line ends, written as "\n".
+inline QByteArray Crlf(const char* lines) {
+  return QByteArray(lines).replace("\n", "\r\n");
+}
+
+// What a fresh start writes to the settings file at its first exit.
+inline const QByteArray kFirstExit = Crlf(
+    "[Colors]\n"
+    "ceCh1Color=32896\n"
+    "ceCh2Color=8421376\n"
+    "ceBkGnd=0\n"
+    "CeGridLines=12632256\n"
+    "chkGrid=1\n"
+    "\n"
+    "[General]\n"
+    "ViewMessageLog=1\n"
+    "\n");

@@ -25,22 +25,6 @@
 
 namespace {
 
-QByteArray Crlf(const char* lines) {
-  return QByteArray(lines).replace("\n", "\r\n");
-}
-
-const QByteArray kFirstExit = Crlf(
-    "[Colors]\n"
-    "ceCh1Color=32896\n"
-    "ceCh2Color=8421376\n"
-    "ceBkGnd=0\n"
-    "CeGridLines=12632256\n"
-    "chkGrid=1\n"
-    "\n"
-    "[General]\n"
-    "ViewMessageLog=1\n"
-    "\n");
-
 // A sine of 20 periods on channel 1 and a square of 10 on channel 2, 12000 samples at 1 MSa/s.
 QByteArray WaveRecording() {
   TWfmFields f;

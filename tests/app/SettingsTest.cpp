@@ -21,22 +21,6 @@
 
 namespace {
 
-QByteArray Crlf(const char* lines) {
-  return QByteArray(lines).replace("\n", "\r\n");
-}
-
-const QByteArray kFirstExit = Crlf(
-    "[Colors]\n"
-    "ceCh1Color=32896\n"
-    "ceCh2Color=8421376\n"
-    "ceBkGnd=0\n"
-    "CeGridLines=12632256\n"
-    "chkGrid=1\n"
-    "\n"
-    "[General]\n"
-    "ViewMessageLog=1\n"
-    "\n");
-
 QByteArray Utf16LE(const QByteArray& text) {
   QStringEncoder enc(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
   return QByteArray("\xFF\xFE") + QByteArray(enc.encode(QString::fromUtf8(text)));
