@@ -91,12 +91,12 @@ void RunPaint(benchmark::State& state, TPaintFn paint) {
   QImage img(visible, kViewHeight, QImage::Format_RGB32);
   long long peak = 0;
   for (auto _ : state) {
-    img.fill(Qt::white);
     gHeapLive = 0;
     gHeapPeak = 0;
     gTrackHeap = true;
     {
-      TCanvas canvas(img, QPoint(left, 0));
+      // Cleared to the paint box's colour first, as the box does before every paint.
+      TCanvas canvas(img, QPoint(left, 0), clWhite);
       paint(width, kViewHeight, rec.tag, canvas, rec.file, clYellow, clAqua, clBlack, clGray, true,
             lineWidth);
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -68,14 +69,15 @@ int64_t FirstTrue(int64_t lo, int64_t hi, Pred pred) {
   return lo;
 }
 
-// n pixels from p on, all v: four at a time where the compiler would not.
+// n pixels from p on, all v. The C library's fill of wide characters, where they are 32 bits, picks
+// the widest stores the processor has and string stores for long stretches, which do not read the
+// lines they overwrite: several times faster than a loop of stores over a picture.
 void FillPixels(uint32_t* p, int64_t n, uint32_t v) {
-  int64_t i = 0;
-#ifdef __SSE2__
-  const __m128i v4 = _mm_set1_epi32(static_cast<int>(v));
-  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v4);
-#endif
-  for (; i < n; ++i) p[i] = v;
+  if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+    std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(v), static_cast<size_t>(n));
+  } else {
+    std::fill_n(p, n, v);
+  }
 }
 
 // The pixels c of row whose run [lo[c], hi[c]] holds y take v; the others stay.
@@ -136,6 +138,34 @@ TCanvas::TCanvas(QImage& image, QPoint origin) : FImage(image), FOrigin(origin) 
   FClip = FImageRect;
 }
 
+TCanvas::TCanvas(QImage& image, QPoint origin, TColor background) : TCanvas(image, origin) {
+  FClearPending = true;
+  FClearRgb = Rgb(background);
+}
+
+TCanvas::~TCanvas() {
+  FlushRuns();
+  ClearPending();
+}
+
+void TCanvas::ClearPending() {
+  if (!FClearPending) return;
+  FClearPending = false;
+  FillRows(0, FImage.height(), FClearRgb);
+}
+
+void TCanvas::FillRows(int64_t first, int64_t beyond, uint32_t rgb) {
+  if (first >= beyond) return;
+  uchar* bits = FImage.bits();
+  const qsizetype bpl = FImage.bytesPerLine();
+  const int64_t width = FImage.width();
+  if (bpl == width * 4) {  // the rows lie end to end
+    FillPixels(reinterpret_cast<uint32_t*>(bits + first * bpl), (beyond - first) * width, rgb);
+    return;
+  }
+  for (int64_t y = first; y < beyond; ++y) FillPixels(reinterpret_cast<uint32_t*>(bits + y * bpl), width, rgb);
+}
+
 void TCanvas::SetClipRect(const TRect& r) {
   FlushRuns();  // the runs are kept per column of the clip
   FClip = Intersect(r, FImageRect);
@@ -154,6 +184,18 @@ void TCanvas::FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t 
   y2 = std::min<int64_t>(y2, FClip.Bottom);
   if (x1 >= x2 || y1 >= y2) return;
   FlushRuns();
+  if (x1 == FImageRect.Left && x2 == FImageRect.Right && FImageRect.Width() == FImage.width()) {
+    // Whole rows: while the clearing is put off, these rows need only this fill.
+    const int64_t first = y1 - FImageRect.Top, beyond = y2 - FImageRect.Top;
+    if (FClearPending) {
+      FClearPending = false;
+      FillRows(0, first, FClearRgb);
+      FillRows(beyond, FImage.height(), FClearRgb);
+    }
+    FillRows(first, beyond, rgb);
+    return;
+  }
+  ClearPending();
   uchar* bits = FImage.bits();
   const qsizetype bpl = FImage.bytesPerLine();
   for (int64_t y = y1; y < y2; ++y) {
@@ -292,6 +334,7 @@ QPoint TCanvas::PenPos() const {
 
 void TCanvas::DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (Pen.Style == psClear) return;
+  ClearPending();
   if (Pen.Width <= 1)
     ThinLine(x0, y0, x1, y1);
   else
@@ -373,27 +416,25 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int phase = int(a % period);
 
   if (Pen.Style == psSolid && FGathering && !xMajor) {
-    // Steep: the steps of one column follow each other, so each column's steps make one run.
-    int64_t runStart = m0 + s * a, runMinor = minor;
-    for (int64_t i = a; i < b; ++i) {
-      const int64_t major = m0 + s * i;
-      if (minor != runMinor) {
-        const int64_t last = major - s;
-        PenRun(runMinor, std::min(runStart, last), std::max(runStart, last), penRgb);
-        runStart = major;
-        runMinor = minor;
-      }
-      rem += twoDn;
-      if (rem >= twoN) {
-        rem -= twoN;
-        ++minor;
-      } else if (rem < 0) {
-        rem += twoN;
-        --minor;
-      }
+    // Steep: the steps of one column follow each other and make one run, and the minor coordinate
+    // moves on by one column at a time (|dn| < n). Where it moves on follows from the closed form,
+    // so a line costs a division per column it crosses instead of a step per row.
+    const int64_t sn = dn > 0 ? 1 : -1;
+    const i128 twoAbsDn = 2 * i128(std::llabs(dn));
+    int64_t i = a, column = minor;
+    while (i < b) {
+      // The first step whose minor lies beyond this column, k columns from n0:
+      // for dn > 0, minor >= n0 + k from i >= (2k - 1) n / (2 dn) on;
+      // for dn < 0, minor <= n0 - k from i > (2k - 1) n / (2 |dn|) on.
+      const int64_t k = sn > 0 ? column + 1 - n0 : n0 - column + 1;
+      const i128 num2 = i128(2 * k - 1) * n;
+      const i128 next128 = sn > 0 ? CeilDiv(num2, twoAbsDn) : FloorDiv(num2, twoAbsDn) + 1;
+      const int64_t next = next128 < b ? int64_t(next128) : b;
+      const int64_t first = m0 + s * i, last = m0 + s * (next - 1);
+      PenRun(column, std::min(first, last), std::max(first, last), penRgb);
+      i = next;
+      column += sn;
     }
-    const int64_t last = m0 + s * (b - 1);
-    PenRun(runMinor, std::min(runStart, last), std::max(runStart, last), penRgb);
     return;
   }
   if (Pen.Style == psSolid && FGathering) {
@@ -533,6 +574,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const QString& s) {
   const TRect cell{Saturate32(x), Saturate32(y), Saturate32(x + w), Saturate32(y + h)};
   if (!IsEmpty(Intersect(cell, FClip))) {
     FlushRuns();
+    ClearPending();
     QPainter p(&FImage);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -563,6 +605,7 @@ void TCanvas::Draw(int32_t x, int32_t y, const QImage& src) {
   const int64_t y2 = std::min<int64_t>(int64_t(y) + img.height(), FClip.Bottom);
   if (x1 >= x2 || y1 >= y2) return;
   FlushRuns();
+  ClearPending();
   uchar* bits = FImage.bits();
   const qsizetype bpl = FImage.bytesPerLine();
   for (int64_t row = y1; row < y2; ++row) {

@@ -49,6 +49,14 @@ class TCanvas {
   // Draws onto `image`; its pixel (0, 0) is the logical point `origin`. The image must outlive the
   // canvas; one not in a 32-bit RGB format is converted to QImage::Format_RGB32 in place.
   explicit TCanvas(QImage& image, QPoint origin = QPoint(0, 0));
+  // The same, on an image to be cleared to `background` first. The clearing is put off until
+  // something is drawn, so that a fill over whole rows of the image, the usual first step of a
+  // paint, takes the place of clearing those rows instead of following it: the picture is the one
+  // of clearing first, with each pixel written once. What is left to clear is cleared at the end.
+  TCanvas(QImage& image, QPoint origin, TColor background);
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
 
   TPen Pen;      // starts solid, black, 1 px
   TBrush Brush;  // starts white
@@ -84,6 +92,10 @@ class TCanvas {
 
  private:
   void FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t rgb);
+  // The image's rows [first, beyond), counted from its top, whole, in rgb.
+  void FillRows(int64_t first, int64_t beyond, uint32_t rgb);
+  // Clears the image to the background it was made with, if that is still put off.
+  void ClearPending();
   void ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   void WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width);
   void DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
@@ -101,6 +113,8 @@ class TCanvas {
   QPoint FOrigin;
   TRect FImageRect;  // logical rectangle of the whole image
   TRect FClip;       // logical rectangle drawing may touch, inside FImageRect
+  bool FClearPending = false;
+  uint32_t FClearRgb = 0;
   int64_t FPenX = 0, FPenY = 0;
   // Half-heights of a pen's round disk per column offset, for the width they were built for.
   std::vector<int64_t> FDiskHalf;

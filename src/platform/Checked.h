@@ -73,6 +73,20 @@ inline double ToDouble(long double v) {
   return d;
 }
 
+// v rounded to an integer, halves to even: what nearbyintl gives in the default rounding mode, which
+// this program never leaves. The FPU's own rounding does it in one instruction; nearbyintl saves and
+// restores the FPU's environment around it, which costs more than all the rest of a conversion and
+// shows in paints that convert hundreds of values. Only the sticky inexact flag differs, and nothing
+// here reads the flags.
+inline long double RoundToNearestEven(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm("frndint" : "+t"(v));
+  return v;
+#else
+  return nearbyintl(v);
+#endif
+}
+
 // Truncation toward zero to a 64-bit integer; beyond that range the conversion is invalid.
 inline int64_t TruncToInt64(long double v) {
   CheckFloat(v);
@@ -85,7 +99,7 @@ inline int64_t TruncToInt64(long double v) {
 // Round to nearest, ties to even (the default rounding mode), to a 64-bit integer.
 inline int64_t RoundEvenToInt64(long double v) {
   CheckFloat(v);
-  long double t = nearbyintl(v);
+  long double t = RoundToNearestEven(v);
   if (t < -9223372036854775808.0L || t >= 9223372036854775808.0L) [[unlikely]]
     RaiseInvalidOp();
   return static_cast<int64_t>(t);

@@ -67,8 +67,7 @@ void TFlickerFreePaintBox::SetParentColor(bool AParentColor) {
 bool TFlickerFreePaintBox::PaintTo(QImage& img, QPoint logicalOrigin) {
   if (!FOnFFPaint) return false;
   const TColor color = Color();
-  img.fill(ColorToQColor(color));
-  TCanvas canvas(img, logicalOrigin);
+  TCanvas canvas(img, logicalOrigin, color);  // cleared to the box's colour where nothing covers it
   canvas.Pen = TPen{};  // solid, black, 1 px
   canvas.Brush.Color = color;
   canvas.Font = font();

@@ -265,26 +265,15 @@ class TChannelPainter {
   }
 
   // When y rises (or falls) with the code, the lowest and highest y belong to the smallest and
-  // largest code, so the column is reduced on the bytes themselves, many at a time.
+  // largest code, so the column is reduced on the bytes themselves, many at a time, where they lie.
   TColumn ScanCodes(int64_t a, int64_t b) const {
-    constexpr int64_t kChunk = 2048;
-    alignas(16) uint8_t buf[kChunk];
     uint8_t cMin = 255, cMax = 0, cFirst = 0, cLast = 0;
-    for (int64_t c0 = a; c0 < b; c0 += kChunk) {
-      const int64_t n = std::min(kChunk, b - c0);
-      int64_t k = 0;
-      for (; k + 8 <= n; k += 8) {
-        const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(c0 + k));
-        std::memcpy(buf + k, &eight, 8);
-      }
-      for (; k < n; ++k) buf[k] = FData.GetAsByte(FOffset + static_cast<uint32_t>(c0 + k));
-      uint8_t lo, hi;
-      MinMaxBytes(buf, n, lo, hi);
-      if (c0 == a) cFirst = buf[0];
-      cMin = std::min(cMin, lo);
-      cMax = std::max(cMax, hi);
-      cLast = buf[n - 1];
-    }
+    FData.ScanBytes(FOffset + static_cast<uint32_t>(a), static_cast<uint32_t>(b - a),
+                    [&](const uint8_t* bytes, uint32_t n) {
+                      MinMaxBytes(bytes, n, cMin, cMax);
+                      cFirst = bytes[0];
+                      cLast = bytes[n - 1];
+                    });
     TColumn c;
     c.yFirst = FY[cFirst];
     c.yLast = FY[cLast];

@@ -47,6 +47,21 @@ class TMemoryMappedFile : public TGenericFile {
   int64_t GetAsInt64(uint32_t Offset) const { return Read<int64_t>(Offset); }
   uint64_t GetAsUINT64(uint32_t Offset) const { return Read<uint64_t>(Offset); }
 
+  // Hands the Count bytes from Offset on to scan(const uint8_t* bytes, uint32_t Count) where they
+  // lie in the mapping, then checks them as a read does: for scans of many bytes, which would
+  // otherwise pay the checks per load. Bytes not all in the file raise the read-past-end error
+  // before scan runs. scan must not keep the pointer.
+  template <class F>
+  void ScanBytes(uint32_t Offset, uint32_t Count, F&& scan) const {
+    uint32_t end;
+    if (__builtin_add_overflow(Offset, Count, &end)) [[unlikely]]
+      RaiseIntOverflow();
+    if (end > FRegion.Length()) [[unlikely]]
+      RaiseReadBeyondEnd(Offset, Count);
+    scan(static_cast<const uint8_t*>(FRegion.Base() + Offset), Count);
+    CheckIntact();
+  }
+
  protected:
   // The typed read without its damage check: bounds-checked, and the load really happens here, even
   // when the caller drops the value (the empty statement takes the loaded register). A caller that
