@@ -163,7 +163,8 @@ void TCanvas::FillRows(int64_t first, int64_t beyond, uint32_t rgb) {
     FillPixels(reinterpret_cast<uint32_t*>(bits + first * bpl), (beyond - first) * width, rgb);
     return;
   }
-  for (int64_t y = first; y < beyond; ++y) FillPixels(reinterpret_cast<uint32_t*>(bits + y * bpl), width, rgb);
+  for (int64_t y = first; y < beyond; ++y)
+    FillPixels(reinterpret_cast<uint32_t*>(bits + y * bpl), width, rgb);
 }
 
 void TCanvas::SetClipRect(const TRect& r) {

@@ -67,7 +67,8 @@ void TFlickerFreePaintBox::SetParentColor(bool AParentColor) {
 bool TFlickerFreePaintBox::PaintTo(QImage& img, QPoint logicalOrigin) {
   if (!FOnFFPaint) return false;
   const TColor color = Color();
-  TCanvas canvas(img, logicalOrigin, color);  // cleared to the box's colour where nothing covers it
+  // Cleared to the box's colour where the paint covers nothing.
+  TCanvas canvas(img, logicalOrigin, color);
   canvas.Pen = TPen{};  // solid, black, 1 px
   canvas.Brush.Color = color;
   canvas.Font = font();

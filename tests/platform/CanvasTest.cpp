@@ -144,26 +144,30 @@ TEST(CanvasTest, ThinLinesFollowTheClosedFormAndLeaveOutTheEndPixel) {
                                   {10, 10, 6, 12},
                                   {3, 3, 4, 7},
                                   {20, 20, 18, 12}};
-  for (int width : {0, 1}) {
-    for (const TSeg& s : segs) {
-      SCOPED_TRACE(::testing::Message()
-                   << "width " << width << " " << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
-      QImage img = Paper(32, 32);
-      TCanvas c(img);
-      c.Pen.Width = width;
-      c.Pen.Color = clRed;
-      c.MoveTo(s.x0, s.y0);
-      c.LineTo(s.x1, s.y1);
-      EXPECT_EQ(c.PenPos(), QPoint(s.x1, s.y1));
-      std::set<std::pair<long long, long long>> want;
-      for (auto p : ThinSteps(s.x0, s.y0, s.x1, s.y1)) want.insert(p);
-      EXPECT_EQ(want.size(), size_t(std::max(std::abs(s.x1 - s.x0), std::abs(s.y1 - s.y0))));
-      EXPECT_TRUE(want.count({s.x0, s.y0}));
-      EXPECT_FALSE(want.count({s.x1, s.y1}));
-      for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) ASSERT_EQ(Px(img, x, y), want.count({x, y}) ? ToRgb(clRed) : kPaperRgb);
+  for (bool gathered : {false, true})
+    for (int width : {0, 1}) {
+      for (const TSeg& s : segs) {
+        SCOPED_TRACE(::testing::Message() << (gathered ? "gathered, " : "") << "width " << width << " "
+                                          << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
+        QImage img = Paper(32, 32);
+        TCanvas c(img);
+        c.Pen.Width = width;
+        c.Pen.Color = clRed;
+        if (gathered) c.BeginRuns();
+        c.MoveTo(s.x0, s.y0);
+        c.LineTo(s.x1, s.y1);
+        if (gathered) c.EndRuns();
+        EXPECT_EQ(c.PenPos(), QPoint(s.x1, s.y1));
+        std::set<std::pair<long long, long long>> want;
+        for (auto p : ThinSteps(s.x0, s.y0, s.x1, s.y1)) want.insert(p);
+        EXPECT_EQ(want.size(), size_t(std::max(std::abs(s.x1 - s.x0), std::abs(s.y1 - s.y0))));
+        EXPECT_TRUE(want.count({s.x0, s.y0}));
+        EXPECT_FALSE(want.count({s.x1, s.y1}));
+        for (int y = 0; y < 32; ++y)
+          for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(Px(img, x, y), want.count({x, y}) ? ToRgb(clRed) : kPaperRgb);
+      }
     }
-  }
 }
 
 TEST(CanvasTest, LineToTheSamePointDrawsNothing) {
@@ -243,46 +247,51 @@ TEST(CanvasTest, HugeLinesCrossingTheImageMatchTheirClosedForm) {
                                   {2000000000, 1000000003, -2000000000, -1000000000},
                                   {-2000000000, 5, 2000000000, 7},
                                   {3, -2147483647, 5, 2147483647},
-                                  {-2147483647, 2147483647, 2147483647, -2147483647}};
+                                  {-2147483647, 2147483647, 2147483647, -2147483647},
+                                  {-1000000007, -2100000000, 1000000000, 2100000000}};
   const QPoint origins[] = {QPoint(-20, -10), QPoint(0, 0), QPoint(1000000, 500000)};
   for (const TSeg& s : segs) {
     for (QPoint o : origins) {
-      for (int width : {1, 3, 6}) {
-        SCOPED_TRACE(::testing::Message() << "width " << width << " origin " << o.x() << "," << o.y()
-                                          << " seg " << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
-        QImage img = Paper(40, 30);
-        TCanvas c(img, o);
-        c.Pen.Width = width;
-        c.Pen.Color = clRed;
-        c.MoveTo(s.x0, s.y0);
-        c.LineTo(s.x1, s.y1);
-        for (int y = 0; y < 30; ++y)
-          for (int x = 0; x < 40; ++x) {
-            const long long px = o.x() + x, py = o.y() + y;
-            bool want;
-            if (width <= 1) {
-              // The step whose major coordinate is this pixel's, by the closed form.
-              const long long dx = (long long)s.x1 - s.x0, dy = (long long)s.y1 - s.y0;
-              const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-              const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
-              const long long i =
-                  xMajor ? (dx > 0 ? px - s.x0 : s.x0 - px) : (dy > 0 ? py - s.y0 : s.y0 - py);
-              want = false;
-              if (i >= 0 && i < n) {
-                const long long dn = xMajor ? dy : dx;
-                const __int128 num = 2 * __int128(i) * dn + n;
-                __int128 q = num / (2 * n);
-                if (num % (2 * n) != 0 && num < 0) --q;
-                const long long minor = (xMajor ? s.y0 : s.x0) + (long long)q;
-                want = minor == (xMajor ? py : px);
+      for (int width : {1, 3, 6})
+        for (bool gathered : {false, true}) {
+          SCOPED_TRACE(::testing::Message()
+                       << (gathered ? "gathered, " : "") << "width " << width << " origin " << o.x() << ","
+                       << o.y() << " seg " << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
+          QImage img = Paper(40, 30);
+          TCanvas c(img, o);
+          c.Pen.Width = width;
+          c.Pen.Color = clRed;
+          if (gathered) c.BeginRuns();
+          c.MoveTo(s.x0, s.y0);
+          c.LineTo(s.x1, s.y1);
+          if (gathered) c.EndRuns();
+          for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+              const long long px = o.x() + x, py = o.y() + y;
+              bool want;
+              if (width <= 1) {
+                // The step whose major coordinate is this pixel's, by the closed form.
+                const long long dx = (long long)s.x1 - s.x0, dy = (long long)s.y1 - s.y0;
+                const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+                const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
+                const long long i =
+                    xMajor ? (dx > 0 ? px - s.x0 : s.x0 - px) : (dy > 0 ? py - s.y0 : s.y0 - py);
+                want = false;
+                if (i >= 0 && i < n) {
+                  const long long dn = xMajor ? dy : dx;
+                  const __int128 num = 2 * __int128(i) * dn + n;
+                  __int128 q = num / (2 * n);
+                  if (num % (2 * n) != 0 && num < 0) --q;
+                  const long long minor = (xMajor ? s.y0 : s.x0) + (long long)q;
+                  want = minor == (xMajor ? py : px);
+                }
+              } else {
+                // Near these lines the cross products stay far below 2^62: exact in 128 bits.
+                want = InCapsule(px, py, s.x0, s.y0, s.x1, s.y1, width);
               }
-            } else {
-              // Near these lines the cross products stay far below 2^62: exact in 128 bits.
-              want = InCapsule(px, py, s.x0, s.y0, s.x1, s.y1, width);
+              ASSERT_EQ(Px(img, x, y), want ? ToRgb(clRed) : kPaperRgb) << x << "," << y;
             }
-            ASSERT_EQ(Px(img, x, y), want ? ToRgb(clRed) : kPaperRgb) << x << "," << y;
-          }
-      }
+        }
     }
   }
 }
@@ -418,7 +427,7 @@ namespace {
 
 // One step of a drawing: a pen change, a line, a fill, a text, or a clip change.
 struct TStep {
-  enum { Line, Pen, Fill, Clip } Kind;
+  enum { Line, Pen, Fill, Clip, Text } Kind;
   int a = 0, b = 0, c = 0, d = 0;
   TPenStyle Style = psSolid;
   TColor Color = clBlack;
@@ -468,6 +477,10 @@ void Replay(TCanvas& c, const std::vector<TStep>& steps) {
         break;
       case TStep::Clip:
         c.SetClipRect(TRect{s.a, s.b, s.c, s.d});
+        break;
+      case TStep::Text:
+        c.Brush.Color = s.Color;
+        c.TextOut(s.a, s.b, QStringLiteral("Kv 1.5"));
         break;
     }
   }
@@ -519,6 +532,56 @@ TEST(CanvasTest, GatheredRunsGiveThePictureOfLinesDrawnAtOnce) {
       EXPECT_EQ(differ, 0) << "origin " << origin.x() << "," << origin.y();
       // The case draws something, so the comparison means something.
       EXPECT_NE(direct, Paper(200, 130));
+    }
+  }
+}
+
+// A canvas made to clear its image first gives the picture of an image cleared before the canvas,
+// whatever comes first: a fill of whole rows (which takes the clearing's place there), a fill of
+// part of a row, a fill under a narrower clip, lines, text, or nothing at all; on an image whose rows
+// lie end to end and on one whose rows are padded.
+TEST(CanvasTest, ClearingFirstGivesThePictureOfAClearedImage) {
+  constexpr TColor kBox = RGB(9, 80, 200);
+  const TRunsCase cases[] = {
+      {"nothing drawn", {}},
+      {"whole rows in the middle, then lines",
+       Join({{{TStep::Fill, -50, 30, 400, 70, psSolid, clBlack}}, RandomLines(12, 80, 1, clYellow)})},
+      {"whole rows from the top", {{TStep::Fill, -50, -20, 400, 50, psSolid, clNavy}}},
+      {"whole rows past the bottom", {{TStep::Fill, 0, 100, 1000, 900, psSolid, clNavy}}},
+      {"every row", {{TStep::Fill, -1000, -1000, 1000, 1000, psSolid, clMaroon}}},
+      {"part of the rows' width", {{TStep::Fill, 20, 10, 150, 60, psSolid, clNavy}}},
+      {"whole rows under a narrower clip",
+       {{TStep::Clip, 10, 0, 120, 130}, {TStep::Fill, -50, 5, 400, 90, psSolid, clNavy}}},
+      {"a line first, then whole rows",
+       {{TStep::Pen, 3, 0, 0, 0, psSolid, clLime},
+        {TStep::Line, 0, 0, 190, 120},
+        {TStep::Fill, -50, 40, 400, 60, psSolid, clNavy}}},
+      {"dashed grid lines", {{TStep::Pen, 1, 0, 0, 0, psDash, clGray}, {TStep::Line, -5, 64, 260, 64}}},
+      {"text first", {{TStep::Text, 30, 40, 0, 0, psSolid, clWhite}}},
+      {"a fill outside the image", {{TStep::Fill, 500, 500, 600, 600, psSolid, clNavy}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (QPoint origin : {QPoint(0, 0), QPoint(17, -9)}) {
+      for (int padding : {0, 3}) {
+        const int w = 200, h = 130, bpl = (w + padding) * 4;
+        std::vector<uchar> before(size_t(bpl) * h, 0x5A), deferred(size_t(bpl) * h, 0x5A);
+        QImage first(before.data(), w, h, bpl, QImage::Format_RGB32);
+        QImage later(deferred.data(), w, h, bpl, QImage::Format_RGB32);
+        first.fill(ToRgb(kBox));
+        {
+          TCanvas canvas(first, origin);
+          Replay(canvas, c.Steps);
+        }
+        {
+          TCanvas canvas(later, origin, kBox);
+          Replay(canvas, c.Steps);
+        }
+        EXPECT_EQ(later, first) << "origin " << origin.x() << "," << origin.y() << " padding " << padding;
+        // The padding beside the rows is not the image's and stays as it was.
+        for (int y = 0; y < h && padding > 0; ++y)
+          ASSERT_EQ(deferred[size_t(y) * bpl + size_t(w) * 4], 0x5A) << "row " << y;
+      }
     }
   }
 }
