@@ -489,15 +489,15 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 // The largest k >= 0 with 4 * (u^2 + k^2) <= width^2: how far a pen's disk reaches up and down in
 // the column u pixels from its centre. |u| must not exceed width / 2.
 int64_t TCanvas::DiskHalfHeight(int64_t u, int width) {
-  const u128 w2 = u128(width) * u128(width);
   u = std::llabs(u);
+  if (width == FDiskWidth) [[likely]]
+    return FDiskHalf[size_t(u)];
+  const u128 w2 = u128(width) * u128(width);
   if (width > kMaxTabledWidth) return int64_t(ISqrt((w2 - 4 * u128(u) * u128(u)) / 4));
-  if (FDiskWidth != width) {
-    FDiskHalf.assign(size_t(width / 2) + 1, 0);
-    for (int64_t k = 0; k <= width / 2; ++k)
-      FDiskHalf[size_t(k)] = int64_t(ISqrt((w2 - 4 * u128(k) * u128(k)) / 4));
-    FDiskWidth = width;
-  }
+  FDiskHalf.assign(size_t(width / 2) + 1, 0);
+  for (int64_t k = 0; k <= width / 2; ++k)
+    FDiskHalf[size_t(k)] = int64_t(ISqrt((w2 - 4 * u128(k) * u128(k)) / 4));
+  FDiskWidth = width;
   return FDiskHalf[size_t(u)];
 }
 
@@ -515,16 +515,28 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
   if (colLo > colHi) return;
   if (std::max(y0, y1) + reach < FClip.Top || std::min(y0, y1) - reach >= FClip.Bottom) return;
 
+  const uint32_t rgb = PenRgb();
+  if (dx == 0) {
+    // Upright: within the reach, each column's two end disks and the band between them make one
+    // run, from the lower end less the disk's half-height there to the upper end plus it.
+    const int64_t top = std::min(y0, y1), bottom = std::max(y0, y1);
+    for (int64_t px = colLo; px <= colHi; ++px) {
+      const int64_t k = DiskHalfHeight(px - x0, width);
+      const int64_t lo = std::max<int64_t>(top - k, FClip.Top);
+      const int64_t hi = std::min<int64_t>(bottom + k, int64_t(FClip.Bottom) - 1);
+      if (lo <= hi) PenRun(px, lo, hi, rgb);
+    }
+    return;
+  }
+
   const i128 w2 = i128(width) * width;
   const i128 d2 = i128(dx) * dx + i128(dy) * dy;
   // The band: |cross| <= (width/2) * |d| with cross = vx*dy - vy*dx. As 2*|cross| is an integer,
   // that is 2*|cross| <= floor(sqrt(width^2 * |d|^2)) = K.
-  // Needed only for slanted segments; for a horizontal one it is width * |dx|.
-  const i128 K = dx == 0 ? 0 : dy == 0 ? i128(width) * std::llabs(dx) : i128(ISqrt(u128(w2) * u128(d2)));
+  // For a level segment it is width * |dx|.
+  const i128 K = dy == 0 ? i128(width) * std::llabs(dx) : i128(ISqrt(u128(w2) * u128(d2)));
   const int64_t adx = std::llabs(dx);
   const int64_t sdy = dx >= 0 ? dy : -dy;
-
-  const uint32_t rgb = PenRgb();
 
   for (int64_t px = colLo; px <= colHi; ++px) {
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
@@ -541,25 +553,20 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
       addRows(y1 - k, y1 + k);
     }
     const int64_t vx = px - x0;
-    if (dx == 0) {
-      // Perpendicular distance |vx|; the projection lies inside for the rows between the ends.
-      if (4 * i128(vx) * vx <= w2) addRows(std::min(y0, y1), std::max(y0, y1));
+    const i128 A = 2 * i128(vx) * sdy;
+    i128 blo = CeilDiv(A - K, 2 * i128(adx)), bhi = FloorDiv(A + K, 2 * i128(adx));
+    // Projection inside the segment: 0 <= vx*dx + vy*dy <= |d|^2.
+    const i128 P = i128(vx) * dx;
+    if (dy == 0) {
+      if (P < 0 || P > d2) blo = bhi + 1;
+    } else if (dy > 0) {
+      blo = std::max(blo, CeilDiv(-P, dy));
+      bhi = std::min(bhi, FloorDiv(d2 - P, dy));
     } else {
-      const i128 A = 2 * i128(vx) * sdy;
-      i128 blo = CeilDiv(A - K, 2 * i128(adx)), bhi = FloorDiv(A + K, 2 * i128(adx));
-      // Projection inside the segment: 0 <= vx*dx + vy*dy <= |d|^2.
-      const i128 P = i128(vx) * dx;
-      if (dy == 0) {
-        if (P < 0 || P > d2) blo = bhi + 1;
-      } else if (dy > 0) {
-        blo = std::max(blo, CeilDiv(-P, dy));
-        bhi = std::min(bhi, FloorDiv(d2 - P, dy));
-      } else {
-        blo = std::max(blo, CeilDiv(P - d2, -i128(dy)));
-        bhi = std::min(bhi, FloorDiv(P, -i128(dy)));
-      }
-      if (blo <= bhi) addRows(y0 + int64_t(blo), y0 + int64_t(bhi));
+      blo = std::max(blo, CeilDiv(P - d2, -i128(dy)));
+      bhi = std::min(bhi, FloorDiv(P, -i128(dy)));
     }
+    if (blo <= bhi) addRows(y0 + int64_t(blo), y0 + int64_t(bhi));
     lo = std::max<int64_t>(lo, FClip.Top);
     hi = std::min<int64_t>(hi, int64_t(FClip.Bottom) - 1);
     if (lo > hi) continue;

@@ -16,32 +16,38 @@
 
 namespace {
 
-// The smallest and largest of n bytes.
+// lo and hi lowered and raised to the smallest and largest of n >= 1 bytes. The bytes are reduced
+// sixteen at a time, the last sixteen overlapping the ones before (a byte counted twice changes no
+// extreme), and the sixteen lanes folded in halves; the extremes stay in registers throughout.
 void MinMaxBytes(const uint8_t* p, int64_t n, uint8_t& lo, uint8_t& hi) {
-  lo = 255;
-  hi = 0;
-  int64_t i = 0;
 #ifdef __SSE2__
   if (n >= 16) {
-    __m128i vmin = _mm_set1_epi8(static_cast<char>(0xFF)), vmax = _mm_setzero_si128();
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i vmin = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), vmax = vmin;
+    for (int64_t i = 16; i < n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::min(i, n - 16)));
       vmin = _mm_min_epu8(vmin, v);
       vmax = _mm_max_epu8(vmax, v);
     }
-    alignas(16) uint8_t mins[16], maxs[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(mins), vmin);
-    _mm_store_si128(reinterpret_cast<__m128i*>(maxs), vmax);
-    for (int k = 0; k < 16; ++k) {
-      lo = std::min(lo, mins[k]);
-      hi = std::max(hi, maxs[k]);
-    }
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 8));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 8));
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 4));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 4));
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 2));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 2));
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 1));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 1));
+    lo = std::min(lo, static_cast<uint8_t>(_mm_cvtsi128_si32(vmin)));
+    hi = std::max(hi, static_cast<uint8_t>(_mm_cvtsi128_si32(vmax)));
+    return;
   }
 #endif
-  for (; i < n; ++i) {
-    lo = std::min(lo, p[i]);
-    hi = std::max(hi, p[i]);
+  uint8_t l = lo, h = hi;
+  for (int64_t i = 0; i < n; ++i) {
+    l = std::min(l, p[i]);
+    h = std::max(h, p[i]);
   }
+  lo = l;
+  hi = h;
 }
 
 // Puts the canvas's clip back however the paint ends.
