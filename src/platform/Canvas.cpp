@@ -529,48 +529,84 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
     return;
   }
 
+  // Near the picture, which is where strokes are drawn, every product below fits 64 bits.
+  constexpr int64_t kSmall = int64_t(1) << 28;
+  const bool small = std::max({std::llabs(x0), std::llabs(y0), std::llabs(x1), std::llabs(y1)}) <= kSmall &&
+                     width <= 4096;
+  if (small)
+    SlantedColumns<int64_t>(x0, y0, x1, y1, width, colLo, colHi, rgb);
+  else
+    SlantedColumns<i128>(x0, y0, x1, y1, width, colLo, colHi, rgb);
+}
+
+namespace {
+
+// floor(a / b) and ceil(a / b) for b > 0, in the type of the operands.
+int64_t FloorBy(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return q;
+}
+int64_t CeilBy(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if (a % b != 0 && a > 0) ++q;
+  return q;
+}
+i128 FloorBy(i128 a, i128 b) {
+  return FloorDiv(a, b);
+}
+i128 CeilBy(i128 a, i128 b) {
+  return CeilDiv(a, b);
+}
+
+}  // namespace
+
+template <class I>
+void TCanvas::SlantedColumns(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width, int64_t colLo,
+                             int64_t colHi, uint32_t rgb) {
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const int64_t reach = width / 2;
   const i128 w2 = i128(width) * width;
-  const i128 d2 = i128(dx) * dx + i128(dy) * dy;
+  const I d2 = I(dx) * dx + I(dy) * dy;
   // The band: |cross| <= (width/2) * |d| with cross = vx*dy - vy*dx. As 2*|cross| is an integer,
-  // that is 2*|cross| <= floor(sqrt(width^2 * |d|^2)) = K.
-  // For a level segment it is width * |dx|.
-  const i128 K = dy == 0 ? i128(width) * std::llabs(dx) : i128(ISqrt(u128(w2) * u128(d2)));
-  const int64_t adx = std::llabs(dx);
+  // that is 2*|cross| <= floor(sqrt(width^2 * |d|^2)) = K. For a level segment it is width * |dx|.
+  const I K = dy == 0 ? I(width) * std::llabs(dx) : I(ISqrt(u128(w2) * u128(d2)));
+  const I twoAdx = 2 * I(std::llabs(dx));
   const int64_t sdy = dx >= 0 ? dy : -dy;
 
   for (int64_t px = colLo; px <= colHi; ++px) {
     int64_t lo = std::numeric_limits<int64_t>::max(), hi = std::numeric_limits<int64_t>::min();
-    auto addRows = [&](int64_t a, int64_t b) {
-      lo = std::min(lo, a);
-      hi = std::max(hi, b);
-    };
     if (std::llabs(px - x0) <= reach) {
       const int64_t k = DiskHalfHeight(px - x0, width);
-      addRows(y0 - k, y0 + k);
+      lo = y0 - k;
+      hi = y0 + k;
     }
     if (std::llabs(px - x1) <= reach) {
       const int64_t k = DiskHalfHeight(px - x1, width);
-      addRows(y1 - k, y1 + k);
+      lo = std::min(lo, y1 - k);
+      hi = std::max(hi, y1 + k);
     }
     const int64_t vx = px - x0;
-    const i128 A = 2 * i128(vx) * sdy;
-    i128 blo = CeilDiv(A - K, 2 * i128(adx)), bhi = FloorDiv(A + K, 2 * i128(adx));
+    const I A = 2 * I(vx) * sdy;
+    I blo = CeilBy(A - K, twoAdx), bhi = FloorBy(A + K, twoAdx);
     // Projection inside the segment: 0 <= vx*dx + vy*dy <= |d|^2.
-    const i128 P = i128(vx) * dx;
+    const I P = I(vx) * dx;
     if (dy == 0) {
       if (P < 0 || P > d2) blo = bhi + 1;
     } else if (dy > 0) {
-      blo = std::max(blo, CeilDiv(-P, dy));
-      bhi = std::min(bhi, FloorDiv(d2 - P, dy));
+      blo = std::max(blo, CeilBy(-P, I(dy)));
+      bhi = std::min(bhi, FloorBy(d2 - P, I(dy)));
     } else {
-      blo = std::max(blo, CeilDiv(P - d2, -i128(dy)));
-      bhi = std::min(bhi, FloorDiv(P, -i128(dy)));
+      blo = std::max(blo, CeilBy(P - d2, -I(dy)));
+      bhi = std::min(bhi, FloorBy(P, -I(dy)));
     }
-    if (blo <= bhi) addRows(y0 + int64_t(blo), y0 + int64_t(bhi));
+    if (blo <= bhi) {
+      lo = std::min(lo, y0 + int64_t(blo));
+      hi = std::max(hi, y0 + int64_t(bhi));
+    }
     lo = std::max<int64_t>(lo, FClip.Top);
     hi = std::min<int64_t>(hi, int64_t(FClip.Bottom) - 1);
-    if (lo > hi) continue;
-    PenRun(px, lo, hi, rgb);
+    if (lo <= hi) PenRun(px, lo, hi, rgb);
   }
 }
 

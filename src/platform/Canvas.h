@@ -98,6 +98,11 @@ class TCanvas {
   void ClearPending();
   void ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   void WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width);
+  // The columns colLo .. colHi of a slanted wide line, in integers of type I, wide enough for its
+  // products.
+  template <class I>
+  void SlantedColumns(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width, int64_t colLo, int64_t colHi,
+                      uint32_t rgb);
   void DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   int64_t DiskHalfHeight(int64_t u, int width);
   // The pen colour's pixel value, remembered for the last colour asked.
