@@ -136,6 +136,8 @@ TCanvas::TCanvas(QImage& image, QPoint origin) : FImage(image), FOrigin(origin) 
   FImageRect = TRect{origin.x(), origin.y(), Saturate32(int64_t(origin.x()) + FImage.width()),
                      Saturate32(int64_t(origin.y()) + FImage.height())};
   FClip = FImageRect;
+  FBits = FImage.bits();  // detached here, once
+  FBpl = FImage.bytesPerLine();
 }
 
 TCanvas::TCanvas(QImage& image, QPoint origin, TColor background) : TCanvas(image, origin) {
@@ -156,8 +158,8 @@ void TCanvas::ClearPending() {
 
 void TCanvas::FillRows(int64_t first, int64_t beyond, uint32_t rgb) {
   if (first >= beyond) return;
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
+  uchar* bits = FBits;
+  const qsizetype bpl = FBpl;
   const int64_t width = FImage.width();
   if (bpl == width * 4) {  // the rows lie end to end
     FillPixels(reinterpret_cast<uint32_t*>(bits + first * bpl), (beyond - first) * width, rgb);
@@ -197,8 +199,8 @@ void TCanvas::FillArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t 
     return;
   }
   ClearPending();
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
+  uchar* bits = FBits;
+  const qsizetype bpl = FBpl;
   for (int64_t y = y1; y < y2; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(bits + (y - FImageRect.Top) * bpl);
     FillPixels(row + (x1 - FImageRect.Left), x2 - x1, rgb);
@@ -248,8 +250,8 @@ void TCanvas::EndRuns() {
 }
 
 void TCanvas::WriteRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
-  uchar* p = FImage.bits() + (ylo - FImageRect.Top) * FImage.bytesPerLine() + (x - FImageRect.Left) * 4;
-  const qsizetype bpl = FImage.bytesPerLine();
+  const qsizetype bpl = FBpl;
+  uchar* p = FBits + (ylo - FImageRect.Top) * bpl + (x - FImageRect.Left) * 4;
   for (int64_t y = ylo; y <= yhi; ++y, p += bpl) *reinterpret_cast<uint32_t*>(p) = rgb;
 }
 
@@ -307,8 +309,8 @@ void TCanvas::FlushRuns() {
         WriteRun(FClip.Left + c, FRunLo[size_t(c)], FRunHi[size_t(c)], rgb);
     return;
   }
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
+  uchar* bits = FBits;
+  const qsizetype bpl = FBpl;
   const int32_t* los = FRunLo.data();
   const int32_t* his = FRunHi.data();
   for (int64_t y = top; y <= bottom; ++y) {
@@ -395,8 +397,8 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int64_t twoN = 2 * n, twoDn = 2 * dn;
 
   const uint32_t penRgb = PenRgb();
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
+  uchar* bits = FBits;
+  const qsizetype bpl = FBpl;
   const int64_t left = FImageRect.Left, top = FImageRect.Top;
   if (Pen.Style == psSolid && dn == 0) {
     // Straight along an axis: one run of pixels, no minor steps (minor stays n0 since n > 0).
@@ -619,15 +621,19 @@ void TCanvas::TextOut(int32_t x, int32_t y, const QString& s) {
   if (!IsEmpty(Intersect(cell, FClip))) {
     FlushRuns();
     ClearPending();
-    QPainter p(&FImage);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setClipRect(
-        QRect(FClip.Left - FImageRect.Left, FClip.Top - FImageRect.Top, FClip.Width(), FClip.Height()));
-    p.setFont(f);
-    p.setPen(QColor(Qt::black));
-    // The cell meets the image, so its offset from the image's corner is small.
-    p.drawText(QPoint(int(int64_t(x) - FImageRect.Left), int(int64_t(y) - FImageRect.Top + fm.ascent())), s);
+    {
+      QPainter p(&FImage);
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.setRenderHint(QPainter::TextAntialiasing, false);
+      p.setClipRect(
+          QRect(FClip.Left - FImageRect.Left, FClip.Top - FImageRect.Top, FClip.Width(), FClip.Height()));
+      p.setFont(f);
+      p.setPen(QColor(Qt::black));
+      // The cell meets the image, so its offset from the image's corner is small.
+      p.drawText(QPoint(int(int64_t(x) - FImageRect.Left), int(int64_t(y) - FImageRect.Top + fm.ascent())),
+                 s);
+    }
+    FBits = FImage.bits();
   }
   FPenX = Saturate32(x + w);
   FPenY = y;
@@ -650,8 +656,8 @@ void TCanvas::Draw(int32_t x, int32_t y, const QImage& src) {
   if (x1 >= x2 || y1 >= y2) return;
   FlushRuns();
   ClearPending();
-  uchar* bits = FImage.bits();
-  const qsizetype bpl = FImage.bytesPerLine();
+  uchar* bits = FBits;
+  const qsizetype bpl = FBpl;
   for (int64_t row = y1; row < y2; ++row) {
     const auto* from = reinterpret_cast<const uint32_t*>(img.constScanLine(int(row - y))) + (x1 - x);
     auto* to = reinterpret_cast<uint32_t*>(bits + (row - FImageRect.Top) * bpl) + (x1 - FImageRect.Left);

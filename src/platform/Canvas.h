@@ -118,6 +118,10 @@ class TCanvas {
   QPoint FOrigin;
   TRect FImageRect;  // logical rectangle of the whole image
   TRect FClip;       // logical rectangle drawing may touch, inside FImageRect
+  // The image's pixels. Asking the image for them checks whether it must be copied first, which
+  // costs as much as writing a short run; it is asked once, and again after a painter has had it.
+  uchar* FBits = nullptr;
+  qsizetype FBpl = 0;
   bool FClearPending = false;
   uint32_t FClearRgb = 0;
   int64_t FPenX = 0, FPenY = 0;
