@@ -8,9 +8,8 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+
+#include "RowSweep.h"
 
 // Every pixel a line touches is decided by exact integer arithmetic from the line's own end points
 // and the pixel's logical coordinates, never from where the image or the clip starts. That is what
@@ -78,26 +77,6 @@ void FillPixels(uint32_t* p, int64_t n, uint32_t v) {
   } else {
     std::fill_n(p, n, v);
   }
-}
-
-// The pixels c of row whose run [lo[c], hi[c]] holds y take v; the others stay.
-void SweepRow(uint32_t* row, const int32_t* lo, const int32_t* hi, int64_t first, int64_t last, int32_t y,
-              uint32_t v) {
-  int64_t c = first;
-#ifdef __SSE2__
-  const __m128i y4 = _mm_set1_epi32(y), v4 = _mm_set1_epi32(static_cast<int>(v));
-  for (; c + 4 <= last + 1; c += 4) {
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + c));
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + c));
-    // Outside where lo > y or y > hi.
-    const __m128i out = _mm_or_si128(_mm_cmpgt_epi32(l, y4), _mm_cmpgt_epi32(y4, h));
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + c));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + c),
-                     _mm_or_si128(_mm_and_si128(out, old), _mm_andnot_si128(out, v4)));
-  }
-#endif
-  for (; c <= last; ++c)
-    if (lo[c] <= y && y <= hi[c]) row[c] = v;
 }
 
 uint32_t Rgb(TColor c) {
@@ -255,18 +234,15 @@ void TCanvas::WriteRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
   for (int64_t y = ylo; y <= yhi; ++y, p += bpl) *reinterpret_cast<uint32_t*>(p) = rgb;
 }
 
-void TCanvas::PenRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
-  if (!FGathering) {
-    WriteRun(x, ylo, yhi, rgb);
-    return;
-  }
-  if (FAnyRun && rgb != FRunRgb) FlushRuns();
-  if (!FAnyRun) {
-    const size_t columns = size_t(std::max(0, FClip.Width()));
-    FRunLo.assign(columns, std::numeric_limits<int32_t>::max());
-    FRunHi.assign(columns, std::numeric_limits<int32_t>::min());
-    FRunRgb = rgb;
-    FAnyRun = true;
+// Every stroke column passes here: the common case, one more run of the colour being gathered,
+// is kept small enough to sit in the stroke's loop.
+[[gnu::always_inline]] inline void TCanvas::PenRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
+  if (!FAnyRun || rgb != FRunRgb) [[unlikely]] {  // a run is gathered only while gathering
+    if (!FGathering) {
+      WriteRun(x, ylo, yhi, rgb);
+      return;
+    }
+    StartRuns(rgb);
   }
   const size_t c = size_t(x - FClip.Left);
   int32_t& lo = FRunLo[c];
@@ -283,6 +259,15 @@ void TCanvas::PenRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb) {
     lo = int32_t(ylo);
     hi = int32_t(yhi);
   }
+}
+
+void TCanvas::StartRuns(uint32_t rgb) {
+  FlushRuns();
+  const size_t columns = size_t(std::max(0, FClip.Width()));
+  FRunLo.assign(columns, std::numeric_limits<int32_t>::max());
+  FRunHi.assign(columns, std::numeric_limits<int32_t>::min());
+  FRunRgb = rgb;
+  FAnyRun = true;
 }
 
 void TCanvas::FlushRuns() {
@@ -311,12 +296,13 @@ void TCanvas::FlushRuns() {
   }
   uchar* bits = FBits;
   const qsizetype bpl = FBpl;
+  static const TRowSweep sweep = FastestRowSweep();
   const int32_t* los = FRunLo.data();
   const int32_t* his = FRunHi.data();
   for (int64_t y = top; y <= bottom; ++y) {
     auto* row =
         reinterpret_cast<uint32_t*>(bits + (y - FImageRect.Top) * bpl) + (FClip.Left - FImageRect.Left);
-    SweepRow(row, los, his, first, last, int32_t(y), rgb);
+    sweep(row, los, his, first, last, int32_t(y), rgb);
   }
 }
 
@@ -490,10 +476,14 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 
 // The largest k >= 0 with 4 * (u^2 + k^2) <= width^2: how far a pen's disk reaches up and down in
 // the column u pixels from its centre. |u| must not exceed width / 2.
-int64_t TCanvas::DiskHalfHeight(int64_t u, int width) {
+[[gnu::always_inline]] inline int64_t TCanvas::DiskHalfHeight(int64_t u, int width) {
   u = std::llabs(u);
   if (width == FDiskWidth) [[likely]]
     return FDiskHalf[size_t(u)];
+  return DiskHalfHeightSlow(u, width);
+}
+
+int64_t TCanvas::DiskHalfHeightSlow(int64_t u, int width) {
   const u128 w2 = u128(width) * u128(width);
   if (width > kMaxTabledWidth) return int64_t(ISqrt((w2 - 4 * u128(u) * u128(u)) / 4));
   FDiskHalf.assign(size_t(width / 2) + 1, 0);
@@ -533,8 +523,8 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
 
   // Near the picture, which is where strokes are drawn, every product below fits 64 bits.
   constexpr int64_t kSmall = int64_t(1) << 28;
-  const bool small = std::max({std::llabs(x0), std::llabs(y0), std::llabs(x1), std::llabs(y1)}) <= kSmall &&
-                     width <= 4096;
+  const bool small =
+      std::max({std::llabs(x0), std::llabs(y0), std::llabs(x1), std::llabs(y1)}) <= kSmall && width <= 4096;
   if (small)
     SlantedColumns<int64_t>(x0, y0, x1, y1, width, colLo, colHi, rgb);
   else

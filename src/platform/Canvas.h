@@ -105,11 +105,14 @@ class TCanvas {
                       uint32_t rgb);
   void DrawSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
   int64_t DiskHalfHeight(int64_t u, int width);
+  int64_t DiskHalfHeightSlow(int64_t u, int width);  // |u|, the table not built for this width
   // The pen colour's pixel value, remembered for the last colour asked.
   uint32_t PenRgb();
   // Pixels (x, ylo .. yhi) inside the clip in the pen's colour: gathered while runs are gathered,
   // else written.
   void PenRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb);
+  // Writes what was gathered and starts gathering runs of colour rgb.
+  void StartRuns(uint32_t rgb);
   void WriteRun(int64_t x, int64_t ylo, int64_t yhi, uint32_t rgb);
   void FlushRuns();
   QFont TextFont() const;
