@@ -404,6 +404,20 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   const int period = Pen.Style == psDash ? kDashPeriod : Pen.Style == psDot ? kDotPeriod : 1;
   int phase = int(a % period);
 
+  if (dn == 0) {
+    // Dashed or dotted along an axis, as the grid's lines are: the pixels follow each other one
+    // step apart in memory, with no minor steps to take.
+    FlushRuns();  // the gaps' colour goes over what lies beneath
+    const int64_t x = xMajor ? m0 + s * a : n0, y = xMajor ? n0 : m0 + s * a;
+    auto* p = reinterpret_cast<uint32_t*>(bits + (y - top) * bpl) + (x - left);
+    const qsizetype step = xMajor ? s : s * (bpl / qsizetype(sizeof(uint32_t)));
+    for (int64_t i = a; i < b; ++i, p += step) {
+      *p = phase < on ? penRgb : gapRgb;
+      if (++phase == period) phase = 0;
+    }
+    return;
+  }
+
   if (Pen.Style == psSolid && FGathering && !xMajor) {
     // Steep: the steps of one column follow each other and make one run, and the minor coordinate
     // moves on by one column at a time (|dn| < n). Where it moves on follows from the closed form,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -181,26 +182,36 @@ TEST(CanvasTest, LineToTheSamePointDrawsNothing) {
   }
 }
 
+// The pattern counts steps from the line's start, also where the start lies outside the image, in
+// either direction along either axis and on a slant.
 TEST(CanvasTest, DashesAndDotsCountFromTheStartAndFillGapsWithTheBrush) {
   struct TCase {
     const char* name;
     TPenStyle style;
     int on, period;
   };
+  const std::vector<TSeg> segs = {{99, 1, -1, 1},  {-30, 7, 50, 7},   {3, -45, 3, 39},
+                                  {58, 39, 58, -9}, {-20, -5, 70, 31}, {41, 60, 30, -8}};
   for (const TCase& tc : {TCase{"dash", psDash, 18, 24}, TCase{"dot", psDot, 3, 6}}) {
-    SCOPED_TRACE(tc.name);
-    // Drawn right to left and clipped at its start: the pattern still counts from x = 99.
-    QImage img = Paper(60, 3);
-    TCanvas c(img);
-    c.Pen.Style = tc.style;
-    c.Pen.Color = clRed;
-    c.Brush.Color = clYellow;
-    c.MoveTo(99, 1);
-    c.LineTo(-1, 1);
-    for (int x = 0; x < 60; ++x) {
-      const int i = 99 - x;
-      ASSERT_EQ(Px(img, x, 1), i % tc.period < tc.on ? ToRgb(clRed) : ToRgb(clYellow)) << x;
-      ASSERT_EQ(Px(img, x, 0), kPaperRgb);
+    for (const TSeg& sg : segs) {
+      SCOPED_TRACE(::testing::Message() << tc.name << " " << sg.x0 << "," << sg.y0 << " -> " << sg.x1 << ","
+                                        << sg.y1);
+      QImage img = Paper(60, 40);
+      TCanvas c(img);
+      c.Pen.Style = tc.style;
+      c.Pen.Color = clRed;
+      c.Brush.Color = clYellow;
+      c.MoveTo(sg.x0, sg.y0);
+      c.LineTo(sg.x1, sg.y1);
+      std::map<std::pair<long long, long long>, QRgb> want;
+      const auto steps = ThinSteps(sg.x0, sg.y0, sg.x1, sg.y1);
+      for (size_t i = 0; i < steps.size(); ++i)
+        want[steps[i]] = int(i) % tc.period < tc.on ? ToRgb(clRed) : ToRgb(clYellow);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+          const auto it = want.find({x, y});
+          ASSERT_EQ(Px(img, x, y), it == want.end() ? kPaperRgb : it->second) << x << "," << y;
+        }
     }
   }
 }
