@@ -1,13 +1,14 @@
 // libFuzzer target: everything that opening and exporting a recording runs, without a window.
 // Each input is written to a file and goes through the reader, the extremes scan, the load report,
-// the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom and the strip's
-// labels, then through the measurements. Every input must either succeed or raise one of our errors.
+// the horizontal extent, the CSV text, a clipped paint of the plot at a deep zoom, the strip's
+// labels and the whole plot at the smallest zoom, then through the measurements. Every input must either succeed or raise one of our errors.
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,13 @@ void Run() {
   in.aMax = aMax;
   in.aScanned = aScanned;
   (void)VoltageStripLabels(in, [](const QString&) { return 13; });
+
+  // The whole plot at the smallest zoom with the thin pen, on a canvas that clears its image first:
+  // many samples to a column, scanned where they lie in the file.
+  const int32_t narrow = ZoomedWidth(tag, kZoomMin, W);
+  QImage whole(std::clamp(narrow, 1, 300), 41, QImage::Format_RGB32);
+  TCanvas all(whole, QPoint(0, 0), clGray);
+  WaveFilePaint(narrow, 41, tag, all, rf, clOlive, clTeal, clBlack, clSilver, true, 1);
 }
 
 // The measurements and their texts over the whole record, a time window around the trigger and a
