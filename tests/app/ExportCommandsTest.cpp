@@ -148,7 +148,7 @@ TEST_F(ExportCommandsTest, FailingExportStopsAtTheFirstErrorAndLeavesNoTrace) {
       SCOPED_TRACE(std::string(c.Name) + (readOnlyFolder ? ", read-only folder" : ", file size limit"));
       TTestDir dir;
       QDir().mkpath(dir.Path(QStringLiteral("ro")));
-      TfmMain& w = Start();
+      Start();
       Shown.Errors.clear();
       // Tab 0 is small and beside the others in a writable folder; tab 1 is large, in the folder or
       // beyond the size limit; tab 2 comes after the failure.
@@ -413,7 +413,7 @@ TEST_F(ExportCommandsTest, CsvWithTimeColumnFillsColumnAOfTheExports) {
       EXPECT_EQ(lines[10].startsWith(QStringLiteral("-0.0015,")), time);
       EXPECT_EQ(lines[13].startsWith(QStringLiteral("0.0015,")), time);
       EXPECT_EQ(ReadAll(CsvFileName(path)),
-                BuildCsv(*w.OpenedFiles().back()->RigolFile, TCsvOptions{.TimeColumn = time}));
+                BuildCsv(*w.OpenedFiles().back()->RigolFile, TCsvOptions{.TimeColumn = time, .Folder = {}}));
     }
   }
 }

@@ -482,8 +482,9 @@ TEST_F(OpenCloseTest, AUserSwitchRestoresTheTabsZoomWithNoFileActiveMeanwhile) {
     ExpectSelectedAndActive(s.To);
     EXPECT_EQ(W->sl->value(), positions[s.To]);
     // The slider moved while no file was active, so no plot changed its width.
-    if (positions[s.To] != before)
+    if (positions[s.To] != before) {
       EXPECT_EQ(activeAtSliderChange, std::vector<const TRigolWFMFile*>{nullptr});
+    }
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(W->OpenedFiles()[i]->PaintBox->Width(), widths[i]);
     EXPECT_EQ(W->OpenedFiles()[size_t(s.To)]->SliderPos, positions[s.To]);
   }

@@ -159,7 +159,9 @@ TEST_F(ViewTest, EveryStripTextFitsTheStrip) {
           EXPECT_LE(advance, width) << text.toStdString();
           EXPECT_EQ(m2.height(), plain.height()) << text.toStdString();
           EXPECT_EQ(used.pixelSize(), font.pixelSize());
-          if (plain.horizontalAdvance(text) <= width) EXPECT_EQ(used, font) << text.toStdString();
+          if (plain.horizontalAdvance(text) <= width) {
+            EXPECT_EQ(used, font) << text.toStdString();
+          }
         }
   // The generated texts include the longest ones.
   EXPECT_EQ(longest.size(), 16) << longest.toStdString();

@@ -520,7 +520,7 @@ TEST(CsvExport, TimeColumnHoldsEachSamplesTimeFromTheMeasuredDelay) {
     fields.timeDelayPicoseconds = c.DelayShownPs;
     fields.timeDelayOrigPicoseconds = c.DelayOrigPs;
     auto f = OpenRecording(dir, "t.wfm", BuildWfm(fields, std::vector<uint8_t>(c.N, 125), {}));
-    const QByteArray text = BuildCsv(*f, TCsvOptions{.TimeColumn = true});
+    const QByteArray text = BuildCsv(*f, TCsvOptions{.TimeColumn = true, .Folder = {}});
     QStringList expected;
     for (const char* t : c.Times) expected << QString::fromLatin1(t);
     EXPECT_EQ(TimeColumn(text), expected);
@@ -552,7 +552,7 @@ TEST(CsvExport, TimeColumnIsTheSampleClocksTimeInTheLocalesFormat) {
     SetDecimalSeparator(sep);
     const QStringList plain = QString::fromLatin1(BuildCsv(*f)).split(QStringLiteral("\r\n"));
     const QStringList timed =
-        QString::fromLatin1(BuildCsv(*f, TCsvOptions{.TimeColumn = true})).split(QStringLiteral("\r\n"));
+        QString::fromLatin1(BuildCsv(*f, TCsvOptions{.TimeColumn = true, .Folder = {}})).split(QStringLiteral("\r\n"));
     for (uint32_t j = 0; j < 3; ++j) {
       SCOPED_TRACE(j);
       const QString time = Format(QStringLiteral("%g"), {clock.TimeOf(j)});
@@ -569,7 +569,7 @@ TEST(CsvExport, TimeColumnOfAZeroRateFailsWithoutAFile) {
   fields.noDatapoints = 4;
   fields.samplingFrequency = 0.0f;
   auto f = OpenRecording(dir, "z.wfm", BuildWfm(fields, {1, 2, 3, 4}, {}));
-  EXPECT_THROW(SaveFileAsCSV(f.get(), TCsvOptions{.TimeColumn = true}), EZeroDivide);
+  EXPECT_THROW(SaveFileAsCSV(f.get(), TCsvOptions{.TimeColumn = true, .Folder = {}}), EZeroDivide);
   EXPECT_FALSE(QFileInfo::exists(dir.Path(QStringLiteral("z_.csv"))));
   // Without the time column the rate is never divided by.
   EXPECT_EQ(SaveFileAsCSV(f.get()), dir.Path(QStringLiteral("z_.csv")));

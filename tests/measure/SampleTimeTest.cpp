@@ -72,7 +72,9 @@ TEST(SampleTime, RangeBetweenTwoTimes) {
     SCOPED_TRACE(testing::Message() << c.t1 << " .. " << c.t2);
     const TSampleRange r = clock.RangeBetween(c.t1, c.t2);
     EXPECT_EQ(r.Count(), c.expected.Count());
-    if (!c.expected.Empty()) EXPECT_EQ(r, c.expected);
+    if (!c.expected.Empty()) {
+      EXPECT_EQ(r, c.expected);
+    }
   }
 }
 

@@ -160,7 +160,9 @@ TEST(TimeAxisTest, SamplesInColumns) {
     SCOPED_TRACE(testing::Message() << c.width << " " << c.from << ".." << c.to);
     const TSampleRange r = SamplesInColumns(c.width, c.n, c.from, c.to);
     EXPECT_EQ(r.Count(), c.expected.Count());
-    if (!c.expected.Empty()) EXPECT_EQ(r, c.expected);
+    if (!c.expected.Empty()) {
+      EXPECT_EQ(r, c.expected);
+    }
     // Every sample of the range is drawn in those columns.
     for (uint32_t j = r.First; j < r.Last; ++j) {
       EXPECT_GE(XOfSample(j, c.width, c.n), c.from);
