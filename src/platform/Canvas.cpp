@@ -381,6 +381,17 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   int64_t rem = int64_t(num - q * den);  // in [0, 2n)
   int64_t minor = n0 + int64_t(q);
   const int64_t twoN = 2 * n, twoDn = 2 * dn;
+  // Moves minor on to the next step's.
+  auto nextStep = [&] {
+    rem += twoDn;
+    if (rem >= twoN) {
+      rem -= twoN;
+      ++minor;
+    } else if (rem < 0) {
+      rem += twoN;
+      --minor;
+    }
+  };
 
   const uint32_t penRgb = PenRgb();
   uchar* bits = FBits;
@@ -444,14 +455,7 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     for (int64_t i = a; i < b; ++i) {
       const int64_t major = m0 + s * i;
       PenRun(major, minor, minor, penRgb);
-      rem += twoDn;
-      if (rem >= twoN) {
-        rem -= twoN;
-        ++minor;
-      } else if (rem < 0) {
-        rem += twoN;
-        --minor;
-      }
+      nextStep();
     }
     return;
   }
@@ -461,14 +465,7 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
       const int64_t major = m0 + s * i;
       const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
       reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x - left] = penRgb;
-      rem += twoDn;
-      if (rem >= twoN) {
-        rem -= twoN;
-        ++minor;
-      } else if (rem < 0) {
-        rem += twoN;
-        --minor;
-      }
+      nextStep();
     }
     return;
   }
@@ -477,14 +474,7 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t x = xMajor ? major : minor, y = xMajor ? minor : major;
     reinterpret_cast<uint32_t*>(bits + (y - top) * bpl)[x - left] = phase < on ? penRgb : gapRgb;
     if (++phase == period) phase = 0;
-    rem += twoDn;
-    if (rem >= twoN) {
-      rem -= twoN;
-      ++minor;
-    } else if (rem < 0) {
-      rem += twoN;
-      --minor;
-    }
+    nextStep();
   }
 }
 

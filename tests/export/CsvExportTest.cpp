@@ -159,7 +159,7 @@ TEST(CsvExport, CommaLocaleWritesCommasUnquoted) {
   fields.ch1 = {.written = 1, .scaleMicroVolts = 250000, .pos = 25, .attenuation = ra_10};
   fields.ch2 = {.written = 1, .scaleMicroVolts = 500000, .attenuation = ra_1};
   auto f = OpenRecording(dir, "comma.wfm", BuildWfm(fields, {100, 125}, {150, 0}));
-  TSeparatorGuard comma(QLatin1Char(','));
+  TSeparatorScope comma(QLatin1Char(','));
   const QByteArray text = BuildCsv(*f);
   EXPECT_FALSE(text.contains("\"0,")) << "numbers are never quoted";
   const QStringList lines = CsvLines(text);
@@ -185,7 +185,7 @@ TEST(CsvExport, SeparatorBeyondLatin1IsWrittenInTheSystemCodePage) {
   const QString withStops = QString::fromLatin1(BuildCsv(*f));
   ASSERT_TRUE(withStops.contains(QLatin1Char('.')));
   const QChar arabic(0x066B);
-  TSeparatorGuard guard(arabic);
+  TSeparatorScope guard(arabic);
   const QByteArray text = BuildCsv(*f);
   EXPECT_FALSE(text.contains('?'));
   EXPECT_FALSE(text.startsWith("\xEF\xBB\xBF"));
@@ -335,7 +335,7 @@ TEST(CsvExport, TheSampleTextsEqualThePerSampleFormulaForEveryCode) {
       {999999, 333333, ra_10, ra_10},
   };
   for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
-    TSeparatorGuard guard(sep);
+    TSeparatorScope guard(sep);
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << "scales " << c.scale1 << "/" << c.scale2 << " codes " << c.att1
                                       << "/" << c.att2 << " separator " << sep.toLatin1());

@@ -10,6 +10,7 @@
 
 #include "platform/Format.h"
 #include "platform/Logger.h"
+#include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "wfm/RigolWFMFile.h"
 #include "wfm/WfmWriter.h"
@@ -23,15 +24,6 @@ class TLogCapture {
 
  private:
   TLogSink FOld;
-};
-
-class TSeparatorGuard {
- public:
-  explicit TSeparatorGuard(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~TSeparatorGuard() { SetDecimalSeparator(FOld); }
-
- private:
-  QChar FOld;
 };
 
 // Writes `bytes` as `name` in `dir` and opens a reader on it.

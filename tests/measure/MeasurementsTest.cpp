@@ -13,19 +13,11 @@
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
 #include "platform/Format.h"
+#include "support/SeparatorScope.h"
 #include "wfm/WfmTestHelpers.h"
 #include "wfm/WfmWriter.h"
 
 namespace {
-
-class TSeparatorScope {
- public:
-  explicit TSeparatorScope(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
-
- private:
-  QChar FOld;
-};
 
 enum class TShape { Sine, Square, Ramp, Flat };
 

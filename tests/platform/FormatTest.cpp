@@ -14,18 +14,9 @@
 
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
+#include "support/SeparatorScope.h"
 
 namespace {
-
-// Sets the decimal separator for one scope and restores the previous one, even when a check fails.
-class TSeparatorScope {
- public:
-  explicit TSeparatorScope(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
-
- private:
-  QChar FOld;
-};
 
 struct TFormatCase {
   const char* name;

@@ -6,6 +6,7 @@
 
 #include "measure/SampleTime.h"
 #include "platform/Format.h"
+#include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "view/PlotSamples.h"
 #include "view/Readout.h"
@@ -14,15 +15,6 @@
 #include "wfm/WfmWriter.h"
 
 namespace {
-
-class TSeparatorScope {
- public:
-  explicit TSeparatorScope(QChar sep) : FOld(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
-
- private:
-  QChar FOld;
-};
 
 QStringList Labels(const TRuler& r) {
   QStringList l;

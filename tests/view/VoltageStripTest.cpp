@@ -11,20 +11,11 @@
 
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
+#include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "wfm/WfmWriter.h"
 
 namespace {
-
-// Labels read with '.' whatever the machine's locale.
-class TSeparatorScope {
- public:
-  TSeparatorScope() : FOld(DecimalSeparator()) { SetDecimalSeparator(QLatin1Char('.')); }
-  ~TSeparatorScope() { SetDecimalSeparator(FOld); }
-
- private:
-  QChar FOld;
-};
 
 // A recording of a few samples opened with the reader, and the strip's inputs over it.
 struct TStrip {
@@ -173,7 +164,7 @@ class VoltageStripLabelsTest : public ::testing::TestWithParam<TLabelCase> {};
 
 TEST_P(VoltageStripLabelsTest, TextsAndPlaces) {
   const TLabelCase& c = GetParam();
-  TSeparatorScope dot;
+  TSeparatorScope dot(QLatin1Char('.'));  // labels read with '.' whatever the locale
   TStrip s(c.fields, c.height);
   s.in.aScanned[1] = c.scanned1;
   s.in.aScanned[2] = c.scanned2;
@@ -200,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VoltageStripLabelsTest, ::testing::ValuesIn(kLab
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoltageStripTest, ErrorsPassThrough) {
-  TSeparatorScope dot;
+  TSeparatorScope dot(QLatin1Char('.'));  // labels read with '.' whatever the locale
   {
     SCOPED_TRACE("unknown probe code");
     TStrip s(Fields(1000000, 0, 0x1234), 400);
@@ -263,7 +254,7 @@ class VoltageStripPaintTest : public ::testing::Test {
     return img;
   }
   static constexpr QRgb kSilver = 0xFFC0C0C0, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
-  TSeparatorScope dot;
+  TSeparatorScope dot{QLatin1Char('.')};  // labels read with '.' whatever the locale
 };
 
 TEST_F(VoltageStripPaintTest, BackgroundLinesAndLabelCells) {
