@@ -28,6 +28,18 @@ QRgb ToRgb(TColor c) {
 
 // The pixels of a 1-px line by the closed form, step by step from its start: step i of n along the
 // major axis, the minor coordinate rounded to the nearest pixel with halves upwards.
+// The minor coordinate of step i of that line (n steps along its major axis, n > 0).
+long long ThinMinorAt(long long x0, long long y0, long long x1, long long y1, long long i) {
+  const long long dx = x1 - x0, dy = y1 - y0;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
+  const long long dn = xMajor ? dy : dx;
+  const __int128 num = 2 * __int128(i) * dn + n;
+  __int128 q = num / (2 * n);
+  if (num % (2 * n) != 0 && num < 0) --q;
+  return (xMajor ? y0 : x0) + (long long)q;
+}
+
 std::vector<std::pair<long long, long long>> ThinSteps(long long x0, long long y0, long long x1,
                                                        long long y1) {
   std::vector<std::pair<long long, long long>> out;
@@ -35,12 +47,8 @@ std::vector<std::pair<long long, long long>> ThinSteps(long long x0, long long y
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
   for (long long i = 0; i < n; ++i) {
-    const long long dn = xMajor ? dy : dx;
-    const __int128 num = 2 * __int128(i) * dn + n;
-    __int128 q = num / (2 * n);
-    if (num % (2 * n) != 0 && num < 0) --q;
     const long long major = (xMajor ? x0 : y0) + ((xMajor ? dx : dy) > 0 ? i : -i);
-    const long long minor = (xMajor ? y0 : x0) + (long long)q;
+    const long long minor = ThinMinorAt(x0, y0, x1, y1, i);
     out.push_back(xMajor ? std::make_pair(major, minor) : std::make_pair(minor, major));
   }
   return out;
@@ -61,6 +69,16 @@ bool InCapsule(long long px, long long py, long long x0, long long y0, long long
 struct TSeg {
   int x0, y0, x1, y1;
 };
+
+// s drawn in red with a pen of `width`, its pixels gathered into runs or written at once.
+void DrawRed(TCanvas& c, const TSeg& s, int width, bool gathered) {
+  c.Pen.Width = width;
+  c.Pen.Color = clRed;
+  if (gathered) c.BeginRuns();
+  c.MoveTo(s.x0, s.y0);
+  c.LineTo(s.x1, s.y1);
+  if (gathered) c.EndRuns();
+}
 
 TEST(CanvasTest, StartsWithSolidBlackOnePixelPenAndWhiteBrush) {
   QImage img = Paper(4, 4);
@@ -152,12 +170,7 @@ TEST(CanvasTest, ThinLinesFollowTheClosedFormAndLeaveOutTheEndPixel) {
                                           << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
         QImage img = Paper(32, 32);
         TCanvas c(img);
-        c.Pen.Width = width;
-        c.Pen.Color = clRed;
-        if (gathered) c.BeginRuns();
-        c.MoveTo(s.x0, s.y0);
-        c.LineTo(s.x1, s.y1);
-        if (gathered) c.EndRuns();
+        DrawRed(c, s, width, gathered);
         EXPECT_EQ(c.PenPos(), QPoint(s.x1, s.y1));
         std::set<std::pair<long long, long long>> want;
         for (auto p : ThinSteps(s.x0, s.y0, s.x1, s.y1)) want.insert(p);
@@ -190,12 +203,12 @@ TEST(CanvasTest, DashesAndDotsCountFromTheStartAndFillGapsWithTheBrush) {
     TPenStyle style;
     int on, period;
   };
-  const std::vector<TSeg> segs = {{99, 1, -1, 1},  {-30, 7, 50, 7},   {3, -45, 3, 39},
+  const std::vector<TSeg> segs = {{99, 1, -1, 1},   {-30, 7, 50, 7},   {3, -45, 3, 39},
                                   {58, 39, 58, -9}, {-20, -5, 70, 31}, {41, 60, 30, -8}};
   for (const TCase& tc : {TCase{"dash", psDash, 18, 24}, TCase{"dot", psDot, 3, 6}}) {
     for (const TSeg& sg : segs) {
-      SCOPED_TRACE(::testing::Message() << tc.name << " " << sg.x0 << "," << sg.y0 << " -> " << sg.x1 << ","
-                                        << sg.y1);
+      SCOPED_TRACE(::testing::Message()
+                   << tc.name << " " << sg.x0 << "," << sg.y0 << " -> " << sg.x1 << "," << sg.y1);
       QImage img = Paper(60, 40);
       TCanvas c(img);
       c.Pen.Style = tc.style;
@@ -275,12 +288,7 @@ TEST(CanvasTest, HugeLinesCrossingTheImageMatchTheirClosedForm) {
                        << o.y() << " seg " << s.x0 << "," << s.y0 << " -> " << s.x1 << "," << s.y1);
           QImage img = Paper(40, 30);
           TCanvas c(img, o);
-          c.Pen.Width = width;
-          c.Pen.Color = clRed;
-          if (gathered) c.BeginRuns();
-          c.MoveTo(s.x0, s.y0);
-          c.LineTo(s.x1, s.y1);
-          if (gathered) c.EndRuns();
+          DrawRed(c, s, width, gathered);
           for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) {
               const long long px = o.x() + x, py = o.y() + y;
@@ -292,15 +300,7 @@ TEST(CanvasTest, HugeLinesCrossingTheImageMatchTheirClosedForm) {
                 const long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
                 const long long i =
                     xMajor ? (dx > 0 ? px - s.x0 : s.x0 - px) : (dy > 0 ? py - s.y0 : s.y0 - py);
-                want = false;
-                if (i >= 0 && i < n) {
-                  const long long dn = xMajor ? dy : dx;
-                  const __int128 num = 2 * __int128(i) * dn + n;
-                  __int128 q = num / (2 * n);
-                  if (num % (2 * n) != 0 && num < 0) --q;
-                  const long long minor = (xMajor ? s.y0 : s.x0) + (long long)q;
-                  want = minor == (xMajor ? py : px);
-                }
+                want = i >= 0 && i < n && ThinMinorAt(s.x0, s.y0, s.x1, s.y1, i) == (xMajor ? py : px);
               } else {
                 // Near these lines the cross products stay far below 2^62: exact in 128 bits.
                 want = InCapsule(px, py, s.x0, s.y0, s.x1, s.y1, width);
