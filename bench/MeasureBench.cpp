@@ -23,12 +23,8 @@ using bench::kSamples;
 using bench::kViewHeight;
 using bench::kViewWidth;
 
-bench::TTwoChannelRecording& Recording() {
-  return bench::TwoChannelRecording();
-}
-
 void BM_MeasureChannel(benchmark::State& state) {
-  bench::TTwoChannelRecording& rec = Recording();
+  bench::TTwoChannelRecording& rec = bench::TwoChannelRecording();
   const TRigolChNum ch(int(state.range(0)));
   for (auto _ : state) {
     const TMeasurements m = MeasureChannel(rec.file, ch, {0, kSamples});
@@ -38,7 +34,7 @@ void BM_MeasureChannel(benchmark::State& state) {
 }
 
 void BM_RepaintAndMeasureVisible(benchmark::State& state) {
-  bench::TTwoChannelRecording& rec = Recording();
+  bench::TTwoChannelRecording& rec = bench::TwoChannelRecording();
   const int zoom = int(state.range(0));
   const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);
   const int visible = std::min(width, kViewWidth);
@@ -46,9 +42,9 @@ void BM_RepaintAndMeasureVisible(benchmark::State& state) {
   const TSampleRange range = SamplesInColumns(width, kSamples, left, left + visible);
   QImage img(visible, kViewHeight, QImage::Format_RGB32);
   for (auto _ : state) {
-    img.fill(Qt::white);
     {
-      TCanvas canvas(img, QPoint(left, 0));
+      // Cleared to the paint box's colour first, as the box does before every paint.
+      TCanvas canvas(img, QPoint(left, 0), clWhite);
       WaveFilePaint(width, kViewHeight, rec.tag, canvas, rec.file, clYellow, clAqua, clBlack, clGray, true,
                     1);
     }
@@ -59,10 +55,6 @@ void BM_RepaintAndMeasureVisible(benchmark::State& state) {
   state.counters["visible_samples"] = range.Count();
 }
 
-double Fastest(const std::vector<double>& v) {
-  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-}
-
 }  // namespace
 
 BENCHMARK(BM_MeasureChannel)
@@ -71,7 +63,7 @@ BENCHMARK(BM_MeasureChannel)
     ->Args({2})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest);
+    ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_RepaintAndMeasureVisible)
     ->ArgNames({"zoom"})
     ->Args({10})
@@ -80,4 +72,4 @@ BENCHMARK(BM_RepaintAndMeasureVisible)
     ->Args({4000})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
-    ->ComputeStatistics("min", Fastest);
+    ->ComputeStatistics("min", bench::Fastest);

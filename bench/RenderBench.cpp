@@ -70,19 +70,14 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-using bench::kSamples;
 using bench::kViewHeight;
 using bench::kViewWidth;
-
-bench::TTwoChannelRecording& Recording() {
-  return bench::TwoChannelRecording();
-}
 
 using TPaintFn = void (*)(int32_t, int32_t, int32_t, TCanvas&, const TRigolWFMFile&, TColor, TColor, TColor,
                           TColor, bool, int);
 
 void RunPaint(benchmark::State& state, TPaintFn paint) {
-  bench::TTwoChannelRecording& rec = Recording();
+  bench::TTwoChannelRecording& rec = bench::TwoChannelRecording();
   const int zoom = int(state.range(0));
   const int lineWidth = int(state.range(1));
   const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);
@@ -117,22 +112,16 @@ void BM_NaiveWavePlot(benchmark::State& state) {
 
 }  // namespace
 
-// The machine may be shared: besides mean and median, the fastest repetition shows the cost of a
-// paint that nothing else disturbed.
-double Fastest(const std::vector<double>& v) {
-  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-}
-
 BENCHMARK(BM_WavePlot)
     ->ArgNames({"zoom", "pen"})
     ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
-    ->ComputeStatistics("min", Fastest);
+    ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_NaiveWavePlot)
     ->ArgNames({"zoom", "pen"})
     ->Args({100, 1})
     ->Args({100, 3})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
-    ->ComputeStatistics("min", Fastest);
+    ->ComputeStatistics("min", bench::Fastest);

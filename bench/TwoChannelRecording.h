@@ -1,11 +1,13 @@
 #pragma once
-// The recording the render and measurement benchmarks share: 1,048,576 samples per channel, a sine
-// of 37 periods on channel 1 and noise on channel 2 (0.5 V/div), 20 ms/div at 1 MSa/s, written once
-// to a temporary file and opened with the reader.
+// What the render and measurement benchmarks share: the recording, 1,048,576 samples per channel, a
+// sine of 37 periods on channel 1 and noise on channel 2 (0.5 V/div), 20 ms/div at 1 MSa/s, written
+// once to a temporary file and opened with the reader; and the statistic of the fastest repetition.
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "wfm/RigolWFMFile.h"
 #include "wfm/WfmWriter.h"
@@ -44,6 +46,12 @@ struct TTwoChannelRecording {
 inline TTwoChannelRecording& TwoChannelRecording() {
   static TTwoChannelRecording r;
   return r;
+}
+
+// The machine may be shared: besides mean and median, the fastest repetition shows the cost of a
+// run that nothing else disturbed.
+inline double Fastest(const std::vector<double>& v) {
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
 }  // namespace bench

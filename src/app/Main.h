@@ -326,7 +326,6 @@ class TfmMain : public QMainWindow {
  public:
   // ===== end of MainNavigate.cpp block =====
 
- public:
   // ===== Time axis, cursors and measurements (MainMeasure.cpp) =====
   // View menu check items, off at first start; each one's state is written under "View" once the
   // user has changed it and restored at the next start.
