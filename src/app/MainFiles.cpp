@@ -2,6 +2,8 @@
 //
 // The list of open files and the pages of the tab widget always have the same length and order: the
 // holder of the tab at index i is item i of FOpenedFiles. Both commands keep it so.
+#include <sys/stat.h>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include "Main.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
+#include "platform/FileNames.h"
 #include "view/Extent.h"
 #include "view/RefHolder.h"
 
@@ -28,8 +31,13 @@ QStringList DroppedFiles(const QMimeData* Data) {
   if (!Data || !Data->hasUrls()) return names;
   for (const QUrl& url : Data->urls()) {
     if (!url.isLocalFile()) continue;
-    const QFileInfo info(url.toLocalFile());
-    if (!info.isDir()) names << info.absoluteFilePath();
+    // The URL's path carries the name's bytes percent-encoded; toLocalFile() would read them as
+    // UTF-8 and lose the others.
+    const QString name =
+        AbsoluteFileName(DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+    struct stat st {};
+    if (::stat(EncodeFileName(name).constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    names << name;
   }
   return names;
 }
@@ -105,7 +113,7 @@ void TfmMain::OpenRigolFiles(const QStringList& Names) {
   for (qsizetype I = 0; I < count; ++I) {
     const bool IsLast = I == count - 1;
     try {
-      OpenRigolFile(Names[I], IsLast);
+      OpenRigolFile(RecoverLossyFileName(Names[I]), IsLast);
     } catch (const Exception& e) {
       ShowMessage(QStringLiteral("Exception Loading ") + Names[I] + QLatin1Char('\r') + e.Message());
     }
@@ -166,7 +174,7 @@ void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
 
 QStringList TfmMain::CommandLineFiles(const QStringList& Arguments) {
   QStringList names;
-  for (qsizetype i = 1; i < Arguments.size(); ++i) names << QFileInfo(Arguments[i]).absoluteFilePath();
+  for (qsizetype i = 1; i < Arguments.size(); ++i) names << AbsoluteFileName(Arguments[i]);
   return names;
 }
 

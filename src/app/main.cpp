@@ -6,8 +6,11 @@
 //
 // As a viewer on Linux is expected to, Kurvix opens the files named on its command line (the
 // toolkit takes its own options) as if they had been chosen in the open dialog.
-#include <QFileInfo>
+#include <unistd.h>
+
 #include <QMetaObject>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "About.h"
@@ -15,14 +18,49 @@
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
 #include "platform/Application.h"
+#include "platform/FileNames.h"
+#include "platform/SafeWrite.h"
+
+namespace {
+
+bool Set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+[[noreturn]] void NoDisplay(const char* program) {
+  std::fprintf(stderr,
+               "%s: there is no display to show the window on; --export, --info and --measure work "
+               "without one (see --help).\n",
+               program);
+  std::fflush(stderr);
+  ::_exit(kExitUsage);
+}
+
+const char* gProgram = "kurvix";
+
+// The toolkit ends the process with a long note when it finds no display it can use (a DISPLAY
+// that names no server); while the application object is made, that fatal message becomes our line.
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) NoDisplay(gProgram);
+  if (type != QtDebugMsg && type != QtInfoMsg)
+    std::fprintf(stderr, "%s\n", PrintableBytes(message).constData());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   sVersion = Ver;
   const TCliOptions options = ParseCommandLine(ArgumentsOf(argc, argv));
   if (options.Action != TCliAction::Window) return RunCommandLine(argc, argv, options, Ver);
 
+  if (argc > 0) gProgram = argv[0];
+  if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) NoDisplay(gProgram);
+  const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   TApplication app(argc, argv);
+  qInstallMessageHandler(previous);
   TApplication::setApplicationName(QStringLiteral("Kurvix"));
+  RemoveTemporariesOnInterrupt();
 
   auto mainWindow = std::make_unique<TfmMain>();
   auto aboutBox = std::make_unique<TfmAboutBox>();
@@ -30,7 +68,7 @@ int main(int argc, char** argv) {
 
   mainWindow->show();
   QStringList files;
-  for (const QString& f : options.Files) files << QFileInfo(f).absoluteFilePath();
+  for (const QString& f : options.Files) files << AbsoluteFileName(f);
   if (!files.isEmpty()) {
     // From the message loop, once the shown window is laid out: the plot's width at zoom 100 is
     // taken from the width of its page.

@@ -6,8 +6,12 @@
 #include "CliPictures.h"
 #include "export/ColorSchemes.h"
 #include "export/CsvExport.h"
+#include "export/ExportNames.h"
+#include "export/ImageExport.h"
 #include "measure/MeasureText.h"
+#include "measure/SampleTime.h"
 #include "platform/IniFile.h"
+#include "platform/FileNames.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
 #include "view/LoadReport.h"
@@ -24,17 +28,31 @@ struct TOpened {
 };
 TOpened OpenAsTheWindowDoes(const QString& Path) {
   TOpened o;
-  o.File = OpenValidRecording(QFileInfo(Path).absoluteFilePath());
+  o.File = OpenValidRecording(AbsoluteFileName(Path));
   ScanExtremes(*o.File, 15, o.aMin, o.aMax, o.aScanned);
   return o;
 }
 
-TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
+TCsvOptions CsvOptionsOf(const TCliOptions& Options) {
   TCsvOptions csv;
   csv.TimeColumn = Options.TimeColumn;
   csv.Folder = Options.OutputFolder;
+  return csv;
+}
+
+QString CsvOutputOf(const QString& Path, const TCliOptions& Options) {
+  return CsvTargetName(AbsoluteFileName(Path), CsvOptionsOf(Options));
+}
+
+QString ImageOutputOf(TImageFormat Format, const QString& Path, const TCliOptions& Options) {
+  return IntoFolder(ImageFileName(AbsoluteFileName(Path), Format), Options.OutputFolder);
+}
+
+TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
+  const TCsvOptions csv = CsvOptionsOf(Options);
   return [csv](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SamplingFrequency());
     SaveFileAsCSV(o.File.get(), csv);
     return TJobResult{};
   };
@@ -69,8 +87,11 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
   const TTimeBounds bounds{Options.From, Options.To};
   return [bounds](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireUsableSamplingRate(o.File->SamplingFrequency());
+    RequireSamplesWithin(*o.File, bounds);
     TJobResult r;
-    r.Output = (QStringLiteral("file=") + Path + QLatin1Char('\n') + MeasureReport(*o.File, bounds)).toUtf8();
+    // The name escaped, so that a name holding a line break cannot forge lines of the report.
+    r.Output = (QStringLiteral("file=") + PrintableText(Path) + QLatin1Char('\n') + MeasureReport(*o.File, bounds)).toUtf8();
     return r;
   };
 }
@@ -101,23 +122,29 @@ QString ExceptionText(const std::exception_ptr& Error) {
 
 const std::vector<TCliMode>& CliModes() {
   static const std::vector<TCliMode> modes = {
-      {QStringLiteral("export csv"), false, {QStringLiteral("output"), QStringLiteral("time")}, CsvJob},
+      {QStringLiteral("export csv"),
+       false,
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("time")},
+       CsvJob,
+       CsvOutputOf},
       {QStringLiteral("export png"),
        true,
-       {QStringLiteral("output"), QStringLiteral("zoom"), QStringLiteral("size"), QStringLiteral("colors"),
-        QStringLiteral("no-grid")},
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"), QStringLiteral("size"),
+        QStringLiteral("colors"), QStringLiteral("no-grid")},
        [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
          return ImageJob(TImageFormat::ifPNG, o, w);
-       }},
+       },
+       [](const QString& p, const TCliOptions& o) { return ImageOutputOf(TImageFormat::ifPNG, p, o); }},
       {QStringLiteral("export jpg"),
        true,
-       {QStringLiteral("output"), QStringLiteral("zoom"), QStringLiteral("size"), QStringLiteral("colors"),
-        QStringLiteral("no-grid")},
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"), QStringLiteral("size"),
+        QStringLiteral("colors"), QStringLiteral("no-grid")},
        [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
          return ImageJob(TImageFormat::ifJPG, o, w);
-       }},
-      {QStringLiteral("info"), false, {}, InfoJob},
-      {QStringLiteral("measure"), false, {QStringLiteral("from"), QStringLiteral("to")}, MeasureJob},
+       },
+       [](const QString& p, const TCliOptions& o) { return ImageOutputOf(TImageFormat::ifJPG, p, o); }},
+      {QStringLiteral("info"), false, {}, InfoJob, {}},
+      {QStringLiteral("measure"), false, {QStringLiteral("from"), QStringLiteral("to")}, MeasureJob, {}},
   };
   return modes;
 }

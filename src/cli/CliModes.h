@@ -37,6 +37,8 @@ struct TCliMode {
   // error that are no file's error (an unreadable settings file) go to Warn.
   std::function<TFileJob(const TCliOptions& Options, const std::function<void(const QString&)>& Warn)>
       MakeJob;
+  // The file the job writes for an input path as given; empty for a mode that writes none.
+  std::function<QString(const QString& Path, const TCliOptions& Options)> OutputOf;
 };
 
 const std::vector<TCliMode>& CliModes();

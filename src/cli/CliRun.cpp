@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -14,10 +15,18 @@
 #include <optional>
 #include <vector>
 
+#include "OutputPlan.h"
+#include "platform/FileNames.h"
+#include "platform/SafeWrite.h"
+#include "platform/SysUtils.h"
+
 namespace {
 
-void Write(FILE* f, const QByteArray& bytes) {
-  if (!bytes.isEmpty()) std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+// False when the stream could not take the bytes (a full disk, a closed pipe, /dev/full).
+bool Write(FILE* f, const QByteArray& bytes) {
+  if (bytes.isEmpty()) return true;
+  return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f) ==
+         static_cast<size_t>(bytes.size());
 }
 
 // The results of the workers, handed to the main thread in order.
@@ -86,21 +95,27 @@ void ChooseOffscreenPlatform() {
 // come through.
 void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
-  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", PrintableBytes(message).constData());
 }
 
 }  // namespace
 
-int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams) {
+int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams,
+             const std::vector<QString>& Refused) {
   const qsizetype n = Files.size();
   auto results = std::make_shared<TResults>(n);
   QThreadPool* pool = QThreadPool::globalInstance();
   for (qsizetype i = 0; i < n; ++i) {
+    if (size_t(i) < Refused.size() && !Refused[size_t(i)].isEmpty()) {
+      results->Put(i, TJobResult{QByteArray(), Refused[size_t(i)]});
+      continue;
+    }
     pool->start([results, i, path = Files[i], Job] { results->Put(i, RunGuarded(Job, path)); });
   }
 
   TProgress progress(Streams.Err, Streams.Progress, n);
   bool failed = false;
+  bool outputFailed = false;
   qsizetype seen = 0;
   for (qsizetype i = 0; i < n;) {
     const qsizetype done = results->Wait(i, seen);
@@ -111,11 +126,13 @@ int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& S
       continue;
     }
     if (!r->Output.isEmpty() || r->Failed()) progress.Clear();
-    Write(Streams.Out, r->Output);
+    if (!Write(Streams.Out, r->Output)) outputFailed = true;
     if (r->Failed()) {
       failed = true;
-      std::fflush(Streams.Out);
-      Write(Streams.Err, (Files[i] + QStringLiteral(": ") + r->Error + QLatin1Char('\n')).toLocal8Bit());
+      if (std::fflush(Streams.Out) != 0) outputFailed = true;
+      // One line per failure, whatever the name holds: control characters and bytes that are not
+      // text are escaped.
+      Write(Streams.Err, PrintableBytes(Files[i] + QStringLiteral(": ") + r->Error) + '\n');
       std::fflush(Streams.Err);
     }
     ++i;
@@ -124,23 +141,46 @@ int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& S
   }
   pool->waitForDone();
   progress.Clear();
-  std::fflush(Streams.Out);
+  if (!FinishOutput(Streams.Out, outputFailed, Streams.Err)) failed = true;
   return failed ? kExitFailed : kExitOk;
+}
+
+bool FinishOutput(FILE* Out, bool EarlierWriteFailed, FILE* Err) {
+  errno = 0;
+  bool ok = !EarlierWriteFailed && std::fflush(Out) == 0 && !std::ferror(Out);
+  int err = errno;
+  if (ok) return true;
+  if (err == 0) err = EIO;
+  Write(Err, PrintableBytes(QStringLiteral("kurvix: cannot write the output: %1").arg(SysErrorMessage(err))) + '\n');
+  std::fflush(Err);
+  return false;
+}
+
+bool CloseStandardOutput(FILE* Err) {
+  // The close is where some file systems report what they could not store.
+  errno = 0;
+  if (std::fclose(stdout) == 0) return true;
+  const int err = errno ? errno : EIO;
+  Write(Err, PrintableBytes(QStringLiteral("kurvix: cannot write the output: %1").arg(SysErrorMessage(err))) + '\n');
+  std::fflush(Err);
+  return false;
 }
 
 int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QString& Version) {
   const QStringList args = ArgumentsOf(argc, argv);
   const QString program = args.isEmpty() ? QString() : QFileInfo(args.first()).fileName();
   switch (Options.Action) {
-    case TCliAction::Help:
-      Write(stdout, UsageText(program).toLocal8Bit());
-      return kExitOk;
-    case TCliAction::Version:
-      Write(stdout, VersionText(Version).toLocal8Bit());
-      return kExitOk;
+    case TCliAction::Help: {
+      const bool ok = FinishOutput(stdout, !Write(stdout, UsageText(program).toUtf8()), stderr);
+      return ok && CloseStandardOutput(stderr) ? kExitOk : kExitFailed;
+    }
+    case TCliAction::Version: {
+      const bool ok = FinishOutput(stdout, !Write(stdout, VersionText(Version).toUtf8()), stderr);
+      return ok && CloseStandardOutput(stderr) ? kExitOk : kExitFailed;
+    }
     case TCliAction::UsageError:
-      Write(stderr, (program + QStringLiteral(": ") + Options.Error + QStringLiteral("\n\n")).toLocal8Bit());
-      Write(stderr, UsageText(program).toLocal8Bit());
+      Write(stderr, PrintableBytes(program + QStringLiteral(": ") + Options.Error) + "\n\n");
+      Write(stderr, UsageText(program).toUtf8());
       return kExitUsage;
     case TCliAction::Window:
     case TCliAction::Run:
@@ -148,7 +188,7 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
   }
   const TCliMode* mode = FindCliMode(Options.Mode);
   if (Options.Action != TCliAction::Run || !mode) {
-    Write(stderr, (program + QStringLiteral(": no mode to run.\n")).toLocal8Bit());
+    Write(stderr, PrintableBytes(program + QStringLiteral(": no mode to run.")) + '\n');
     return kExitUsage;
   }
 
@@ -163,11 +203,20 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
   QCoreApplication::setApplicationName(QStringLiteral("Kurvix"));
 
   const TFileJob job = mode->MakeJob(
-      Options, [](const QString& warning) { Write(stderr, (warning + QLatin1Char('\n')).toLocal8Bit()); });
+      Options, [](const QString& warning) { Write(stderr, PrintableBytes(warning) + '\n'); });
+  // Outputs that collide, or would replace an input, are refused before anything is written.
+  std::vector<QString> refused;
+  if (mode->OutputOf)
+    refused = RefusedOutputs(
+        Options.Files, [&](const QString& path) { return mode->OutputOf(path, Options); }, Options.NoClobber);
   // Every export ends waiting for the disk (the file is flushed before it takes its name): more workers
   // than cores overlap those waits. Pictures keep one per core, as each holds a whole composite.
   if (!mode->Pictures) QThreadPool::globalInstance()->setMaxThreadCount(4 * QThread::idealThreadCount());
   TCliStreams streams;
   streams.Progress = ::isatty(STDERR_FILENO) != 0;
-  return RunFiles(Options.Files, job, streams);
+  RemoveTemporariesOnInterrupt();
+  int status = RunFiles(Options.Files, job, streams, refused);
+  // Only when everything else got out: one line about standard output, not two.
+  if (status == kExitOk && !CloseStandardOutput(stderr)) status = kExitFailed;
+  return status;
 }

@@ -2,6 +2,7 @@
 // Running the command line: the application object it needs, and the files through the thread pool.
 #include <QStringList>
 #include <cstdio>
+#include <vector>
 
 #include "CliModes.h"
 #include "CommandLine.h"
@@ -19,7 +20,15 @@ struct TCliStreams {
 // it are done; one file's output is never split by another's. With Progress, a line "k/n files" on
 // Err, rewritten in place, is cleared before anything else is written and at the end. Returns
 // kExitOk when every file succeeded, else kExitFailed.
-int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams = {});
+// A file whose entry in Refused is not empty is not run: that text is its error.
+int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams = {},
+             const std::vector<QString>& Refused = {});
+
+// Flushes Out; on any failure (or EarlierWriteFailed) writes one line naming the system's reason to
+// Err and returns false.
+bool FinishOutput(FILE* Out, bool EarlierWriteFailed, FILE* Err);
+// Closes standard output at the end of a run, the same way.
+bool CloseStandardOutput(FILE* Err);
 
 // Runs a parsed command line whose Action is not Window: the help, the version, the usage error, or
 // the mode over its files under the application object the mode needs (QCoreApplication, or

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "CliModes.h"
+#include "platform/FileNames.h"
 #include "view/Zoom.h"
 
 namespace {
@@ -38,6 +39,9 @@ const std::vector<TOptionDef>& OptionDefs() {
       {{QStringLiteral("o"), QStringLiteral("output")},
        QStringLiteral("DIR"),
        QStringLiteral("Write the exported files into DIR instead of beside each recording.")},
+      {{QStringLiteral("n"), QStringLiteral("no-clobber")},
+       QString(),
+       QStringLiteral("Export: leave a file that exists alone; that recording fails with a line.")},
       {{QStringLiteral("time")},
        QString(),
        QStringLiteral("CSV: fill column A with the time of each sample in seconds.")},
@@ -102,7 +106,7 @@ QStringList ColorPresetNames() {
 
 QStringList ArgumentsOf(int argc, char** argv) {
   QStringList args;
-  for (int i = 0; i < argc; ++i) args << QFile::decodeName(argv[i]);
+  for (int i = 0; i < argc; ++i) args << DecodeFileName(argv[i]);
   return args;
 }
 
@@ -168,6 +172,7 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
     if (o.OutputFolder.isEmpty()) return UsageError(QStringLiteral("-o needs a folder."));
   }
   o.TimeColumn = parser.isSet(QStringLiteral("time"));
+  o.NoClobber = parser.isSet(QStringLiteral("no-clobber"));
   if (parser.isSet(QStringLiteral("zoom")) &&
       !ParseWhole(parser.value(QStringLiteral("zoom")), kZoomMin, kZoomMax, o.Zoom))
     return UsageError(QStringLiteral("--zoom takes a whole number from %1 to %2, not \"%3\".")
@@ -217,8 +222,8 @@ QString UsageText(const QString& Program) {
   QString text =
       QStringLiteral(
           "Usage: %1 [FILE...]\n"
-          "       %1 --export csv [--time] [-o DIR] FILE...\n"
-          "       %1 --export png|jpg [-o DIR] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] "
+          "       %1 --export csv [--time] [-o DIR] [-n] FILE...\n"
+          "       %1 --export png|jpg [-o DIR] [-n] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] "
           "FILE...\n"
           "       %1 --info FILE...\n"
           "       %1 --measure [--from T1] [--to T2] FILE...\n"
@@ -228,7 +233,8 @@ QString UsageText(const QString& Program) {
           "in its window. With --export, --info or --measure it works without a window or a display, on "
           "several\n"
           "files at once; each file that fails gives one line on standard error, and the status is\n"
-          "1 when any failed, 2 for a usage error.\n"
+          "1 when any failed, 2 for a usage error. \"--\" ends the options, for file names that\n"
+          "begin with \"-\": %1 --info -- -run1.wfm\n"
           "\n"
           "Options:\n")
           .arg(p);

@@ -3,8 +3,8 @@
 // exists.
 //
 //   kurvix [FILE...]                                   the window, with the files open
-//   kurvix --export csv [--time] [-o DIR] FILE...      one CSV per file
-//   kurvix --export png|jpg [-o DIR] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] FILE...
+//   kurvix --export csv [--time] [-o DIR] [-n] FILE...  one CSV per file
+//   kurvix --export png|jpg [-o DIR] [-n] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] FILE...
 //   kurvix --info FILE...                              the log lines of opening each file
 //   kurvix --measure [--from T1] [--to T2] FILE...     the measurements of each file as name=value
 //   kurvix --help | --version
@@ -40,6 +40,8 @@ struct TCliOptions {
 
   QString OutputFolder;  // -o; empty: beside each recording
   bool TimeColumn = false;
+  // -n, --no-clobber: an export whose file exists already fails instead of replacing it.
+  bool NoClobber = false;
   int32_t Zoom = 100;
   // The plot's area, the window's scroll box: 0 x 0 means the window's default size.
   int32_t PlotWidth = 0;
@@ -62,5 +64,6 @@ QString VersionText(const QString& Version);
 // The names --colors takes, in the order the usage lists them.
 QStringList ColorPresetNames();
 
-// The arguments of main() as strings, decoded as the system decodes file names.
+// The arguments of main() as strings, decoded as file names are (platform/FileNames.h): a name that
+// is not UTF-8 keeps its bytes.
 QStringList ArgumentsOf(int argc, char** argv);

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ExportNames.h"
-#include "SafeWrite.h"
+#include "platform/SafeWrite.h"
 #include "measure/SampleTime.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
@@ -178,10 +178,12 @@ QString SaveFileAsCSV(const TRigolWFMFile* RigolFile, const TCsvOptions& Options
   // The text goes to a temporary file beside the target as it is built, so memory stays bounded;
   // the target is replaced only by Commit, after the last line. An error before that removes the
   // temporary file and leaves the target as it was.
+  RefuseRecordingAsOutput(*RigolFile, path);
   TSafeFileWriter out(path);
   WriteCsv(
       *RigolFile, [&out](const char* data, qsizetype size) { out.Write(data, size); }, kCsvChunkSize,
       Options);
+  RigolFile->CheckUnchanged();
   out.Commit();
   LogMsg(QStringLiteral("File Saved as CSV: %s"), {path});
   return path;

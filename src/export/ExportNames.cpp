@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/FileNames.h"
+#include "platform/SysUtils.h"
+#include "wfm/GenericFile.h"
+
 QString ChangeFileExt(const QString& FileName, const QString& Ext) {
   const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
   const qsizetype slash = FileName.lastIndexOf(QLatin1Char('/'));
@@ -16,5 +20,10 @@ QString CsvFileName(const QString& WaveFileName) {
 
 QString IntoFolder(const QString& Path, const QString& Folder) {
   if (Folder.isEmpty()) return Path;
-  return QDir(Folder).filePath(QFileInfo(Path).fileName());
+  return QDir(Folder).filePath(NameOf(Path));
+}
+
+void RefuseRecordingAsOutput(const TGenericFile& Recording, const QString& OutputPath) {
+  if (Recording.IsFileAt(OutputPath))
+    throw EFCreateError(OutputPath, QStringLiteral("It is the recording being exported."));
 }

@@ -11,3 +11,8 @@ QString CsvFileName(const QString& WaveFileName);
 
 // `Path`'s file name in `Folder`; `Path` itself when Folder is empty.
 QString IntoFolder(const QString& Path, const QString& Folder);
+
+class TGenericFile;
+// Raises EFCreateError for an output name that is the recording itself ("rec.png" exported as PNG
+// would otherwise be replaced by its own picture).
+void RefuseRecordingAsOutput(const TGenericFile& Recording, const QString& OutputPath);

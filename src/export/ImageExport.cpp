@@ -1,10 +1,11 @@
 #include "ImageExport.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
 
 #include "ExportNames.h"
-#include "SafeWrite.h"
+#include "platform/SafeWrite.h"
 #include "platform/Logger.h"
 #include "wfm/RigolWFMFile.h"
 
@@ -90,14 +91,24 @@ QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, c
                         TImageFormat Format, const QString& Folder) {
   if (!RigolFile || !RigolFile->IsValid()) return QString();
   const QString path = IntoFolder(ImageFileName(RigolFile->FileName(), Format), Folder);
+  RefuseRecordingAsOutput(*RigolFile, path);
   // Before anything is drawn or allocated: a deep zoom can ask for tens of millions of pixels.
   CheckImageSize(CompositeSize(Strip, Plot), Format);
   const QImage image = ComposeImage(Strip, Plot);
 
+  // Encoded in memory and then written: a failing disk then gives the system's reason, once, and
+  // not the encoder's own words (or a line of its library on standard error).
+  QByteArray encoded;
   TSafeFileWriter out(path);
-  QImageWriter writer(&out.Device(), WriterFormat(Format));
-  if (Format == TImageFormat::ifJPG) writer.setQuality(kJpegQuality);
-  if (!writer.write(image)) out.RaiseDeviceError(writer.errorString());
+  {
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, WriterFormat(Format));
+    if (Format == TImageFormat::ifJPG) writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) out.RaiseError(writer.errorString());
+  }
+  out.Write(encoded);
+  RigolFile->CheckUnchanged();
   out.Commit();
   LogMsg(Format == TImageFormat::ifPNG ? QStringLiteral("File Saved as PNG: %s")
                                        : QStringLiteral("File Saved as JPG: %s"),

@@ -66,9 +66,32 @@ TSampleRange RangeOfBounds(const TRigolWFMFile& rf, TTimeBounds b) {
                             std::min(to, std::numeric_limits<double>::max()));
 }
 
+void RequireSamplesWithin(const TRigolWFMFile& rf, TTimeBounds b) {
+  if (!b.From && !b.To) return;
+  if (!SignalRange(rf, RangeOfBounds(rf, b)).Empty()) return;
+  const TSampleRange all = SignalRange(rf, {0, rf.NoDatapoints()});
+  const TSampleClock clock(rf);
+  const auto bound = [](std::optional<double> t, const QString& open) {
+    return t ? FloatToStrPlain(*t) + QStringLiteral(" s") : open;
+  };
+  QString span = QStringLiteral("the recording holds no samples to measure");
+  if (!all.Empty())
+    span = QStringLiteral("the recording's samples run from %1 s to %2 s")
+               .arg(FloatToStrPlain(clock.TimeOf(all.First)), FloatToStrPlain(clock.TimeOf(all.Last - 1)));
+  throw Exception(QStringLiteral("No samples lie between %1 and %2: %3.")
+                      .arg(bound(b.From, QStringLiteral("the start")), bound(b.To, QStringLiteral("the end")), span));
+}
+
 namespace {
 QString Plain(std::optional<double> v) {
-  return FloatToStrShortest(v ? *v : std::numeric_limits<double>::quiet_NaN(), QLatin1Char('.'));
+  return FloatToStrPlain(v ? *v : std::numeric_limits<double>::quiet_NaN());
+}
+
+// Volts smaller than a thousandth of one code step are the rounding left by the sums (an AC RMS of
+// 2.7e-20 V on a constant line), not signal.
+std::optional<double> PlainVolts(std::optional<double> v, double codeStep) {
+  if (v && std::fabs(*v) < codeStep / 1000) return 0.0;
+  return v;
 }
 }  // namespace
 
@@ -86,13 +109,15 @@ QString MeasureReport(const TRigolWFMFile& rf, TTimeBounds Bounds) {
   out += QStringLiteral("to_s=") + Plain(to) + QLatin1Char('\n');
   for (const TMeasurements& m : MeasureRecording(rf, range)) {
     const QString p = QStringLiteral("ch%1.").arg(m.Channel);
+    const TChannelVoltage volts(rf, TRigolChNum(m.Channel));
+    const double step = std::fabs(volts.CodeVoltages()[1] - volts.CodeVoltages()[0]);
     const std::pair<const char*, std::optional<double>> items[] = {
-        {"minimum_v", m.Minimum},
-        {"maximum_v", m.Maximum},
-        {"peak_to_peak_v", m.PeakToPeak},
-        {"mean_v", m.Mean},
-        {"rms_v", m.Rms},
-        {"ac_rms_v", m.AcRms},
+        {"minimum_v", PlainVolts(m.Minimum, step)},
+        {"maximum_v", PlainVolts(m.Maximum, step)},
+        {"peak_to_peak_v", PlainVolts(m.PeakToPeak, step)},
+        {"mean_v", PlainVolts(m.Mean, step)},
+        {"rms_v", PlainVolts(m.Rms, step)},
+        {"ac_rms_v", PlainVolts(m.AcRms, step)},
         {"frequency_hz", m.Frequency},
         {"period_s", m.Period},
         {"duty_cycle", m.DutyCycle},

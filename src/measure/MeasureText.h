@@ -29,13 +29,17 @@ struct TTimeBounds {
 // lies in [From, To] (either order).
 TSampleRange RangeOfBounds(const TRigolWFMFile& RigolFile, TTimeBounds Bounds);
 
+// Raises an error when bounds are given and no sample that can be measured lies between them,
+// naming the span the recording's samples cover.
+void RequireSamplesWithin(const TRigolWFMFile& RigolFile, TTimeBounds Bounds);
+
 // The measurement report of one recording: for the measured range
 //   samples=<count>  from_s=<time of its first sample>  to_s=<time of its last>
 // then for each recorded channel n, chn.<name>=<value> with names minimum_v, maximum_v,
 // peak_to_peak_v, mean_v, rms_v, ac_rms_v, frequency_hz, period_s, duty_cycle (a fraction) and
-// rise_time_s, one per line ending in "\n". Values are in plain SI units with the fewest digits
-// that read back as the same double, and always with '.' as the decimal separator: scripts parse
-// this, and a comma from the user's locale would split or break their numbers. A value that
-// cannot be had (no samples, fewer than two crossings, no full rising edge) is "NAN", which
-// every float parser reads.
+// rise_time_s, one per line ending in "\n". Values are in plain SI units as FloatToStrPlain writes
+// them (at most 15 significant digits, always '.' as the decimal separator: scripts parse this, and
+// a comma from the user's locale would split or break their numbers); volts below a thousandth of
+// the channel's code step are 0. A value that cannot be had (no samples, fewer than two crossings,
+// no full rising edge) is "NAN", which every float parser reads.
 QString MeasureReport(const TRigolWFMFile& RigolFile, TTimeBounds Bounds = {});

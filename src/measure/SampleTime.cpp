@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Checked.h"
+#include "platform/Format.h"
 #include "wfm/RigolWFMFile.h"
 
 TSampleClock::TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, double TimeDelayOrig)
@@ -31,9 +32,24 @@ TSampleRange TSampleClock::RangeBetween(double t1, double t2) const {
   long double a = IndexAt(std::min(t1, t2));
   long double b = IndexAt(std::max(t1, t2));
   if (FSamplingFrequency < 0) std::swap(a, b);
+  // A typed decimal time is not the binary time of the sample it names: its index lands a hair off
+  // the whole number, and ceil or floor would drop that sample. A time within kSameSampleTolerance
+  // of a sample period from a sample is that sample.
+  const auto snap = [](long double x) {
+    const long double whole = std::nearbyint(x);
+    return std::fabs(x - whole) <= kSameSampleTolerance ? whole : x;
+  };
+  a = snap(a);
+  b = snap(b);
   // Sample j is inside when a <= j <= b.
   const long double first = std::max(0.0L, std::ceil(a));
   const long double last = std::min(static_cast<long double>(FNoDatapoints), std::floor(b) + 1.0L);
   if (last <= first) return {};
   return {static_cast<uint32_t>(first), static_cast<uint32_t>(last)};
+}
+
+void RequireUsableSamplingRate(double SamplingFrequency) {
+  if (std::isfinite(SamplingFrequency) && SamplingFrequency > 0) return;
+  throw Exception(QStringLiteral("The sampling rate %1 Sa/s is not a positive finite number.")
+                      .arg(FloatToStrPlain(SamplingFrequency)));
 }

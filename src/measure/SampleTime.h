@@ -9,6 +9,9 @@
 
 class TRigolWFMFile;
 
+// How close, in sample periods, a time must be to a sample's to be that sample's time.
+constexpr long double kSameSampleTolerance = 1e-6L;
+
 // A half-open range of sample indices [First, Last): cursors, the visible part of the plot and the
 // command line's --from/--to all come down to one.
 struct TSampleRange {
@@ -19,6 +22,10 @@ struct TSampleRange {
   uint32_t Count() const { return Empty() ? 0 : Last - First; }
   friend bool operator==(const TSampleRange&, const TSampleRange&) = default;
 };
+
+// Raises an error naming the rate unless it is a positive finite number: for the command line, whose
+// times and measurements would otherwise be negative or meaningless without an error.
+void RequireUsableSamplingRate(double SamplingFrequency);
 
 // The time base of one recording, read from its header once. A sampling frequency of zero raises
 // "Floating point division by zero" when a time is asked of it, and a not-a-number field "Invalid
@@ -35,7 +42,8 @@ class TSampleClock {
   // The (fractional) sample index at time t: the inverse of TimeOf.
   long double IndexAt(double t) const;
   // The samples whose time lies in [t1, t2] (either order), clipped to the record; empty when the
-  // interval misses it.
+  // interval misses it. A bound within kSameSampleTolerance sample periods of a sample's time counts
+  // as that time, so the times this program prints select their samples.
   TSampleRange RangeBetween(double t1, double t2) const;
   // Seconds spanned by a number of sample intervals (fractional, of either sign).
   double Duration(long double samples) const;

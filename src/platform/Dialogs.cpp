@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <utility>
 
+#include "FileNames.h"
+
 namespace {
 TMessageHook& MessageHook() {
   static TMessageHook hook;
@@ -46,9 +48,11 @@ class TOpenFileDialog : public QFileDialog {
     bool changed = false;
     bool allThere = !typed.isEmpty();
     for (const QString& f : typed) {
-      const QString g = FindTypedFile(f, defaultSuffix());
+      // A name the dialog decoded with U+FFFD for bytes that are not UTF-8 names no file: the
+      // folder's entry with that look is the one chosen.
+      const QString g = RecoverLossyFileName(FindTypedFile(f, defaultSuffix()));
       changed = changed || g != f;
-      allThere = allThere && QFileInfo(g).isFile();
+      allThere = allThere && IsRegularFile(g);
       found << g;
     }
     if (changed && allThere) {
@@ -134,6 +138,6 @@ bool TOpenDialog::Execute(QWidget* parent) {
       dlg.setDirectory(FLastDir);
     FFiles = dlg.exec() == QDialog::Accepted ? dlg.Files() : QStringList();
   }
-  if (!FFiles.isEmpty()) FLastDir = QFileInfo(FFiles.constLast()).absolutePath();
+  if (!FFiles.isEmpty()) FLastDir = FolderOf(AbsoluteFileName(FFiles.constLast()));
   return !FFiles.isEmpty();
 }

@@ -111,17 +111,38 @@ QString FloatToStrG(long double value, int precision) {
   return LayOutG(value < 0, digits, n, E, precision, DecimalSeparator().unicode());
 }
 
-QString FloatToStrShortest(double value, QChar separator) {
+QString FloatToStrPlain(double value) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
   if (value == 0.0) return QStringLiteral("0");
-  // Without a precision, to_chars gives the fewest digits that read back as the same double.
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 kPlainDigits - 1);
   char digits[20];
   int E = 0;
   const int n = ScientificDigits(buf, res.ptr, digits, E);
-  return LayOutG(value < 0, digits, n, E, 17, separator.unicode());
+  QString text;
+  if (value < 0) text += QLatin1Char('-');
+  // As C's %g lays out: fixed for exponents -4 .. 14 of d1.d2..., else d1.d2...e-05.
+  const int e = E - 1;
+  if (e >= -4 && e < kPlainDigits) {
+    if (E <= 0) {
+      text += QStringLiteral("0.");
+      text += QString(-E, QLatin1Char('0'));
+      text += QLatin1String(digits, n);
+    } else {
+      for (int k = 0; k < E; ++k) text += QLatin1Char(k < n ? digits[k] : '0');
+      if (n > E) text += QLatin1Char('.') + QLatin1String(digits + E, n - E);
+    }
+    return text;
+  }
+  text += QLatin1Char(digits[0]);
+  if (n > 1) text += QLatin1Char('.') + QLatin1String(digits + 1, n - 1);
+  text += e < 0 ? QStringLiteral("e-") : QStringLiteral("e+");
+  const int a = std::abs(e);
+  if (a < 10) text += QLatin1Char('0');
+  text += QString::number(a);
+  return text;
 }
 
 QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {

@@ -36,11 +36,15 @@ QString Format(const QString& fmt, std::initializer_list<TVarRec> args);
 // 0.d1d2... x 10^E lies in -3..P, else d1.d2...E-005 style with at least three exponent digits.
 QString FloatToStrG(long double value, int precision = 15);
 
-// The fewest significant digits (at most 17) that read back as exactly the same double, in the
-// general layout with P = 17, and the given separator rather than the locale's: for text that
-// programs read back, where every bit counts and the user's locale must not change the syntax.
-QString FloatToStrShortest(double value, QChar separator);
-
+// Text for programs: the value rounded to kPlainDigits significant digits, trailing zeros dropped,
+// "." as the separator whatever the locale, laid out as C's %g does (fixed from 0.0001 up to
+// kPlainDigits digits before the point, else "1.3975446428571e-05"); "NAN", "INF", "-INF".
+// Fourteen digits are far more than a recording's values carry (8-bit codes, 32-bit rates), and
+// one fewer than a double holds exactly: the last bits that a sum or a difference of doubles gets
+// wrong never reach the text (0.08000000000000007 is "0.08", 3.1199999999999997 is "3.12"), which
+// fifteen digits would still show as "0.0800000000000001".
+constexpr int kPlainDigits = 14;
+QString FloatToStrPlain(double value);
 // The decimal separator in use; it starts as the user's locale's and tests may set another.
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar sep);

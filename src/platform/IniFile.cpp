@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cerrno>
 #include <utility>
 
+#include "FileNames.h"
+#include "SafeWrite.h"
 #include "SysUtils.h"
 
 namespace {
@@ -30,11 +31,13 @@ bool SameName(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Reads the whole file with POSIX calls, so the reason of a failure is the system's own.
-// Returns false when the file does not exist.
+// Reads the whole file with POSIX calls, so the reason of a failure is the system's own. Only a
+// regular file is read, and only up to kMaxSettingsFileSize: a named pipe would block the start
+// until a writer comes, a link to a device would be read without end. Returns false when the file
+// does not exist.
 bool ReadWholeFile(const QString& path, QByteArray& bytes) {
-  const QByteArray native = path.toLocal8Bit();
-  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+  const QByteArray native = EncodeFileName(path);
+  const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT) return false;
@@ -47,6 +50,11 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw EFOpenError(path, SysErrorMessage(errno));
   if (S_ISDIR(st.st_mode)) throw EFOpenError(path, SysErrorMessage(EISDIR));
+  if (!S_ISREG(st.st_mode)) throw EFOpenError(path, QStringLiteral("Not a regular file."));
+  const auto tooLarge = [&] {
+    return EFOpenError(path, QStringLiteral("The file is larger than %1 bytes.").arg(TMemIniFile::kMaxFileSize));
+  };
+  if (st.st_size > TMemIniFile::kMaxFileSize) throw tooLarge();
   bytes.clear();
   char buf[65536];
   for (;;) {
@@ -56,15 +64,10 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes) {
       if (errno == EINTR) continue;
       throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, SysErrorMessage(errno)));
     }
+    if (bytes.size() + n > TMemIniFile::kMaxFileSize) throw tooLarge();
     bytes.append(buf, n);
   }
   return true;
-}
-
-QString ReasonOf(const QSaveFile& f) {
-  QString s = f.errorString();
-  if (!s.isEmpty() && !s.endsWith(QLatin1Char('.'))) s += QLatin1Char('.');
-  return s;
 }
 
 }  // namespace
@@ -107,6 +110,7 @@ TMemIniFile::TMemIniFile(const QString& FileName, const QString& Text) : FFileNa
 
 void TMemIniFile::SetText(const QString& text) {
   FSections.clear();
+  FSectionIndex.clear();
   TSection* current = nullptr;
   auto takeLine = [&](QStringView raw) {
     const QString s = Strip(raw);
@@ -115,10 +119,7 @@ void TMemIniFile::SetText(const QString& text) {
       const QString name = Strip(QStringView(s).mid(1, s.size() - 2));
       // A section that appears twice is one section, in the place of its first appearance.
       current = FindSection(name);
-      if (!current) {
-        FSections.push_back(TSection{name, {}});
-        current = &FSections.back();
-      }
+      if (!current) current = &AddSection(name);
       return;
     }
     if (!current) return;
@@ -142,10 +143,17 @@ void TMemIniFile::SetText(const QString& text) {
   if (start < all.size()) takeLine(all.mid(start));
 }
 
+// Section names are compared without regard to case through their case-folded form, looked up in
+// a hash: a file of many sections is read in linear time.
 const TMemIniFile::TSection* TMemIniFile::FindSection(const QString& Section) const {
-  for (const TSection& s : FSections)
-    if (SameName(s.Name, Section)) return &s;
-  return nullptr;
+  const auto it = FSectionIndex.constFind(Section.toCaseFolded());
+  return it == FSectionIndex.constEnd() ? nullptr : &FSections[size_t(*it)];
+}
+
+TMemIniFile::TSection& TMemIniFile::AddSection(const QString& Section) {
+  FSectionIndex.insert(Section.toCaseFolded(), qsizetype(FSections.size()));
+  FSections.push_back(TSection{Section, {}});
+  return FSections.back();
 }
 
 TMemIniFile::TSection* TMemIniFile::FindSection(const QString& Section) {
@@ -217,12 +225,47 @@ bool TMemIniFile::ReadBool(const QString& Section, const QString& Ident, bool De
   return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
-void TMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
-  TSection* s = FindSection(Section);
-  if (!s) {
-    FSections.push_back(TSection{Section, {}});
-    s = &FSections.back();
+bool TMemIniFile::CanStoreValue(const QString& Value) const {
+  // It must come back as one line, unstripped, in the file's own encoding. A lone surrogate is a
+  // byte of a file name that no text encoding holds.
+  for (qsizetype i = 0; i < Value.size(); ++i) {
+    const char16_t u = Value[i].unicode();
+    if (u < 0x20 || u == 0x7F) return false;
+    if (QChar::isHighSurrogate(u) && i + 1 < Value.size() && QChar::isLowSurrogate(Value[i + 1].unicode())) {
+      ++i;
+      continue;
+    }
+    if (QChar::isSurrogate(u)) return false;
   }
+  if (Strip(Value) != Value) return false;
+  switch (FEncoding) {
+    case TEncoding::Bytes:
+      for (const QChar c : Value)
+        if (c.unicode() > 0xFF) return false;
+      return true;
+    case TEncoding::System: {
+      QStringEncoder enc(QStringConverter::System, QStringConverter::Flag::Stateless);
+      const QByteArray bytes = enc.encode(Value);
+      if (enc.hasError()) return false;
+      QStringDecoder dec(QStringConverter::System, QStringConverter::Flag::Stateless);
+      return QString(dec.decode(bytes)) == Value && !dec.hasError();
+    }
+    case TEncoding::Utf8Bom:
+    case TEncoding::Utf16LE:
+    case TEncoding::Utf16BE:
+      return true;
+  }
+  return true;
+}
+
+void TMemIniFile::WriteString(const QString& Section, const QString& Ident, const QString& Value) {
+  // A line break in a value would start lines of its own at the next reading: settings a name made.
+  for (const QString* part : {&Section, &Ident, &Value})
+    for (const QChar c : *part)
+      if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        throw EConvertError(QStringLiteral("A line break cannot be stored in the settings file."));
+  TSection* s = FindSection(Section);
+  if (!s) s = &AddSection(Section);
   if (TLine* l = const_cast<TLine*>(FindLine(*s, Ident))) {
     l->Name = Ident;
     l->Value = Value;
@@ -297,14 +340,13 @@ void TMemIniFile::UpdateFile() const {
       break;
     }
   }
-  QSaveFile f(FFileName);
-  // Unbuffered, so a short write shows here: QSaveFile (Qt 6.4) does not notice a write that fails
-  // while its buffer is flushed at commit and would put the truncated file in place.
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw EFCreateError(FFileName, ReasonOf(f));
-  if (f.write(bytes) != bytes.size()) {
-    const QString reason = ReasonOf(f);
-    f.cancelWriting();
-    throw EFCreateError(FFileName, reason);
+  TSafeFileWriter f(FFileName);
+  try {
+    f.Write(bytes);
+    f.Commit();
+  } catch (const EFCreateError&) {
+    throw;
+  } catch (const EInOutError&) {
+    throw EFCreateError(FFileName, f.LastReason());
   }
-  if (!f.commit()) throw EFCreateError(FFileName, ReasonOf(f));
 }

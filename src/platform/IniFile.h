@@ -15,6 +15,7 @@
 //  - writing a key the section holds rewrites that line in place with the new spelling of the key
 //    (the section keeps its own spelling); a new key goes to the end of its section, a new section
 //    after all others. Sections and keys nobody asks for survive untouched.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -26,8 +27,12 @@ class TMemIniFile {
   // that number (Latin-1) and written back as that byte.
   enum class TEncoding { System, Utf8Bom, Utf16LE, Utf16BE, Bytes };
 
+  // The largest settings file read; a larger one is refused as unreadable.
+  static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+
   // Reads `FileName` if it exists. A missing file gives an empty object; a file that exists but
-  // cannot be read raises EFOpenError (or EReadError when reading fails half-way).
+  // cannot be read raises EFOpenError (or EReadError when reading fails half-way): so does anything
+  // that is not a regular file (a named pipe, a device) and a file above kMaxFileSize.
   explicit TMemIniFile(const QString& FileName);
   // An object for `FileName` holding `Text` as if read from it; the disk is not touched.
   TMemIniFile(const QString& FileName, const QString& Text);
@@ -44,7 +49,12 @@ class TMemIniFile {
   // An integer: 0 is false, anything else true; not a number gives `Default`.
   bool ReadBool(const QString& Section, const QString& Ident, bool Default) const;
 
+  // A value that holds a line break raises EConvertError: it would break the file's lines.
   void WriteString(const QString& Section, const QString& Ident, const QString& Value);
+  // Whether Value reads back as itself once written: one line, nothing stripped at its ends, every
+  // character held by the file's encoding. Callers that store text from outside (file names) ask
+  // first.
+  bool CanStoreValue(const QString& Value) const;
   void WriteInteger(const QString& Section, const QString& Ident, int32_t Value);
   void WriteBool(const QString& Section, const QString& Ident, bool Value);
 
@@ -81,9 +91,12 @@ class TMemIniFile {
 
   const TSection* FindSection(const QString& Section) const;
   TSection* FindSection(const QString& Section);
+  TSection& AddSection(const QString& Section);
   static const TLine* FindLine(const TSection& s, const QString& Ident);
 
   QString FFileName;
   TEncoding FEncoding = TEncoding::System;
   std::vector<TSection> FSections;
+  // Case-folded section name -> its index in FSections.
+  QHash<QString, qsizetype> FSectionIndex;
 };

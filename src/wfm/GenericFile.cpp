@@ -1,11 +1,12 @@
 #include "GenericFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 
+#include "platform/FileNames.h"
 #include "platform/SysUtils.h"
 
 TGenericFile::~TGenericFile() {
@@ -16,7 +17,7 @@ void TGenericFile::Open(const QString& AFileName) {
   if (FhFile >= 0) ::close(FhFile);  // a second Open must not leak the first descriptor
   FhFile = -1;
   FFileName = AFileName;
-  const QByteArray native = QFile::encodeName(AFileName);
+  const QByteArray native = EncodeFileName(AFileName);
   // An empty name never opens anything; O_CLOEXEC keeps the descriptor out of child processes, and
   // O_NONBLOCK keeps a named pipe from blocking the window until a writer appears (it is refused
   // later as not a regular file; regular files ignore the flag).
@@ -28,4 +29,11 @@ void TGenericFile::Close() {
   if (FhFile >= 0) ::close(FhFile);
   FhFile = -1;
   FFileName.clear();
+}
+
+bool TGenericFile::IsFileAt(const QString& Path) const {
+  struct stat mine {}, there {};
+  if (FhFile < 0 || ::fstat(FhFile, &mine) != 0) return false;
+  if (::lstat(EncodeFileName(Path).constData(), &there) != 0) return false;
+  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }

@@ -15,6 +15,8 @@ class TGenericFile {
 
   int hFile() const { return FhFile; }
   const QString& FileName() const { return FFileName; }
+  // Whether the name Path (not followed when it is a symbolic link) is this open file.
+  bool IsFileAt(const QString& Path) const;
 
  protected:
   int FhFile = -1;  // -1 while no file is open

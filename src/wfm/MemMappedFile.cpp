@@ -23,6 +23,14 @@ void TMemoryMappedFile::Open(const QString& AFileName) {
   FRegion.Map(FhFile, static_cast<size_t>(st.st_size), AFileName);
 }
 
+void TMemoryMappedFile::CheckUnchanged() const {
+  CheckIntact();
+  struct stat st = {};
+  if (FhFile < 0) return;
+  if (fstat(FhFile, &st) != 0 || static_cast<unsigned long long>(st.st_size) != FRegion.Length())
+    RaiseFileChanged();
+}
+
 void TMemoryMappedFile::Close() {
   FRegion.Unmap();
   TGenericFile::Close();

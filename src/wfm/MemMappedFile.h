@@ -37,6 +37,10 @@ class TMemoryMappedFile : public TGenericFile {
   void Close() override;
 
   uint32_t Size() const { return static_cast<uint32_t>(FRegion.Length()); }
+  // Raises the error of a read from a file another program shortened when the file is no longer as
+  // long as when it was opened, or a read met a page it lost: an export asks before it keeps its
+  // result, since a cut within the last page reads zeros without any fault.
+  void CheckUnchanged() const;
 
   TByteBool GetAsBoolean(uint32_t Offset) const { return TByteBool(Read<uint8_t>(Offset)); }
   uint8_t GetAsByte(uint32_t Offset) const { return Read<uint8_t>(Offset); }

@@ -5,7 +5,7 @@
 #include <QFile>
 
 #include "ExportTestSupport.h"
-#include "export/SafeWrite.h"
+#include "platform/SafeWrite.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -76,13 +76,14 @@ TEST(SafeWrite, EncoderFailureReportsTheReason) {
   TTestDir dir;
   const QString path = dir.Path("img.png");
   TSafeFileWriter w(path);
-  w.Device();
+  w.Open();
   try {
-    w.RaiseDeviceError(QStringLiteral("Unsupported image format"));
+    w.RaiseError(QStringLiteral("Unsupported image format"));
     ADD_FAILURE() << "no error raised";
   } catch (const EWriteError& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Cannot write file \"%1\". Unsupported image format.").arg(path));
   }
+  EXPECT_EQ(FolderEntries(dir.Path(".")), QStringList{}) << "the temporary file is removed";
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST(FormatTest, DoubleValuesGiveTheExtendedDigits) {
   }
 }
 
-TEST(FormatTest, ShortestTextReadsBackTheSameDouble) {
+TEST(FormatTest, PlainTextHasFourteenDigitsAndOneExponentStyle) {
   // The locale's separator must not leak into text meant for programs.
   TSeparatorScope comma(QLatin1Char(','));
   struct {
@@ -279,21 +279,32 @@ TEST(FormatTest, ShortestTextReadsBackTheSameDouble) {
       {1000.00004, "1000.00004"},
       {0.1, "0.1"},
       {-3.04, "-3.04"},
-      {2e-7, "2E-007"},  // beyond the fixed layout's reach
+      {0.08000000000000007, "0.08"},  // binary noise of a sum is not printed
+      {3.1199999999999997, "3.12"},
+      {1.3975446428571432E-005, "1.3975446428571e-05"},
+      {2e-7, "2e-07"},
+      {0.0001, "0.0001"},  // the smallest fixed layout
       {0.000123, "0.000123"},
-      {1.0 / 3.0, "0.3333333333333333"},
-      {123456789012345680.0, "1.2345678901234568E017"},
+      {1.0 / 3.0, "0.33333333333333"},
+      {9999999999999.9, "9999999999999.9"},
+      {99999999999999.0, "99999999999999"},  // fourteen digits before the point: still fixed
+      {1e14, "1e+14"},
+      {123456789012345680.0, "1.2345678901235e+17"},
+      {-2.5e-300, "-2.5e-300"},
       {0.0, "0"},
       {-0.0, "0"},
-      {5e-324, "5E-324"},  // the smallest denormal: one digit reads it back
+      {5e-324, "4.9406564584125e-324"},
+      {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+      {-std::numeric_limits<double>::infinity(), "-INF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
-    const QString text = FloatToStrShortest(c.value, QLatin1Char('.'));
+    const QString text = FloatToStrPlain(c.value);
     EXPECT_EQ(text.toStdString(), c.expected);
-    if (c.value != 0.0) {
-      EXPECT_EQ(text.toDouble(), c.value);
+    if (std::isfinite(c.value)) {
+      // Read back, the text is the value to fourteen digits.
+      const double back = text.toDouble();
+      EXPECT_LE(std::fabs(back - c.value), std::fabs(c.value) * 5e-14);
     }
   }
 }
-

@@ -1,0 +1,253 @@
+#include "SafeWrite.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "FileNames.h"
+#include "SysUtils.h"
+
+namespace {
+
+// The temporary names of unfinished writes, for the signal handler: fixed slots, so that it needs
+// neither locks nor allocation. A slot is claimed (1), filled, then published (2).
+struct TTemporarySlot {
+  std::atomic<int> State{0};
+  char Path[4096];
+};
+std::array<TTemporarySlot, 64> gTemporaries;
+std::atomic<bool> gNamedOnly{false};
+
+extern "C" void RemoveTemporariesAndExit(int sig) {
+  for (TTemporarySlot& slot : gTemporaries)
+    if (slot.State.load(std::memory_order_acquire) == 2) ::unlink(slot.Path);
+  ::_exit(128 + sig);
+}
+
+// Blocks the interrupting signals while a temporary name is made and published, so that no signal
+// falls between the two.
+class TSignalsBlocked {
+ public:
+  TSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, &FPrevious);
+  }
+  ~TSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr); }
+
+ private:
+  sigset_t FPrevious;
+};
+
+int Publish(const QByteArray& path) {
+  if (path.size() >= qsizetype(sizeof(TTemporarySlot::Path))) return -1;
+  for (size_t i = 0; i < gTemporaries.size(); ++i) {
+    int expected = 0;
+    if (!gTemporaries[i].State.compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(gTemporaries[i].Path, path.constData(), size_t(path.size()) + 1);
+    gTemporaries[i].State.store(2, std::memory_order_release);
+    return int(i);
+  }
+  return -1;  // more unfinished writes than slots: that one is not cleaned up by a signal
+}
+
+void Withdraw(int& slot) {
+  if (slot < 0) return;
+  gTemporaries[size_t(slot)].State.store(0, std::memory_order_release);
+  slot = -1;
+}
+
+mode_t CurrentUmask() {
+  // umask() can only be read by setting it, which would race with other threads creating files.
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) {
+        found = true;
+        break;
+      }
+    std::fclose(f);
+    if (found) return mode_t(mask);
+  }
+  return 022;
+}
+
+QString Sentence(int err) {
+  return SysErrorMessage(err);
+}
+
+// The name of the temporary file for a target: its name plus ".XXXXXX", the name cut so that the
+// whole stays within the folder's limit on one name.
+QByteArray TemporaryTemplate(const QByteArray& nativeFolder, const QByteArray& nativeName) {
+  long limit = ::pathconf(nativeFolder.constData(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  QByteArray base = nativeName;
+  if (base.size() + 7 > limit) base.truncate(limit - 7);
+  QByteArray t = nativeFolder;
+  if (!t.endsWith('/')) t += '/';
+  return t + base + ".XXXXXX";
+}
+
+}  // namespace
+
+void RemoveTemporariesOnInterrupt() {
+  static std::atomic<bool> installed{false};
+  bool expected = false;
+  if (!installed.compare_exchange_strong(expected, true)) return;
+  struct sigaction sa = {};
+  sa.sa_handler = &RemoveTemporariesAndExit;
+  sigemptyset(&sa.sa_mask);
+  sigaddset(&sa.sa_mask, SIGINT);
+  sigaddset(&sa.sa_mask, SIGTERM);
+  for (int sig : {SIGINT, SIGTERM}) {
+    struct sigaction old = {};
+    // A signal the caller's parent told us to ignore stays ignored.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+void TSafeFileWriter::SetNamedTemporariesForTesting(bool Named) {
+  gNamedOnly.store(Named);
+}
+
+TSafeFileWriter::TSafeFileWriter(QString FileName) : FFileName(std::move(FileName)) {}
+
+TSafeFileWriter::~TSafeFileWriter() {
+  Discard();
+}
+
+void TSafeFileWriter::Discard() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+  if (!FNativeTemp.isEmpty()) ::unlink(FNativeTemp.constData());
+  FNativeTemp.clear();
+  Withdraw(FSlot);
+}
+
+void TSafeFileWriter::Open() {
+  if (IsOpen()) return;
+  FNativeTarget = EncodeFileName(FFileName);
+  if (FNativeTarget.isEmpty()) RaiseCreateError(ENOENT);
+  FMode = 0666 & ~CurrentUmask();
+  struct stat st {};
+  if (::lstat(FNativeTarget.constData(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) RaiseCreateError(EISDIR);
+    if (S_ISREG(st.st_mode)) {
+      // Renaming over a file needs only the folder's permission; a file the user protected against
+      // writing must stay protected, as it would be with a plain create-and-truncate.
+      if (::access(FNativeTarget.constData(), W_OK) != 0) RaiseCreateError(errno);
+      FMode = st.st_mode & 07777;
+    } else if (!S_ISLNK(st.st_mode)) {
+      // A pipe or a device is not replaced by a file behind its owner's back.
+      FLastReason = QStringLiteral("Not a regular file.");
+      throw EFCreateError(FFileName, FLastReason);
+    }
+  }
+  const QByteArray folder = EncodeFileName(FolderOf(AbsoluteFileName(FFileName)));
+  if (::access(folder.constData(), W_OK | X_OK) != 0) RaiseCreateError(errno);
+
+  if (!gNamedOnly.load()) {
+    FFd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, FMode);
+    if (FFd >= 0) {
+      FAnonymous = true;
+      ::fchmod(FFd, FMode);
+      return;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) RaiseCreateError(errno);
+  }
+  QByteArray name = TemporaryTemplate(folder, EncodeFileName(NameOf(FFileName)));
+  {
+    TSignalsBlocked blocked;
+    FFd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (FFd < 0) RaiseCreateError(errno);
+    FNativeTemp = name;
+    FSlot = Publish(FNativeTemp);
+  }
+  FAnonymous = false;
+  ::fchmod(FFd, FMode);
+}
+
+void TSafeFileWriter::Write(const char* Data, qint64 Size) {
+  Open();
+  qint64 done = 0;
+  while (done < Size) {
+    const ssize_t n = ::write(FFd, Data + done, size_t(Size - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RaiseWriteError(errno);
+    }
+    if (n == 0) RaiseWriteError(ENOSPC);
+    done += n;
+  }
+}
+
+void TSafeFileWriter::Commit() {
+  Open();
+  if (::fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) RaiseWriteError(errno);
+  const QByteArray folder = EncodeFileName(FolderOf(AbsoluteFileName(FFileName)));
+  if (FAnonymous) {
+    // The nameless file gets a temporary name first: link() cannot replace an existing file, and
+    // rename() then swaps it in in one step.
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(FFd);
+    const QByteArray pattern = TemporaryTemplate(folder, EncodeFileName(NameOf(FFileName)));
+    std::random_device seed;
+    std::mt19937 random(seed());
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0;; ++attempt) {
+      QByteArray name = pattern;
+      for (qsizetype k = name.size() - 6; k < name.size(); ++k) name[k] = letters[random() % 62];
+      TSignalsBlocked blocked;
+      int rc = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
+      if (rc != 0 && errno == ENOENT) rc = ::linkat(FFd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
+      if (rc == 0) {
+        FNativeTemp = name;
+        FSlot = Publish(FNativeTemp);
+        break;
+      }
+      if (errno != EEXIST || attempt > 100) RaiseWriteError(errno);
+    }
+  }
+  const int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0 && errno != EINTR) RaiseWriteError(errno);
+  if (::rename(FNativeTemp.constData(), FNativeTarget.constData()) != 0) RaiseWriteError(errno);
+  FNativeTemp.clear();
+  Withdraw(FSlot);
+}
+
+void TSafeFileWriter::RaiseError(const QString& Reason) {
+  FLastReason = Reason.isEmpty() ? QStringLiteral("Unknown error.") : Reason;
+  if (!FLastReason.endsWith(QLatin1Char('.'))) FLastReason += QLatin1Char('.');
+  Discard();
+  throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FLastReason));
+}
+
+void TSafeFileWriter::RaiseWriteError(int Errno) {
+  RaiseError(Sentence(Errno));
+}
+
+void TSafeFileWriter::RaiseCreateError(int Errno) {
+  FLastReason = Sentence(Errno);
+  Discard();
+  throw EFCreateError(FFileName, FLastReason);
+}
+
+void SafeWriteFile(const QString& FileName, const QByteArray& Bytes) {
+  TSafeFileWriter w(FileName);
+  w.Write(Bytes);
+  w.Commit();
+}
