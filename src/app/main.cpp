@@ -38,13 +38,14 @@ bool Set(const char* name) {
 }
 
 const char* gProgram = "kurvix";
+QStringList* gHeldMessages = nullptr;
 
 // The toolkit ends the process with a long note when it finds no display it can use (a DISPLAY
-// that names no server); while the application object is made, that fatal message becomes our line.
+// that names no server); while the application object is made, that fatal message becomes our one
+// line, and the notes before it are held back until the object exists.
 void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtFatalMsg) NoDisplay(gProgram);
-  if (type != QtDebugMsg && type != QtInfoMsg)
-    std::fprintf(stderr, "%s\n", PrintableBytes(message).constData());
+  if (type != QtDebugMsg && type != QtInfoMsg && gHeldMessages) *gHeldMessages << message;
 }
 
 }  // namespace
@@ -56,9 +57,13 @@ int main(int argc, char** argv) {
 
   if (argc > 0) gProgram = argv[0];
   if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) NoDisplay(gProgram);
+  QStringList held;
+  gHeldMessages = &held;
   const QtMessageHandler previous = qInstallMessageHandler(NoDisplayHandler);
   TApplication app(argc, argv);
   qInstallMessageHandler(previous);
+  gHeldMessages = nullptr;
+  for (const QString& m : held) std::fprintf(stderr, "%s\n", PrintableBytes(m).constData());
   TApplication::setApplicationName(QStringLiteral("Kurvix"));
   RemoveTemporariesOnInterrupt();
 

@@ -25,7 +25,8 @@ struct TTemporarySlot {
   char Path[4096];
 };
 std::array<TTemporarySlot, 64> gTemporaries;
-std::atomic<bool> gNamedOnly{false};
+// Tests of the program as a process reach the named temporaries through the environment.
+std::atomic<bool> gNamedOnly{std::getenv("KURVIX_TEST_NAMED_TEMPORARIES") != nullptr};
 
 extern "C" void RemoveTemporariesAndExit(int sig) {
   for (TTemporarySlot& slot : gTemporaries)

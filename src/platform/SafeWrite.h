@@ -41,7 +41,8 @@ class TSafeFileWriter {
   // The reason of the last failure, as a sentence.
   const QString& LastReason() const { return FLastReason; }
 
-  // Writing that must not leave a file behind: for tests of file systems without O_TMPFILE.
+  // Named temporaries always, as on file systems without O_TMPFILE: for tests (a process under test
+  // gets them with KURVIX_TEST_NAMED_TEMPORARIES set in its environment).
   static void SetNamedTemporariesForTesting(bool Named);
 
  private:

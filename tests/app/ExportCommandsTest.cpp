@@ -1,6 +1,7 @@
 // The export commands of the main window: CSV and image files of the selected tab and of every tab,
 // the names they get, what the pictures show, and what a failing export leaves behind.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "export/ExportNames.h"
 #include "export/ImageExport.h"
 #include "platform/ColorBox.h"
+#include "platform/FileNames.h"
 #include "view/RectUtils.h"
 #include "view/RefHolder.h"
 #include "wfm/WfmWriter.h"
@@ -417,3 +419,48 @@ TEST_F(ExportCommandsTest, CsvWithTimeColumnFillsColumnAOfTheExports) {
     }
   }
 }
+
+namespace {
+
+// A recording named like a picture is not replaced by its own picture.
+TEST_F(ExportCommandsTest, APictureNamedLikeTheRecordingIsRefused) {
+  TfmMain& w = Start();
+  const QByteArray bytes = Recording(500);
+  OpenBytes(QStringLiteral("rec.png"), bytes);
+  ASSERT_TRUE(w.itmAsPNG->isChecked());
+  RunQueued(&TfmMain::actExportJPGExecute);
+  ASSERT_EQ(Shown.Errors.size(), 1);
+  EXPECT_EQ(Shown.Errors[0], QStringLiteral("Cannot create file \"%1\". It is the recording being exported.")
+                                 .arg(Dir.Path(QStringLiteral("rec.png"))));
+  EXPECT_EQ(ReadAll(Dir.Path(QStringLiteral("rec.png"))), bytes);
+  EXPECT_TRUE(SavedLines().isEmpty());
+}
+
+// A name whose bytes are not UTF-8 opens and exports beside itself under its own bytes, whether it
+// comes as bytes (the command line) or as the open dialog decodes it (U+FFFD).
+TEST_F(ExportCommandsTest, ANameThatIsNotUtf8OpensAndExports) {
+  TfmMain& w = Start();
+  const QByteArray folder = QFile::encodeName(Dir.Path(QString()));
+  const QByteArray bytes = Recording(500);
+  {
+    const int fd = ::open((folder + "/bad\xffname.wfm").constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+  }
+  const QString exact = DecodeFileName(folder + "/bad\xffname.wfm");
+  const QString lossy = Dir.Path(QStringLiteral("bad\uFFFDname.wfm"));
+  for (const QString& name : {exact, lossy}) {
+    SCOPED_TRACE(name.toStdString());
+    w.OpenRigolFiles({name});
+    EXPECT_TRUE(Shown.Messages.isEmpty()) << Shown.Messages.join(' ').toStdString();
+    ASSERT_EQ(w.OpenedFiles().size(), 1u);
+    w.actFileSaveAsCSV->trigger();
+    struct stat st {};
+    EXPECT_EQ(::stat((folder + "/bad\xffname_.csv").constData(), &st), 0);
+    ::unlink((folder + "/bad\xffname_.csv").constData());
+    w.actFileClose->trigger();
+  }
+}
+
+}  // namespace

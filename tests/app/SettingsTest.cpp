@@ -268,24 +268,37 @@ TEST(SettingsTest, ColoursAtExitAreTheColoursShown) {
 
 TEST(SettingsTest, UnreadableFileIsShownKeptAndNotOverwritten) {
   const QByteArray content = Crlf("[Colors]\nceBkGnd=16777215\nViewMessageLog=0\n");
+  enum class TKind { NoRead, Folder, Fifo, DevZero };
   const struct {
     const char* Name;
-    bool Folder;  // a folder in place of the file, else a file without read permission
-  } cases[] = {{"no read permission", false}, {"a folder by that name", true}};
+    TKind Kind;
+  } cases[] = {{"no read permission", TKind::NoRead},
+               {"a folder by that name", TKind::Folder},
+               {"a named pipe, which would block the start", TKind::Fifo},
+               {"a link to /dev/zero, which would be read without end", TKind::DevZero}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TWindowFixture f;
     const QByteArray native = QFile::encodeName(f.IniPath);
-    if (c.Folder) {
-      ASSERT_TRUE(QDir().mkdir(f.IniPath));
-    } else {
-      f.WriteIni(content);
-      ::chmod(native.constData(), 0);
-      if (::access(native.constData(), R_OK) == 0) {
-        // This user reads anything (root): the row does not apply.
-        ::chmod(native.constData(), 0600);
-        continue;
-      }
+    switch (c.Kind) {
+      case TKind::Folder:
+        ASSERT_TRUE(QDir().mkdir(f.IniPath));
+        break;
+      case TKind::Fifo:
+        ASSERT_EQ(::mkfifo(native.constData(), 0600), 0);
+        break;
+      case TKind::DevZero:
+        ASSERT_EQ(::symlink("/dev/zero", native.constData()), 0);
+        break;
+      case TKind::NoRead:
+        f.WriteIni(content);
+        ::chmod(native.constData(), 0);
+        break;
+    }
+    if (c.Kind == TKind::NoRead && ::access(native.constData(), R_OK) == 0) {
+      // This user reads anything (root): the row does not apply.
+      ::chmod(native.constData(), 0600);
+      continue;
     }
     TfmMain& w = f.Start();
     ASSERT_EQ(f.Shown.Errors.size(), 1);
@@ -302,11 +315,23 @@ TEST(SettingsTest, UnreadableFileIsShownKeptAndNotOverwritten) {
     f.Exit();
     // Nothing else is shown, and the file it could not read is left as it was.
     EXPECT_EQ(f.Shown.Errors.size(), 1);
-    if (c.Folder) {
-      EXPECT_TRUE(QFileInfo(f.IniPath).isDir());
-    } else {
-      ::chmod(native.constData(), 0600);
-      EXPECT_EQ(f.IniBytes(), content);
+    struct stat st {};
+    ASSERT_EQ(::lstat(native.constData(), &st), 0);
+    switch (c.Kind) {
+      case TKind::Folder:
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        break;
+      case TKind::Fifo:
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        break;
+      case TKind::DevZero:
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(QFile::symLinkTarget(f.IniPath), QStringLiteral("/dev/zero"));
+        break;
+      case TKind::NoRead:
+        ::chmod(native.constData(), 0600);
+        EXPECT_EQ(f.IniBytes(), content);
+        break;
     }
   }
 }

@@ -137,6 +137,47 @@ TEST(CsvExport, ChannelWithoutSamplesGivesTheTenHeaderLines) {
   EXPECT_TRUE(text.endsWith(kHeader10.toLatin1() + "\r\n"));
 }
 
+// Cut within its last page, a mapped file reads zeros where its samples were, without any fault: the
+// export must notice before it keeps its result.
+TEST(CsvExport, ARecordingCutWhileOpenLeavesNoFile) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 5000;
+  const QByteArray bytes = BuildWfm(fields, GenerateWave(TWaveKind::Sine, 5000, 3, 120));
+  auto f = OpenRecording(dir, "cut.wfm", bytes);
+  ASSERT_EQ(::truncate(QFile::encodeName(dir.Path("cut.wfm")).constData(), bytes.size() - 52), 0);
+  TLogCapture log;
+  try {
+    SaveFileAsCSV(f.get(), TCsvOptions{.TimeColumn = true});
+    ADD_FAILURE() << "no error raised";
+  } catch (const EReadError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("it was shortened"))) << e.what();
+  }
+  EXPECT_TRUE(log.Lines.isEmpty());
+  EXPECT_EQ(FolderEntries(dir.Path(".")), QStringList{"cut.wfm"});
+}
+
+TEST(CsvExport, AnOutputThatIsTheRecordingIsRefused) {
+  TTestDir dir;
+  TWfmFields fields;
+  fields.noDatapoints = 100;
+  const QByteArray bytes = BuildWfm(fields, GenerateWave(TWaveKind::Sine, 100, 3, 120));
+  // The recording's other name is the name of its CSV.
+  auto f = OpenRecording(dir, "rec.wfm", bytes);
+  ASSERT_EQ(::link(QFile::encodeName(dir.Path("rec.wfm")).constData(),
+                   QFile::encodeName(dir.Path("rec_.csv")).constData()),
+            0);
+  try {
+    SaveFileAsCSV(f.get());
+    ADD_FAILURE() << "no error raised";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Cannot create file \"%1\". It is the recording being exported.")
+                               .arg(dir.Path("rec_.csv")));
+  }
+  EXPECT_EQ(ReadAll(dir.Path("rec_.csv")), bytes);
+  EXPECT_EQ(ReadAll(dir.Path("rec.wfm")), bytes);
+}
+
 TEST(CsvExport, SamplesCarryTheProbeFactorWhileTheHeaderDoesNot) {
   TTestDir dir;
   TWfmFields fields;

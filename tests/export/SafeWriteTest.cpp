@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "ExportTestSupport.h"
 #include "platform/SafeWrite.h"
@@ -85,5 +86,72 @@ TEST(SafeWrite, EncoderFailureReportsTheReason) {
   }
   EXPECT_EQ(FolderEntries(dir.Path(".")), QStringList{}) << "the temporary file is removed";
 }
+
+// Both ways of holding the unfinished file: without a name (O_TMPFILE) and, as on file systems
+// that lack it, under a temporary name.
+class SafeWriteModes : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { TSafeFileWriter::SetNamedTemporariesForTesting(GetParam()); }
+  void TearDown() override { TSafeFileWriter::SetNamedTemporariesForTesting(false); }
+};
+
+// Another user's link at the output's name must not make the export write where it points.
+TEST_P(SafeWriteModes, ALinkAtTheTargetIsReplacedAndNeverFollowed) {
+  TTestDir dir;
+  TTestDir elsewhere;
+  const QString yours = elsewhere.Write("yours.txt", "precious");
+  const QString missing = elsewhere.Path("created.txt");
+  const struct {
+    const char* Name;
+    QString LinkTarget;
+  } cases[] = {{"a link to a file", yours}, {"a dangling link", missing}, {"a link to a folder", elsewhere.Path(".")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.Path("out.csv");
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::link(c.LinkTarget, path));
+    SafeWriteFile(path, "exported");
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link itself is replaced";
+    EXPECT_EQ(ReadAll(path), "exported");
+    EXPECT_EQ(ReadAll(yours), "precious");
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(FolderEntries(dir.Path(".")), QStringList{"out.csv"});
+  }
+}
+
+// A name that only just fits the folder's limit leaves no room for ".XXXXXX" after it.
+TEST_P(SafeWriteModes, NamesUpToTheLimitAreWritten) {
+  TTestDir dir;
+  const long limit = ::pathconf(QFile::encodeName(dir.Path(".")).constData(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 8);
+  for (const long length : {limit - 8, limit - 7, limit - 1, limit}) {
+    SCOPED_TRACE(length);
+    const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".csv");
+    SafeWriteFile(dir.Path(name), "x");
+    EXPECT_EQ(ReadAll(dir.Path(name)), "x");
+    EXPECT_EQ(FolderEntries(dir.Path(".")), QStringList{name});
+    QFile::remove(dir.Path(name));
+  }
+}
+
+// Replacing a file keeps its permissions; a new file gets those the user's mask allows.
+TEST_P(SafeWriteModes, PermissionsAreKeptOrFollowTheMask) {
+  TTestDir dir;
+  const QString kept = dir.Write("kept.txt", "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+  SafeWriteFile(kept, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  const mode_t mask = ::umask(027);
+  SafeWriteFile(dir.Path("fresh.txt"), "new");
+  ::umask(mask);
+  ASSERT_EQ(::stat(QFile::encodeName(dir.Path("fresh.txt")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, SafeWriteModes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Named" : "Nameless"; });
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "measure/SampleTime.h"
+#include "platform/Format.h"
+#include "support/SeparatorScope.h"
 #include "wfm/WfmTestHelpers.h"
 #include "wfm/WfmWriter.h"
 
@@ -75,6 +77,37 @@ TEST(SampleTime, RangeBetweenTwoTimes) {
     if (!c.expected.Empty()) {
       EXPECT_EQ(r, c.expected);
     }
+  }
+}
+
+// A time as the program prints it (the CSV's time column, --measure's from_s and to_s) is a decimal
+// that is not the binary time of its sample: read back, it must select that very sample.
+TEST(SampleTime, APrintedSampleTimeSelectsItsSample) {
+  TSeparatorScope point(QLatin1Char('.'));
+  const struct {
+    uint32_t n;
+    double fs;
+    double delay;
+  } clocks[] = {{8192, 100000, 0}, {16384, 1e8, 0}, {16384, 6826.66650390625, 0},
+                {1024, 100000, 0.000432}, {8192, 2.5e6, -1.2e-3}, {4096, 3e6, 1e-7}};
+  for (const auto& c : clocks) {
+    SCOPED_TRACE(testing::Message() << c.n << " samples at " << c.fs << " Sa/s, delay " << c.delay);
+    const TSampleClock clock(c.n, c.fs, c.delay);
+    int wrong = 0;
+    for (uint32_t j = 0; j < c.n; ++j) {
+      for (const QString& text : {FloatToStrG(clock.TimeOf(j)), FloatToStrPlain(clock.TimeOf(j))}) {
+        const double t = text.toDouble();
+        const TSampleRange one = clock.RangeBetween(t, t);
+        if (one != TSampleRange{j, j + 1} && ++wrong <= 3)
+          ADD_FAILURE() << "sample " << j << " printed as " << text.toStdString() << " selects ["
+                        << one.First << ", " << one.Last << ")";
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Both ends included: the printed ends of a range give back all of it.
+    const TSampleRange all = clock.RangeBetween(FloatToStrPlain(clock.TimeOf(15)).toDouble(),
+                                                FloatToStrPlain(clock.TimeOf(c.n - 1)).toDouble());
+    EXPECT_EQ(all, (TSampleRange{15, c.n}));
   }
 }
 

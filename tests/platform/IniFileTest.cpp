@@ -287,6 +287,15 @@ TEST(IniFileTest, FileThatExistsButCannotBeReadRaisesOpenError) {
   ::chmod(QFile::encodeName(unreadable).constData(), 0);
   const QString folder = dir.Path(QStringLiteral("folder.ini"));
   ASSERT_TRUE(QDir().mkdir(folder));
+  // Not regular files: reading them would block the start (a pipe without a writer) or never end.
+  const QString fifo = dir.Path(QStringLiteral("pipe.ini"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.Path(QStringLiteral("zero.ini"));
+  ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
+  const QString random = dir.Path(QStringLiteral("random.ini"));
+  ASSERT_EQ(::symlink("/dev/urandom", QFile::encodeName(random).constData()), 0);
+  const QString large = dir.Write(QStringLiteral("large.ini"),
+                                  "[S]\n" + QByteArray(TMemIniFile::kMaxFileSize, ';'));
   const struct {
     const char* Name;
     QString Path;
@@ -295,6 +304,10 @@ TEST(IniFileTest, FileThatExistsButCannotBeReadRaisesOpenError) {
       // Whoever may read anything (root) can read this one: nothing to check then.
       {"no read permission", unreadable, ::access(QFile::encodeName(unreadable).constData(), R_OK) != 0},
       {"a folder by that name", folder, true},
+      {"a named pipe", fifo, true},
+      {"a link to /dev/zero", zero, true},
+      {"a link to /dev/urandom", random, true},
+      {"a file larger than a settings file can be", large, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -308,6 +321,53 @@ TEST(IniFileTest, FileThatExistsButCannotBeReadRaisesOpenError) {
     }
   }
   ::chmod(QFile::encodeName(unreadable).constData(), 0600);
+}
+
+TEST(IniFileTest, ManySectionsAreReadAndFoundWithoutCase) {
+  QString text;
+  constexpr int kSections = 100000;
+  for (int i = 0; i < kSections; ++i) text += QStringLiteral("[Section%1]\nkey=%1\n").arg(i);
+  text += QStringLiteral("[section77]\nsecond=2\n");  // the same section again, in other letters
+  const TMemIniFile ini(QStringLiteral("x.ini"), text);
+  EXPECT_EQ(ini.ReadSections().size(), kSections);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("SECTION99999"), QStringLiteral("key"), -1), 99999);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Section77"), QStringLiteral("second"), -1), 2);
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Section100000"), QStringLiteral("key"), -1), -1);
+  EXPECT_EQ(ini.ReadSections()[77], QStringLiteral("Section77")) << "the first spelling and place stay";
+}
+
+// A value from outside (a file's name) must not add lines to the file.
+TEST(IniFileTest, AValueNeverBreaksTheLinesOfTheFile) {
+  TMemIniFile ini(QStringLiteral("x.ini"), QStringLiteral("[Recent]\nFile1=a\n"));
+  const QString evil = QStringLiteral("evil\n[Colors]\nlinewidth=60\n[View]\nMeasurements=1\nx.wfm");
+  for (const QString& bad : {evil, QStringLiteral("a\rb"), QStringLiteral("\n")}) {
+    EXPECT_THROW(ini.WriteString(QStringLiteral("Recent"), QStringLiteral("File2"), bad), EConvertError);
+    EXPECT_THROW(ini.WriteString(bad, QStringLiteral("k"), QStringLiteral("v")), EConvertError);
+  }
+  EXPECT_EQ(ini.Text(), QStringLiteral("[Recent]\r\nFile1=a\r\n\r\n"));
+
+  const struct {
+    QString Value;
+    bool Storable;
+  } cases[] = {
+      {QStringLiteral("/home/u/run 1.wfm"), true},
+      {QStringLiteral("/home/u/caf\u00e9 \U0001F600.wfm"), true},
+      {evil, false},
+      {QStringLiteral("tab\there"), false},
+      {QStringLiteral(" leading space"), false},  // the reader strips it
+      {QStringLiteral("trailing space "), false},
+      {QString::fromUtf16(u"bad\xdcffname"), false},  // a byte of a name that is not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value.toStdString());
+    EXPECT_EQ(ini.CanStoreValue(c.Value), c.Storable);
+  }
+  // A file read one byte to a character holds nothing beyond Latin-1.
+  TTestDir dir;
+  const TMemIniFile bytes(dir.Write(QStringLiteral("l.ini"), "[S]\nk=\xe9t\xe9\n"));
+  ASSERT_EQ(bytes.Encoding(), TMemIniFile::TEncoding::Bytes);
+  EXPECT_TRUE(bytes.CanStoreValue(QStringLiteral("\u00e9t\u00e9")));
+  EXPECT_FALSE(bytes.CanStoreValue(QStringLiteral("\u2212")));
 }
 
 // Limits the size of files this process may write, so a write fails even for root.

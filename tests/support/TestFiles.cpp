@@ -1,5 +1,11 @@
 #include "TestFiles.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +14,33 @@
 
 TTestDir::TTestDir() {
   if (!FDir.isValid()) throw std::runtime_error("cannot create a temporary folder");
+}
+
+namespace {
+// Removes a folder's contents by their bytes: the toolkit's own removal reads names as UTF-8 and
+// cannot remove those that are not.
+void RemoveContents(const QByteArray& folder) {
+  DIR* d = ::opendir(folder.constData());
+  if (!d) return;
+  while (const dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    const QByteArray path = folder + '/' + e->d_name;
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::chmod(path.constData(), 0755);
+      RemoveContents(path);
+      ::rmdir(path.constData());
+    } else {
+      ::unlink(path.constData());
+    }
+  }
+  ::closedir(d);
+}
+}  // namespace
+
+TTestDir::~TTestDir() {
+  ::chmod(QFile::encodeName(FDir.path()).constData(), 0755);
+  RemoveContents(QFile::encodeName(FDir.path()));
 }
 
 QString TTestDir::Path(const QString& name) const {

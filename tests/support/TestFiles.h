@@ -8,6 +8,7 @@
 class TTestDir {
  public:
   TTestDir();
+  ~TTestDir();
   QString Path(const QString& name) const;
   // Writes `bytes` to `name` in this folder and returns the full path.
   QString Write(const QString& name, const QByteArray& bytes) const;
