@@ -27,9 +27,11 @@ build: setup
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds and starts Kurvix with demo recordings; without a display it runs under xvfb-run and
-# leaves a screenshot in build/.
-run: build
+# Builds only the program and the demo generator, then starts Kurvix with demo recordings; without a
+# display it runs under xvfb-run and leaves a screenshot in build/. The tests and benchmarks are
+# built by `make test` and `make bench`.
+run: setup
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@BUILD=$(BUILD) scripts/run
 
 # Every test, once in the normal build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -48,7 +50,9 @@ test-asan: setup
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
+bench: setup
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target kurvix_bench
 	$(BUILD)/bench/kurvix_bench --benchmark_min_time=0.05
 
 # Runs the libFuzzer target (clang) in FUZZ_JOBS processes side by side for FUZZ_TIME seconds; new

@@ -413,6 +413,26 @@ TEST(MeasureText, EngineeringValues) {
   EXPECT_EQ(EngValue(1.5, QStringLiteral("V")), QStringLiteral("1,5 V"));  // people read the locale's
 }
 
+// A constant line measures an AC RMS of a few 1e-20 V in double arithmetic: that is not signal.
+TEST(MeasureText, VoltsBelowAThousandthOfACodeStepAreZero) {
+  TTestDir dir;
+  int noisy = 0;  // cases whose sums leave a rounding error: the rule must hide it
+  for (const TChannelSetup& setup : {k1X, k10X, kRescaled}) {
+    for (const uint8_t code : {uint8_t(37), uint8_t(125), uint8_t(201), uint8_t(3)}) {
+      SCOPED_TRACE(testing::Message() << "code " << int(code));
+      const auto rf = Recording(dir, std::vector<uint8_t>(4000, code), setup);
+      const TMeasurements m = MeasureChannel(*rf, 1, {0, 4000});
+      if (m.AcRms && *m.AcRms != 0) ++noisy;
+      const QString report = MeasureReport(*rf);
+      EXPECT_TRUE(report.contains(QStringLiteral("\nch1.ac_rms_v=0\n"))) << report.toStdString();
+      EXPECT_TRUE(report.contains(QStringLiteral("\nch1.peak_to_peak_v=0\n")));
+      const double v = TChannelVoltage(*rf, 1).CodeVoltages()[code];
+      EXPECT_TRUE(report.contains(QStringLiteral("\nch1.mean_v=%1\n").arg(FloatToStrPlain(v))));
+    }
+  }
+  EXPECT_GT(noisy, 0) << "no case shows the rounding the rule is for";
+}
+
 TEST(MeasureText, ReportLines) {
   TSeparatorScope comma(QLatin1Char(','));  // must not reach the report
   TTestDir dir;
