@@ -100,7 +100,11 @@ TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
                   const std::function<void(const QString&)>& Warn) {
   TPictureSettings settings = PictureSettingsFor(Options, Warn);
   return [settings, Format, folder = Options.OutputFolder](const QString& Path) {
-    const TOpened o = OpenAsTheWindowDoes(Path);
+    TOpened o;
+    o.File = OpenValidRecording(AbsoluteFileName(Path));
+    // A picture too large for its format fails before the samples are scanned.
+    CheckRecordingPictureSize(*o.File, settings, Format);
+    ScanExtremes(*o.File, 15, o.aMin, o.aMax, o.aScanned);
     SaveRecordingPicture(*o.File, o.aMin, o.aMax, o.aScanned, settings, Format, folder);
     return TJobResult{};
   };

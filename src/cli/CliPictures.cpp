@@ -91,3 +91,16 @@ QString SaveRecordingPicture(const TRigolWFMFile& RigolFile, const TChArray<doub
   const TRecordingPictures p = RecordingPictures(RigolFile, aMin, aMax, aScanned, Settings);
   return SaveFileAsImage(&RigolFile, p.Strip, p.Plot, Format, Folder);
 }
+
+void CheckRecordingPictureSize(const TRigolWFMFile& RigolFile, const TPictureSettings& Settings,
+                               TImageFormat Format) {
+  const TPageSizes size =
+      PageSizesAt(RigolFile.TimeScale(), RigolFile.SamplingFrequency(), RigolFile.NoDatapoints(),
+                  Settings.Zoom, Settings.AreaWidth, Settings.AreaHeight);
+  TPicture strip, plot;
+  strip.Width = size.StripWidth;
+  strip.Height = size.StripHeight;
+  plot.Width = size.PlotWidth;
+  plot.Height = size.PlotHeight;
+  CheckImageSize(CompositeSize(strip, plot), Format);
+}

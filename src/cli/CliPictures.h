@@ -44,6 +44,11 @@ TRecordingPictures RecordingPictures(const TRigolWFMFile& RigolFile, const TChAr
                                      const TChArray<double>& aMax, const TChArray<bool>& aScanned,
                                      const TPictureSettings& Settings);
 
+// Raises the export's size error when the picture of the recording at these settings cannot be
+// written in Format; reads only the header.
+void CheckRecordingPictureSize(const TRigolWFMFile& RigolFile, const TPictureSettings& Settings,
+                               TImageFormat Format);
+
 // Writes the picture as the window's export does (SaveFileAsImage), into Folder when one is given.
 QString SaveRecordingPicture(const TRigolWFMFile& RigolFile, const TChArray<double>& aMin,
                              const TChArray<double>& aMax, const TChArray<bool>& aScanned,

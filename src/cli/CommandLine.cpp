@@ -8,6 +8,8 @@
 
 #include "CliModes.h"
 #include "platform/FileNames.h"
+#include "export/ImageExport.h"
+#include "view/PageGeometry.h"
 #include "view/Zoom.h"
 
 namespace {
@@ -190,6 +192,25 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
       return UsageError(QStringLiteral("--size takes WIDTHxHEIGHT, each from 1 to %1 pixels, not \"%2\".")
                             .arg(kMaxSide)
                             .arg(size));
+  }
+  if (o.PlotWidth > 0) {
+    // A size no recording can be drawn at is refused before any file is read: the strip needs
+    // kStripBottomMargin rows below it, and the picture (the strip, the gap and at least the area's
+    // width of plot) must fit the encoder.
+    const QString size = parser.value(QStringLiteral("size"));
+    constexpr int32_t kMinHeight = kStripBottomMargin + 1;
+    if (o.PlotHeight < kMinHeight)
+      return UsageError(QStringLiteral("--size needs a height of at least %1 pixels, not \"%2\".")
+                            .arg(kMinHeight)
+                            .arg(size));
+    const int64_t width = int64_t(kStripPanelWidth) + 1 + o.PlotWidth;
+    const int64_t side = o.Mode == QStringLiteral("export jpg") ? kMaxImageSide : kMaxPngSide;
+    if (width > side || int64_t(o.PlotHeight) > side || width * o.PlotHeight > kMaxImagePixels)
+      return UsageError(QStringLiteral("--size \"%1\" makes a picture larger than %2 pixels wide or high, or "
+                                       "%3 pixels in all.")
+                            .arg(size)
+                            .arg(side)
+                            .arg(kMaxImagePixels));
   }
   if (parser.isSet(QStringLiteral("colors"))) {
     o.Colors = parser.value(QStringLiteral("colors"));

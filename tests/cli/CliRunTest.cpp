@@ -9,12 +9,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "cli/CommandLine.h"
 #include "support/TestFiles.h"
@@ -227,6 +229,73 @@ TEST(CliOutputErrors, AFullStandardOutputIsAFailureInOneLine) {
   const TRun fine = Shell(QStringLiteral("\"$K\" --measure x.wfm > out.txt"), work.Path(QString()));
   EXPECT_EQ(fine.Status, kExitOk);
   EXPECT_TRUE(ReadAll(work.Path("out.txt")).startsWith("file=x.wfm\n"));
+}
+
+// A disk that takes no more: one line naming the file and the system's reason, nothing left behind
+// (the encoders' own words, "Unknown error" or a line of libpng, never reach the user).
+TEST(CliOutputErrors, AFullDiskIsOneLineWithTheSystemsReason) {
+  TTestDir work;
+  work.Write("x.wfm", Recording(3000));
+  for (const char* format : {"png", "jpg", "csv"}) {
+    SCOPED_TRACE(format);
+    // A file size limit fails the write with EFBIG once the signal it would send is ignored.
+    const TRun run = Shell(QStringLiteral("trap '' XFSZ; ulimit -f 1; \"$K\" --export %1 x.wfm").arg(QLatin1String(format)),
+                           work.Path(QString()));
+    EXPECT_EQ(run.Status, kExitFailed);
+    const QString out = work.Path(QStringLiteral("x") + (QLatin1String(format) == QLatin1String("csv") ? QStringLiteral("_.csv") : QStringLiteral(".") + QLatin1String(format)));
+    EXPECT_EQ(Lines(run.Err), QStringList{QStringLiteral("x.wfm: Cannot write file \"%1\". File too large.").arg(out)});
+    EXPECT_EQ(RawEntries(work.Path(QString())), std::vector<QByteArray>{"x.wfm"});
+  }
+}
+
+// A picture too large for its format fails before the samples are read: a recording whose samples
+// are cut short reports the size, not the missing samples.
+TEST(CliOutputErrors, APictureTooLargeFailsBeforeTheScan) {
+  TTestDir work;
+  QByteArray cut = Recording(30000);
+  cut.chop(20000);
+  work.Write("cut.wfm", cut);
+  const TRun run = Kurvix({"--export", "jpg", "--zoom", "4000", "cut.wfm"}, work.Path(QString()));
+  EXPECT_EQ(run.Status, kExitFailed);
+  ASSERT_EQ(Lines(run.Err).size(), 1);
+  EXPECT_TRUE(run.Err.startsWith("cut.wfm: Cannot save a picture of ")) << run.Err.toStdString();
+  EXPECT_TRUE(run.Err.contains("the largest is 65500 pixels wide and high."));
+  // At a size it can be drawn at, the same file fails at its first missing sample.
+  const TRun small = Kurvix({"--export", "jpg", "cut.wfm"}, work.Path(QString()));
+  EXPECT_TRUE(small.Err.contains("Read beyond the end of file")) << small.Err.toStdString();
+}
+
+// A settings file that is not a regular file must neither block nor exhaust the program: the
+// built-in colours are used after one warning, as for a file that cannot be read.
+TEST(CliSettings, ASettingsFileThatIsNotARegularFileIsWarnedAboutAndLeftAlone) {
+  TTestDir work;
+  work.Write("x.wfm", Recording(500));
+  const QString program = work.Path("Kurvix");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KURVIX_PROGRAM), program));
+  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  const QByteArray ini = QFile::encodeName(work.Path("Kurvix.ini"));
+  const struct {
+    const char* Name;
+    std::function<int()> Make;
+  } cases[] = {{"a named pipe", [&] { return ::mkfifo(ini.constData(), 0600); }},
+               {"a link to /dev/zero", [&] { return ::symlink("/dev/zero", ini.constData()); }},
+               {"a link to /dev/urandom", [&] { return ::symlink("/dev/urandom", ini.constData()); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ::unlink(ini.constData());
+    ASSERT_EQ(c.Make(), 0);
+    QProcess p;
+    p.setProcessEnvironment(WithoutDisplay());
+    p.setWorkingDirectory(work.Path(QString()));
+    p.start(program, {"--export", "png", "x.wfm"});
+    const TRun run = Finish(p);
+    EXPECT_EQ(run.Status, kExitOk);
+    const QStringList errors = Lines(run.Err);
+    ASSERT_EQ(errors.size(), 1) << run.Err.toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("%1: Cannot open file").arg(work.Path("Kurvix.ini"))));
+    EXPECT_FALSE(QImage(work.Path("x.png")).isNull());
+    QFile::remove(work.Path("x.png"));
+  }
 }
 
 // ---- names ----

@@ -53,6 +53,12 @@ TEST(CommandLine, OptionValues) {
   const TCliOptions csv = ParseCommandLine(Args({"--export", "csv", "--time", "-o", "out", "a.wfm"}));
   ASSERT_EQ(csv.Action, TCliAction::Run) << csv.Error.toStdString();
   EXPECT_TRUE(csv.TimeColumn);
+  EXPECT_FALSE(csv.NoClobber);
+  for (const char* option : {"-n", "--no-clobber"}) {
+    const TCliOptions kept = ParseCommandLine(Args({"--export", "jpg", option, "a.wfm"}));
+    ASSERT_EQ(kept.Action, TCliAction::Run) << kept.Error.toStdString();
+    EXPECT_TRUE(kept.NoClobber);
+  }
   EXPECT_EQ(csv.OutputFolder, QStringLiteral("out"));
 
   const TCliOptions plain = ParseCommandLine(Args({"--export", "png", "a.wfm"}));
@@ -121,6 +127,13 @@ TEST(CommandLine, UsageErrors) {
        "--size takes WIDTHxHEIGHT, each from 1 to 65500 pixels, not \"0x400\"."},
       {{"--export", "png", "--size", "65501x4", "a.wfm"},
        "--size takes WIDTHxHEIGHT, each from 1 to 65500 pixels, not \"65501x4\"."},
+      // Sizes no recording can be drawn at, refused before any file is read.
+      {{"--export", "png", "--size", "800x18", "a.wfm"}, "--size needs a height of at least 19 pixels, not \"800x18\"."},
+      {{"--export", "png", "--size", "20000x20000", "a.wfm"},
+       "--size \"20000x20000\" makes a picture larger than 1000000 pixels wide or high, or 268435456 pixels in all."},
+      {{"--export", "jpg", "--size", "65500x400", "a.wfm"},
+       "--size \"65500x400\" makes a picture larger than 65500 pixels wide or high, or 268435456 pixels in all."},
+      {{"--measure", "-n", "a.wfm"}, "--no-clobber does not go with --measure."},
       {{"--export", "png", "--colors", "dark", "a.wfm"},
        "--colors takes standard, inverted, program, user, not \"dark\"."},
       {{"--export", "png", "--zoom", "200", "--zoom", "300", "a.wfm"}, "--zoom is given more than once."},
