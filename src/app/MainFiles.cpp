@@ -14,12 +14,12 @@
 #include <QTabBar>
 #include <QUrl>
 
-#include "view/LoadReport.h"
 #include "Main.h"
 #include "platform/Dialogs.h"
-#include "platform/SysUtils.h"
 #include "platform/FileNames.h"
+#include "platform/SysUtils.h"
 #include "view/Extent.h"
+#include "view/LoadReport.h"
 #include "view/RefHolder.h"
 
 namespace {
@@ -33,8 +33,8 @@ QStringList DroppedFiles(const QMimeData* Data) {
     if (!url.isLocalFile()) continue;
     // The URL's path carries the name's bytes percent-encoded; toLocalFile() would read them as
     // UTF-8 and lose the others.
-    const QString name =
-        AbsoluteFileName(DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
+    const QString name = AbsoluteFileName(
+        DecodeFileName(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())));
     struct stat st {};
     if (::stat(EncodeFileName(name).constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     names << name;

@@ -10,8 +10,8 @@
 #include "export/ImageExport.h"
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
-#include "platform/IniFile.h"
 #include "platform/FileNames.h"
+#include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
 #include "view/LoadReport.h"
@@ -91,7 +91,9 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
     RequireSamplesWithin(*o.File, bounds);
     TJobResult r;
     // The name escaped, so that a name holding a line break cannot forge lines of the report.
-    r.Output = (QStringLiteral("file=") + PrintableText(Path) + QLatin1Char('\n') + MeasureReport(*o.File, bounds)).toUtf8();
+    r.Output =
+        (QStringLiteral("file=") + PrintableText(Path) + QLatin1Char('\n') + MeasureReport(*o.File, bounds))
+            .toUtf8();
     return r;
   };
 }
@@ -133,16 +135,16 @@ const std::vector<TCliMode>& CliModes() {
        CsvOutputOf},
       {QStringLiteral("export png"),
        true,
-       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"), QStringLiteral("size"),
-        QStringLiteral("colors"), QStringLiteral("no-grid")},
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"),
+        QStringLiteral("size"), QStringLiteral("colors"), QStringLiteral("no-grid")},
        [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
          return ImageJob(TImageFormat::ifPNG, o, w);
        },
        [](const QString& p, const TCliOptions& o) { return ImageOutputOf(TImageFormat::ifPNG, p, o); }},
       {QStringLiteral("export jpg"),
        true,
-       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"), QStringLiteral("size"),
-        QStringLiteral("colors"), QStringLiteral("no-grid")},
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"),
+        QStringLiteral("size"), QStringLiteral("colors"), QStringLiteral("no-grid")},
        [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
          return ImageJob(TImageFormat::ifJPG, o, w);
        },

@@ -151,7 +151,8 @@ bool FinishOutput(FILE* Out, bool EarlierWriteFailed, FILE* Err) {
   int err = errno;
   if (ok) return true;
   if (err == 0) err = EIO;
-  Write(Err, PrintableBytes(QStringLiteral("kurvix: cannot write the output: %1").arg(SysErrorMessage(err))) + '\n');
+  Write(Err, PrintableBytes(QStringLiteral("kurvix: cannot write the output: %1").arg(SysErrorMessage(err))) +
+                 '\n');
   std::fflush(Err);
   return false;
 }
@@ -161,7 +162,8 @@ bool CloseStandardOutput(FILE* Err) {
   errno = 0;
   if (std::fclose(stdout) == 0) return true;
   const int err = errno ? errno : EIO;
-  Write(Err, PrintableBytes(QStringLiteral("kurvix: cannot write the output: %1").arg(SysErrorMessage(err))) + '\n');
+  Write(Err, PrintableBytes(QStringLiteral("kurvix: cannot write the output: %1").arg(SysErrorMessage(err))) +
+                 '\n');
   std::fflush(Err);
   return false;
 }
@@ -202,8 +204,8 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
   }
   QCoreApplication::setApplicationName(QStringLiteral("Kurvix"));
 
-  const TFileJob job = mode->MakeJob(
-      Options, [](const QString& warning) { Write(stderr, PrintableBytes(warning) + '\n'); });
+  const TFileJob job =
+      mode->MakeJob(Options, [](const QString& warning) { Write(stderr, PrintableBytes(warning) + '\n'); });
   // Outputs that collide, or would replace an input, are refused before anything is written.
   std::vector<QString> refused;
   if (mode->OutputOf)

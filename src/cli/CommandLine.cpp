@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 
 #include "CliModes.h"
-#include "platform/FileNames.h"
 #include "export/ImageExport.h"
+#include "platform/FileNames.h"
 #include "view/PageGeometry.h"
 #include "view/Zoom.h"
 

@@ -55,7 +55,8 @@ std::vector<QString> RefusedOutputs(const QStringList& Inputs, const TOutputOf& 
     const QString resolved = ResolvedName(output);
     const std::optional<TFileId> outputId = IdOf(output, false);
     bool isInput = inputNames.contains(resolved);
-    for (const std::optional<TFileId>& id : inputIds) isInput = isInput || (id && outputId && *id == *outputId);
+    for (const std::optional<TFileId>& id : inputIds)
+      isInput = isInput || (id && outputId && *id == *outputId);
     QString& reason = refused[size_t(i)];
     if (isInput) {
       reason = QStringLiteral("the output \"%1\" is one of the inputs").arg(output);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "ExportNames.h"
-#include "platform/SafeWrite.h"
 #include "platform/Logger.h"
+#include "platform/SafeWrite.h"
 #include "wfm/RigolWFMFile.h"
 
 namespace {

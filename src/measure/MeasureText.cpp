@@ -78,8 +78,9 @@ void RequireSamplesWithin(const TRigolWFMFile& rf, TTimeBounds b) {
   if (!all.Empty())
     span = QStringLiteral("the recording's samples run from %1 s to %2 s")
                .arg(FloatToStrPlain(clock.TimeOf(all.First)), FloatToStrPlain(clock.TimeOf(all.Last - 1)));
-  throw Exception(QStringLiteral("No samples lie between %1 and %2: %3.")
-                      .arg(bound(b.From, QStringLiteral("the start")), bound(b.To, QStringLiteral("the end")), span));
+  throw Exception(
+      QStringLiteral("No samples lie between %1 and %2: %3.")
+          .arg(bound(b.From, QStringLiteral("the start")), bound(b.To, QStringLiteral("the end")), span));
 }
 
 namespace {

@@ -116,8 +116,8 @@ QString FloatToStrPlain(double value) {
   if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
   if (value == 0.0) return QStringLiteral("0");
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                 kPlainDigits - 1);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kPlainDigits - 1);
   char digits[20];
   int E = 0;
   const int n = ScientificDigits(buf, res.ptr, digits, E);

@@ -52,7 +52,8 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes) {
   if (S_ISDIR(st.st_mode)) throw EFOpenError(path, SysErrorMessage(EISDIR));
   if (!S_ISREG(st.st_mode)) throw EFOpenError(path, QStringLiteral("Not a regular file."));
   const auto tooLarge = [&] {
-    return EFOpenError(path, QStringLiteral("The file is larger than %1 bytes.").arg(TMemIniFile::kMaxFileSize));
+    return EFOpenError(path,
+                       QStringLiteral("The file is larger than %1 bytes.").arg(TMemIniFile::kMaxFileSize));
   };
   if (st.st_size > TMemIniFile::kMaxFileSize) throw tooLarge();
   bytes.clear();

@@ -32,7 +32,8 @@ void TGenericFile::Close() {
 }
 
 bool TGenericFile::IsFileAt(const QString& Path) const {
-  struct stat mine {}, there {};
+  struct stat mine {
+  }, there{};
   if (FhFile < 0 || ::fstat(FhFile, &mine) != 0) return false;
   if (::lstat(EncodeFileName(Path).constData(), &there) != 0) return false;
   return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;

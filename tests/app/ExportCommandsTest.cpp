@@ -1,7 +1,7 @@
 // The export commands of the main window: CSV and image files of the selected tab and of every tab,
 // the names they get, what the pictures show, and what a failing export leaves behind.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,18 +1,18 @@
 // The program as scripts run it, on the inputs that lose data when handled carelessly: outputs that
 // collide or replace an input, names that are not UTF-8, no display, corrupt rates, range ends.
 #include <dirent.h>
-#include <signal.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QRegularExpression>
-#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <cmath>
 #include <cstring>
@@ -32,7 +32,8 @@ struct TRun {
 
 QProcessEnvironment WithoutDisplay() {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QString::fromLatin1(name));
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(QString::fromLatin1(name));
   return env;
 }
 
@@ -91,7 +92,8 @@ std::vector<QByteArray> RawEntries(const QString& folder) {
   std::vector<QByteArray> names;
   if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) {
     while (const dirent* e = ::readdir(d))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.emplace_back(e->d_name);
     ::closedir(d);
   }
   std::sort(names.begin(), names.end());
@@ -108,28 +110,39 @@ TEST(CliOutputs, InputsThatShareAnOutputFailAfterTheFirstIsWritten) {
     QStringList Files;   // as given
     QString Output;      // the one output, relative to the work folder
   } const cases[] = {
-      {"two folders into one", {"d1/x.wfm", "d2/x.wfm"}, {"-o", "out"}, {"d1/x.wfm", "d2/x.wfm"}, "out/x_.csv"},
+      {"two folders into one",
+       {"d1/x.wfm", "d2/x.wfm"},
+       {"-o", "out"},
+       {"d1/x.wfm", "d2/x.wfm"},
+       "out/x_.csv"},
       {"one file named twice", {"a.wfm"}, {}, {"a.wfm", "./a.wfm"}, "a_.csv"},
       {"names that differ in the extension", {"a.wfm", "a.WFM", "a"}, {}, {"a.wfm", "a.WFM", "a"}, "a_.csv"},
-      {"a folder reached through ..", {"d1/x.wfm", "d1/x.WFM"}, {}, {"d1/x.wfm", "d2/../d1/x.WFM"}, "d1/x_.csv"},
+      {"a folder reached through ..",
+       {"d1/x.wfm", "d1/x.WFM"},
+       {},
+       {"d1/x.wfm", "d2/../d1/x.WFM"},
+       "d1/x_.csv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TTestDir work;
-    for (const char* folder : {"out", "d1", "d2", "alone"}) QDir(work.Path(QString())).mkpath(QString::fromLatin1(folder));
+    for (const char* folder : {"out", "d1", "d2", "alone"})
+      QDir(work.Path(QString())).mkpath(QString::fromLatin1(folder));
     uint32_t n = 100;
     for (const QString& input : c.Inputs) work.Write(input, Recording(n += 10));
     for (const QString& mode : {QStringLiteral("csv"), QStringLiteral("png")}) {
       SCOPED_TRACE(mode.toStdString());
       const TRun run = Kurvix(QStringList{"--export", mode} + c.Folder + c.Files, work.Path(QString()));
       EXPECT_EQ(run.Status, kExitFailed);
-      const QString relative = mode == QStringLiteral("csv") ? c.Output : QString(c.Output).replace("_.csv", ".png");
+      const QString relative =
+          mode == QStringLiteral("csv") ? c.Output : QString(c.Output).replace("_.csv", ".png");
       const QString output = work.Path(relative);
       // The output as the program names it: in the folder as given, else beside the recording.
       const QString named = c.Folder.isEmpty() ? output : relative;
       QStringList expected;
       for (const QString& later : c.Files.mid(1))
-        expected << QStringLiteral("%1: the output \"%2\" is also written for \"%3\"").arg(later, named, c.Files[0]);
+        expected << QStringLiteral("%1: the output \"%2\" is also written for \"%3\"")
+                        .arg(later, named, c.Files[0]);
       EXPECT_EQ(Lines(run.Err), expected);
       // What is there is the first input's export, as it would be written alone.
       const TRun alone = Kurvix({"--export", mode, "-o", "alone", c.Files[0]}, work.Path(QString()));
@@ -169,8 +182,9 @@ TEST(CliOutputs, NoClobberLeavesFilesFromBeforeTheRun) {
   for (const char* option : {"-n", "--no-clobber"}) {
     const TRun run = Kurvix({"--export", "csv", option, "a.wfm", "b.wfm"}, work.Path(QString()));
     EXPECT_EQ(run.Status, kExitFailed);
-    EXPECT_EQ(Lines(run.Err), QStringList{QStringLiteral("a.wfm: the output \"%1\" exists already (--no-clobber)")
-                                              .arg(work.Path("a_.csv"))});
+    EXPECT_EQ(Lines(run.Err),
+              QStringList{QStringLiteral("a.wfm: the output \"%1\" exists already (--no-clobber)")
+                              .arg(work.Path("a_.csv"))});
     EXPECT_EQ(ReadAll(work.Path("a_.csv")), "mine");
     EXPECT_TRUE(ReadAll(work.Path("b_.csv")).startsWith("Channel,"));
     QFile::remove(work.Path("b_.csv"));
@@ -221,9 +235,11 @@ TEST(CliOutputErrors, AFullStandardOutputIsAFailureInOneLine) {
   work.Write("x.wfm", Recording(500));
   for (const char* command : {"--info x.wfm", "--measure x.wfm", "--version", "--help"}) {
     SCOPED_TRACE(command);
-    const TRun run = Shell(QStringLiteral("\"$K\" %1 > /dev/full").arg(QLatin1String(command)), work.Path(QString()));
+    const TRun run =
+        Shell(QStringLiteral("\"$K\" %1 > /dev/full").arg(QLatin1String(command)), work.Path(QString()));
     EXPECT_EQ(run.Status, kExitFailed);
-    EXPECT_EQ(Lines(run.Err), QStringList{QStringLiteral("kurvix: cannot write the output: No space left on device.")});
+    EXPECT_EQ(Lines(run.Err),
+              QStringList{QStringLiteral("kurvix: cannot write the output: No space left on device.")});
   }
   // The same commands into a working file succeed: the check is not a failure by itself.
   const TRun fine = Shell(QStringLiteral("\"$K\" --measure x.wfm > out.txt"), work.Path(QString()));
@@ -239,11 +255,15 @@ TEST(CliOutputErrors, AFullDiskIsOneLineWithTheSystemsReason) {
   for (const char* format : {"png", "jpg", "csv"}) {
     SCOPED_TRACE(format);
     // A file size limit fails the write with EFBIG once the signal it would send is ignored.
-    const TRun run = Shell(QStringLiteral("trap '' XFSZ; ulimit -f 1; \"$K\" --export %1 x.wfm").arg(QLatin1String(format)),
-                           work.Path(QString()));
+    const TRun run = Shell(
+        QStringLiteral("trap '' XFSZ; ulimit -f 1; \"$K\" --export %1 x.wfm").arg(QLatin1String(format)),
+        work.Path(QString()));
     EXPECT_EQ(run.Status, kExitFailed);
-    const QString out = work.Path(QStringLiteral("x") + (QLatin1String(format) == QLatin1String("csv") ? QStringLiteral("_.csv") : QStringLiteral(".") + QLatin1String(format)));
-    EXPECT_EQ(Lines(run.Err), QStringList{QStringLiteral("x.wfm: Cannot write file \"%1\". File too large.").arg(out)});
+    const QString out = work.Path(QStringLiteral("x") + (QLatin1String(format) == QLatin1String("csv")
+                                                             ? QStringLiteral("_.csv")
+                                                             : QStringLiteral(".") + QLatin1String(format)));
+    EXPECT_EQ(Lines(run.Err),
+              QStringList{QStringLiteral("x.wfm: Cannot write file \"%1\". File too large.").arg(out)});
     EXPECT_EQ(RawEntries(work.Path(QString())), std::vector<QByteArray>{"x.wfm"});
   }
 }
@@ -292,7 +312,8 @@ TEST(CliSettings, ASettingsFileThatIsNotARegularFileIsWarnedAboutAndLeftAlone) {
     EXPECT_EQ(run.Status, kExitOk);
     const QStringList errors = Lines(run.Err);
     ASSERT_EQ(errors.size(), 1) << run.Err.toStdString();
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("%1: Cannot open file").arg(work.Path("Kurvix.ini"))));
+    EXPECT_TRUE(
+        errors.first().startsWith(QStringLiteral("%1: Cannot open file").arg(work.Path("Kurvix.ini"))));
     EXPECT_FALSE(QImage(work.Path("x.png")).isNull());
     QFile::remove(work.Path("x.png"));
   }
@@ -310,7 +331,8 @@ TEST(CliNames, NamesThatAreNotUtf8AreOpenedWrittenAndPrintedAsTheirBytes) {
   ASSERT_EQ(::write(fd, recording.constData(), size_t(recording.size())), recording.size());
   ::close(fd);
 
-  TRun run = Shell(QStringLiteral("\"$K\" --export csv \"$(printf 'bad\\377name.wfm')\""), work.Path(QString()));
+  TRun run =
+      Shell(QStringLiteral("\"$K\" --export csv \"$(printf 'bad\\377name.wfm')\""), work.Path(QString()));
   EXPECT_EQ(run.Status, kExitOk) << run.Err.toStdString();
   EXPECT_EQ(run.Err, QByteArray());
   const std::vector<QByteArray> expected{QByteArray("bad\xffname.wfm"), QByteArray("bad\xffname_.csv")};
@@ -378,15 +400,16 @@ TEST(CliNumbers, ARateThatIsNotAPositiveNumberIsRefusedByTheModesThatNeedTimes) 
   for (const auto& r : rates) {
     SCOPED_TRACE(r.Text);
     work.Write("bad.wfm", Recording(200, r.Rate));
-    for (const QStringList& args : {QStringList{"--measure", "bad.wfm"},
-                                    QStringList{"--export", "csv", "--time", "bad.wfm"}}) {
+    for (const QStringList& args :
+         {QStringList{"--measure", "bad.wfm"}, QStringList{"--export", "csv", "--time", "bad.wfm"}}) {
       SCOPED_TRACE(args.join(' ').toStdString());
       const TRun run = Kurvix(args, work.Path(QString()));
       EXPECT_EQ(run.Status, kExitFailed);
       EXPECT_EQ(run.Out, QByteArray());
-      EXPECT_EQ(Lines(run.Err),
-                QStringList{QStringLiteral("bad.wfm: The sampling rate %1 Sa/s is not a positive finite number.")
-                                .arg(QLatin1String(r.Text))});
+      EXPECT_EQ(
+          Lines(run.Err),
+          QStringList{QStringLiteral("bad.wfm: The sampling rate %1 Sa/s is not a positive finite number.")
+                          .arg(QLatin1String(r.Text))});
       EXPECT_FALSE(QFile::exists(work.Path("bad_.csv")));
     }
   }
@@ -404,7 +427,8 @@ TEST(CliNumbers, RangesSelectTheSamplesAtTheirEndsAndRefuseEmptyOnes) {
     names << name;
   }
   if (HaveSharedData())
-    for (const char* real : {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-B.wfm", "DS1102E-D.wfm", "DS1102E-G.wfm"})
+    for (const char* real :
+         {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-B.wfm", "DS1102E-D.wfm", "DS1102E-G.wfm"})
       names << SharedData(QString::fromLatin1(real));
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
@@ -426,8 +450,9 @@ TEST(CliNumbers, RangesSelectTheSamplesAtTheirEndsAndRefuseEmptyOnes) {
     EXPECT_EQ(outside.Out, QByteArray());
     const QStringList errors = Lines(outside.Err);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QStringLiteral(": No samples lie between 100 s and 200 s: the "
-                                                       "recording's samples run from ")))
+    EXPECT_TRUE(
+        errors.first().contains(QStringLiteral(": No samples lie between 100 s and 200 s: the "
+                                               "recording's samples run from ")))
         << errors.first().toStdString();
   }
 }

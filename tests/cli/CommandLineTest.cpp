@@ -128,11 +128,14 @@ TEST(CommandLine, UsageErrors) {
       {{"--export", "png", "--size", "65501x4", "a.wfm"},
        "--size takes WIDTHxHEIGHT, each from 1 to 65500 pixels, not \"65501x4\"."},
       // Sizes no recording can be drawn at, refused before any file is read.
-      {{"--export", "png", "--size", "800x18", "a.wfm"}, "--size needs a height of at least 19 pixels, not \"800x18\"."},
+      {{"--export", "png", "--size", "800x18", "a.wfm"},
+       "--size needs a height of at least 19 pixels, not \"800x18\"."},
       {{"--export", "png", "--size", "20000x20000", "a.wfm"},
-       "--size \"20000x20000\" makes a picture larger than 1000000 pixels wide or high, or 268435456 pixels in all."},
+       "--size \"20000x20000\" makes a picture larger than 1000000 pixels wide or high, or 268435456 pixels "
+       "in all."},
       {{"--export", "jpg", "--size", "65500x400", "a.wfm"},
-       "--size \"65500x400\" makes a picture larger than 65500 pixels wide or high, or 268435456 pixels in all."},
+       "--size \"65500x400\" makes a picture larger than 65500 pixels wide or high, or 268435456 pixels in "
+       "all."},
       {{"--measure", "-n", "a.wfm"}, "--no-clobber does not go with --measure."},
       {{"--export", "png", "--colors", "dark", "a.wfm"},
        "--colors takes standard, inverted, program, user, not \"dark\"."},

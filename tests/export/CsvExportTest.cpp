@@ -592,8 +592,8 @@ TEST(CsvExport, TimeColumnIsTheSampleClocksTimeInTheLocalesFormat) {
     SCOPED_TRACE(QString(sep).toStdString());
     SetDecimalSeparator(sep);
     const QStringList plain = QString::fromLatin1(BuildCsv(*f)).split(QStringLiteral("\r\n"));
-    const QStringList timed =
-        QString::fromLatin1(BuildCsv(*f, TCsvOptions{.TimeColumn = true, .Folder = {}})).split(QStringLiteral("\r\n"));
+    const QStringList timed = QString::fromLatin1(BuildCsv(*f, TCsvOptions{.TimeColumn = true, .Folder = {}}))
+                                  .split(QStringLiteral("\r\n"));
     for (uint32_t j = 0; j < 3; ++j) {
       SCOPED_TRACE(j);
       const QString time = Format(QStringLiteral("%g"), {clock.TimeOf(j)});

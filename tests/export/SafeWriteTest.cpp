@@ -104,7 +104,8 @@ TEST_P(SafeWriteModes, ALinkAtTheTargetIsReplacedAndNeverFollowed) {
   const struct {
     const char* Name;
     QString LinkTarget;
-  } cases[] = {{"a link to a file", yours}, {"a dangling link", missing}, {"a link to a folder", elsewhere.Path(".")}};
+  } cases[] = {
+      {"a link to a file", yours}, {"a dangling link", missing}, {"a link to a folder", elsewhere.Path(".")}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString path = dir.Path("out.csv");
@@ -152,6 +153,8 @@ TEST_P(SafeWriteModes, PermissionsAreKeptOrFollowTheMask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, SafeWriteModes, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Named" : "Nameless"; });
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return i.param ? "Named" : "Nameless";
+                         });
 
 }  // namespace

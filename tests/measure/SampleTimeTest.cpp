@@ -88,7 +88,7 @@ TEST(SampleTime, APrintedSampleTimeSelectsItsSample) {
     uint32_t n;
     double fs;
     double delay;
-  } clocks[] = {{8192, 100000, 0}, {16384, 1e8, 0}, {16384, 6826.66650390625, 0},
+  } clocks[] = {{8192, 100000, 0},        {16384, 1e8, 0},        {16384, 6826.66650390625, 0},
                 {1024, 100000, 0.000432}, {8192, 2.5e6, -1.2e-3}, {4096, 3e6, 1e-7}};
   for (const auto& c : clocks) {
     SCOPED_TRACE(testing::Message() << c.n << " samples at " << c.fs << " Sa/s, delay " << c.delay);
@@ -99,8 +99,8 @@ TEST(SampleTime, APrintedSampleTimeSelectsItsSample) {
         const double t = text.toDouble();
         const TSampleRange one = clock.RangeBetween(t, t);
         if (one != TSampleRange{j, j + 1} && ++wrong <= 3)
-          ADD_FAILURE() << "sample " << j << " printed as " << text.toStdString() << " selects ["
-                        << one.First << ", " << one.Last << ")";
+          ADD_FAILURE() << "sample " << j << " printed as " << text.toStdString() << " selects [" << one.First
+                        << ", " << one.Last << ")";
       }
     }
     EXPECT_EQ(wrong, 0);

@@ -13,13 +13,13 @@ namespace {
 TEST(FileNames, EveryByteSequenceComesBackAsItWas) {
   const QByteArray cases[] = {
       "plain.wfm",
-      "bad\xffname.wfm",                // a byte that starts nothing
-      "caf\xc3\xa9.wfm",                // UTF-8
-      "half\xc3.wfm",                   // a sequence cut short
-      "over\xc0\xaf.wfm",               // an overlong "/"
-      "surrogate\xed\xb2\x80.wfm",      // UTF-8 of U+DC80, which a name must not smuggle in as text
-      "emoji\xf0\x9f\x98\x80.wfm",      // four bytes, a surrogate pair in the string
-      "beyond\xf4\x90\x80\x80.wfm",     // above U+10FFFF
+      "bad\xffname.wfm",             // a byte that starts nothing
+      "caf\xc3\xa9.wfm",             // UTF-8
+      "half\xc3.wfm",                // a sequence cut short
+      "over\xc0\xaf.wfm",            // an overlong "/"
+      "surrogate\xed\xb2\x80.wfm",   // UTF-8 of U+DC80, which a name must not smuggle in as text
+      "emoji\xf0\x9f\x98\x80.wfm",   // four bytes, a surrogate pair in the string
+      "beyond\xf4\x90\x80\x80.wfm",  // above U+10FFFF
       "latin1 \xe9t\xe9.wfm",
       "\x80\x81\xfe",
   };
@@ -67,7 +67,8 @@ TEST(FileNames, PartsAndAbsoluteNamesKeepTheBytes) {
   ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
   const QString cwd = QDir::currentPath();
   ASSERT_EQ(::chdir(folder.constData()), 0);
-  EXPECT_EQ(EncodeFileName(AbsoluteFileName(DecodeFileName(QByteArray("sub/../r\xfd.wfm")))), folder + "/r\xfd.wfm");
+  EXPECT_EQ(EncodeFileName(AbsoluteFileName(DecodeFileName(QByteArray("sub/../r\xfd.wfm")))),
+            folder + "/r\xfd.wfm");
   ASSERT_EQ(::chdir(QFile::encodeName(cwd).constData()), 0);
 }
 

@@ -294,8 +294,8 @@ TEST(IniFileTest, FileThatExistsButCannotBeReadRaisesOpenError) {
   ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
   const QString random = dir.Path(QStringLiteral("random.ini"));
   ASSERT_EQ(::symlink("/dev/urandom", QFile::encodeName(random).constData()), 0);
-  const QString large = dir.Write(QStringLiteral("large.ini"),
-                                  "[S]\n" + QByteArray(TMemIniFile::kMaxFileSize, ';'));
+  const QString large =
+      dir.Write(QStringLiteral("large.ini"), "[S]\n" + QByteArray(TMemIniFile::kMaxFileSize, ';'));
   const struct {
     const char* Name;
     QString Path;
