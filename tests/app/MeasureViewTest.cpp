@@ -12,12 +12,14 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
 #include "view/MeasurePanel.h"
 #include "view/PlotOverlay.h"
+#include "view/PlotSamples.h"
 #include "view/Readout.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
@@ -234,6 +236,48 @@ TEST_F(MeasureViewTest, PanelShowsTheLibrarysNumbersForTheVisiblePartAndBetweenC
   overlay->MoveCursor(1, 2000);
   Settle();
   expectPanel({2000, 7001}, "Between cursors");
+}
+
+// The last samples of a record fall on the column right of the plot box when the plot is about as
+// wide as the view; scrolled to the end, the visible part still runs to the last sample, so the
+// panel's minimum over a recording whose lowest samples are its last three is the strip's.
+TEST_F(MeasureViewTest, VisiblePartScrolledToTheEndRunsToTheLastSample) {
+  const uint32_t n = 16384;
+  std::vector<uint8_t> ch1 = GenerateWave(TWaveKind::Sine, n, 8, 20);
+  for (uint32_t j = n - 3; j < n; ++j) ch1[j] = 210;  // the lowest voltage of the record
+  TWfmFields f;
+  f.noDatapoints = n;
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("dip.wfm"), BuildWfm(f, ch1, {})));
+  Click(W->itmMeasurements);
+  const TMeasurements whole = MeasureRecording(*ref.RigolFile, {0, n}).at(0);
+  ASSERT_TRUE(whole.Minimum);
+  EXPECT_EQ(*whole.Minimum, ref.aMin[1]);  // the strip's label
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  struct {
+    const char* name;
+    std::function<void()> zoom;
+  } const cases[] = {
+      {"zoomed to fit", [&] { W->actZoomToFit->trigger(); }},
+      {"zoom 100", [&] { W->sl->setValue(100); }},
+      {"zoom 250", [&] { W->sl->setValue(250); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.zoom();
+    W->NavigateKey(Qt::Key_End, Qt::NoModifier);
+    Settle();
+    ASSERT_EQ(ref.Scrollbox->HorzPosition(), ref.Scrollbox->HorzMaxPosition());
+    EXPECT_EQ(overlay->VisibleSamples().Last, n);
+    EXPECT_EQ(W->pnlMeasurements->RowCaption(0), QStringLiteral("Min"));
+    EXPECT_EQ(W->pnlMeasurements->CellText(0, 0).toStdString(),
+              EngValue(whole.Minimum, QStringLiteral("V")).toStdString());
+  }
+  // Zoomed to fit the plot is one column wider than the view, and its last samples lie right of
+  // the plot box: the case the visible part used to stop short of.
+  W->actZoomToFit->trigger();
+  Settle();
+  EXPECT_GT(XOfSample(n - 1, ref.PaintBox->Width(), n), ref.PaintBox->Width() - 1);
 }
 
 TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
