@@ -345,6 +345,9 @@ class TfmMain : public QMainWindow {
   void UpdateMeasurePanel();
   // The read-out at the pointer in the status line, while the time axis or the cursors are shown.
   void PlotPointerMoved(int32_t LogicalX);
+  // The read-out again for where the pointer rests on the selected tab's plot, after the view, the
+  // tab or the switches changed; taken away when the pointer is over no plot or the views are off.
+  void UpdatePointerReadout();
 
  private:
   // Makes the check items and restores their state; called once, after the settings are read.
@@ -354,6 +357,8 @@ class TfmMain : public QMainWindow {
   void SaveMeasureSwitches();
   // Which of the time axis, cursors and measurements switches the user has changed.
   std::array<bool, 3> FMeasureSwitchChanged{};
+  // The pointer read-out last put in the status line, empty when none is shown.
+  QString FPointerReadout;
   // What the panel shows now, to skip measuring the same range twice.
   struct TMeasureKey {
     const void* Holder = nullptr;

@@ -118,10 +118,13 @@ void TfmMain::UpdateMeasureViews() {
     connect(overlay, &TPlotOverlay::viewChanged, this, &TfmMain::UpdateMeasurePanel, Qt::UniqueConnection);
     connect(overlay, &TPlotOverlay::cursorsMoved, this, &TfmMain::UpdateMeasurePanel, Qt::UniqueConnection);
     connect(overlay, &TPlotOverlay::pointerMoved, this, &TfmMain::PlotPointerMoved, Qt::UniqueConnection);
+    connect(overlay, &TPlotOverlay::pointerLeft, this, &TfmMain::UpdatePointerReadout, Qt::UniqueConnection);
+    connect(overlay, &TPlotOverlay::viewChanged, this, &TfmMain::UpdatePointerReadout, Qt::UniqueConnection);
     overlay->SetShowRuler(itmTimeAxis->isChecked());
     overlay->SetShowCursors(itmCursors->isChecked());
   }
   UpdateMeasurePanel();
+  UpdatePointerReadout();
 }
 
 void TfmMain::UpdateMeasurePanel() {
@@ -169,8 +172,26 @@ void TfmMain::PlotPointerMoved(int32_t LogicalX) {
   TRefHolder* ref = ActiveRef();
   if (!ref || !ref->RigolFile || !ref->PaintBox || ref->PaintBox->Tag() == 0) return;
   try {
-    StatusBar->showMessage(PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX));
+    FPointerReadout = PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX);
+    StatusBar->showMessage(FPointerReadout);
   } catch (const Exception&) {
     // No read-out for a recording whose time base cannot be worked out.
   }
+}
+
+void TfmMain::UpdatePointerReadout() {
+  const bool on = itmTimeAxis->isChecked() || itmCursors->isChecked();
+  TRefHolder* ref = on && PageControl1->count() > 0 && PageControl1->currentIndex() < int(FOpenedFiles.size())
+                        ? ActiveRef()
+                        : nullptr;
+  TPlotOverlay* overlay =
+      ref && ref->Scrollbox
+          ? ref->Scrollbox->findChild<TPlotOverlay*>(QString(), Qt::FindDirectChildrenOnly)
+          : nullptr;
+  if (const std::optional<int32_t> x = overlay ? overlay->PointerLogicalX() : std::nullopt)
+    return PlotPointerMoved(*x);
+  // Nothing under the pointer (any more): a read-out still shown would name a place or a file that
+  // is not there. A hint shown since then is left alone.
+  if (!FPointerReadout.isEmpty() && StatusText() == FPointerReadout) StatusBar->clearMessage();
+  FPointerReadout.clear();
 }

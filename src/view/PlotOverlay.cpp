@@ -92,6 +92,13 @@ std::optional<int32_t> TPlotOverlay::ColumnOf(double Sample) const {
   return static_cast<int32_t>(column);
 }
 
+std::optional<int32_t> TPlotOverlay::PointerLogicalX() const {
+  if (!FPointerX || !Drawable()) return std::nullopt;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  if (*FPointerX >= pb->width()) return std::nullopt;
+  return static_cast<int32_t>(int64_t(pb->Left()) + std::max(0, *FPointerX));
+}
+
 bool TPlotOverlay::VisibleTimes(double& T0, double& T1) const {
   if (!Drawable()) return false;
   const auto a = SampleAt(0), b = SampleAt(width());
@@ -152,6 +159,8 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
       raise();
       return false;
     case QEvent::Leave:
+    case QEvent::Hide:
+      FPointerX.reset();
       Q_EMIT pointerLeft();
       return false;
     default:
@@ -166,14 +175,13 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
       static_cast<int32_t>(std::floor(me->position().x())) + (FHolder->PaintBox->x() - x());
   try {
     if (event->type() == QEvent::MouseMove) {
+      FPointerX = static_cast<int>(std::floor(me->position().x()));
       if (FDragging >= 0) {
         if (const auto s = SampleAt(column)) MoveCursor(FDragging, *s);
         me->accept();
         return true;
       }
-      if (Drawable())
-        Q_EMIT pointerMoved(
-            int32_t(int64_t(FHolder->PaintBox->Left()) + std::max(0, int(me->position().x()))));
+      if (const std::optional<int32_t> x = PointerLogicalX()) Q_EMIT pointerMoved(*x);
       return false;
     }
     if (!FShowCursors || !Drawable()) return false;

@@ -7,7 +7,8 @@
 // Mouse: it watches the plot paint box. A left press within a few pixels of a visible cursor is
 // accepted and drags that cursor until the release; a right click or a double click moves the
 // nearer cursor to the pointer. Every other press is left unaccepted, so it reaches whatever the
-// paint box's parents do with it (panning). Pointer moves over the plot are reported.
+// paint box's parents do with it (panning). Pointer moves over the plot are reported, and where the
+// pointer rests is kept, so the read-out at it can follow the view.
 //
 // The overlay owns nothing but itself; it belongs to the scroll box of the holder's page and watches
 // the holder, which may be destroyed before the page: from then on it draws and does nothing.
@@ -48,13 +49,17 @@ class TPlotOverlay : public QWidget {
   void PlaceCursors();
   // Moves cursor A (0) or B (1) to a sample position, kept within the record.
   void MoveCursor(int Which, double Sample);
+  // The logical plot column under the pointer while it rests over the plot, for the view as it is
+  // now: after a zoom or a scroll the same place of the screen shows another column.
+  std::optional<int32_t> PointerLogicalX() const;
 
   static constexpr int kRulerHeight = 20;
   static constexpr int kGrabDistance = 4;
 
  Q_SIGNALS:
   void cursorsMoved();
-  // The logical plot column under the pointer, and its leaving the plot.
+  // The logical plot column under the pointer, and its leaving the plot (or the plot's being
+  // hidden with its tab).
   void pointerMoved(int32_t LogicalX);
   void pointerLeft();
   // The visible part changed (zoom, scroll, size), seen when it was drawn.
@@ -76,6 +81,7 @@ class TPlotOverlay : public QWidget {
   bool FShowRuler = false;
   bool FShowCursors = false;
   int FDragging = -1;  // the cursor being dragged, -1 for none
+  std::optional<int> FPointerX;  // the pointer's x on the plot's widget while it is over it
   struct TSeen {
     int32_t Left = -1, Width = -1, Visible = -1;
     bool operator==(const TSeen&) const = default;

@@ -293,6 +293,66 @@ TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
   EXPECT_TRUE(W->StatusText().startsWith(QStringLiteral("t = "))) << W->StatusText().toStdString();
 }
 
+// The read-out names what lies under the pointer now: after a zoom or a scroll the same place of
+// the screen shows another column, after a tab switch or a close another file or none.
+TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
+  Start();
+  TRefHolder& first = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  Open(Dir.Write(QStringLiteral("b.wfm"), WaveRecording()));
+  ClickTab(*W, 0);
+  Settle();
+  Click(W->itmTimeAxis);
+  auto moveTo = [&](TRefHolder& ref, int x) {
+    const QPointF at(x, 50);
+    QMouseEvent e(QEvent::MouseMove, at, ref.PaintBox->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(ref.PaintBox, &e);
+  };
+  auto readoutAt = [&](TRefHolder& ref, int x) {
+    return PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), ref.PaintBox->Left() + x).toStdString();
+  };
+  moveTo(first, 300);
+  const std::string atZoom100 = readoutAt(first, 300);
+  EXPECT_EQ(W->StatusText().toStdString(), atZoom100);
+
+  W->sl->setValue(400);
+  Settle();
+  EXPECT_NE(readoutAt(first, 300), atZoom100);
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 300)) << "after the zoom";
+  first.Scrollbox->HorzScrollBar()->setValue(first.Scrollbox->HorzScrollBar()->maximum() / 2);
+  Settle();
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 300)) << "after the scroll";
+
+  // Another tab: the first file's read-out goes; nothing is known to lie under the pointer there
+  // until it moves.
+  W->actNextTab->trigger();
+  Settle();
+  EXPECT_TRUE(W->StatusText().isEmpty()) << W->StatusText().toStdString();
+  TRefHolder& second = *W->OpenedFiles()[1];
+  moveTo(second, 200);
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(second, 200));
+  // Closed: no read-out of a file that is gone.
+  W->actFileClose->trigger();
+  Settle();
+  EXPECT_TRUE(W->StatusText().isEmpty()) << W->StatusText().toStdString();
+
+  // The pointer leaving the plot takes it away too; a hint shown meanwhile stays.
+  moveTo(first, 100);
+  ASSERT_FALSE(W->StatusText().isEmpty());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(first.PaintBox, &leave);
+  EXPECT_TRUE(W->StatusText().isEmpty());
+  moveTo(first, 100);
+  W->StatusBar->showMessage(QStringLiteral("a hint"));
+  W->sl->setValue(100);
+  Settle();
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 100)) << "the pointer still rests on the plot";
+  QApplication::sendEvent(first.PaintBox, &leave);
+  W->StatusBar->showMessage(QStringLiteral("a hint"));
+  Click(W->itmTimeAxis);
+  EXPECT_EQ(W->StatusText(), QStringLiteral("a hint"));
+}
+
 // The ruler and the cursors lie over the plot, not in it. (The panel takes room beside the tabs, so
 // it narrows the plot area, and the picture, drawn at the plot's size as shown, follows that.)
 TEST_F(MeasureViewTest, ExportedPictureLeavesTheViewsOut) {
