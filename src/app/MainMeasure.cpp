@@ -11,6 +11,7 @@
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
+#include "platform/ColorBox.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "view/MeasurePanel.h"
@@ -59,6 +60,10 @@ void TfmMain::InitMeasure() {
   connect(PageControl1, &QTabWidget::currentChanged, this, later);
   connect(PageControl1, &TPageControl::pagesChanged, this, later);
   connect(sl, &QSlider::valueChanged, this, later);
+  // The markers' colours follow the plot's background.
+  connect(ceBkGnd, &TColorBox::changed, this, later);
+  for (QAction* a : {actRigolStandard, actRigolInverted, actProgramStandard, actLoaduserColors})
+    connect(a, &QAction::triggered, this, later);
 
   if (FIniFile) {
     itmTimeAxis->setChecked(FIniFile->ReadBool(kViewSection, QStringLiteral("TimeAxis"), false));
@@ -120,6 +125,8 @@ void TfmMain::UpdateMeasureViews() {
     connect(overlay, &TPlotOverlay::pointerMoved, this, &TfmMain::PlotPointerMoved, Qt::UniqueConnection);
     connect(overlay, &TPlotOverlay::pointerLeft, this, &TfmMain::UpdatePointerReadout, Qt::UniqueConnection);
     connect(overlay, &TPlotOverlay::viewChanged, this, &TfmMain::UpdatePointerReadout, Qt::UniqueConnection);
+    overlay->SetBackground(ceBkGnd->Selected());
+    overlay->SetTraceLineWidth(TraceLineWidth());
     overlay->SetShowRuler(itmTimeAxis->isChecked());
     overlay->SetShowCursors(itmCursors->isChecked());
   }

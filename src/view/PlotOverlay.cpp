@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "PlotSamples.h"
+#include "OverlayLook.h"
 #include "Readout.h"
 #include "RefHolder.h"
 #include "ScrollBox.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QColor kCursorColors[2] = {QColor(255, 140, 0), QColor(0, 200, 255)};
-const QColor kZeroColor(255, 230, 0);
 constexpr char kObjectName[] = "kurvixPlotOverlay";
 
 }  // namespace
@@ -210,6 +209,40 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void TPlotOverlay::SetBackground(TColor Value) {
+  if (Value == FBackground) return;
+  FBackground = Value;
+  update();
+}
+
+void TPlotOverlay::SetTraceLineWidth(int Value) {
+  if (Value == FTraceLineWidth) return;
+  FTraceLineWidth = Value;
+  update();
+}
+
+std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
+  if (!FShowCursors || !Drawable() || !FHolder->CursorA || !FHolder->CursorB) return std::nullopt;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  const QFontMetrics fm(font());
+  const QStringList lines = CursorReadout(*FHolder->RigolFile, *FHolder->CursorA, *FHolder->CursorB);
+  int textWidth = 0;
+  for (const QString& l : lines) textWidth = std::max(textWidth, fm.horizontalAdvance(l));
+  const QSize box(textWidth + 12, int(lines.size()) * fm.height() + 8);
+  // Below the cursors' names at the top, above the ruler at the bottom.
+  const int top = fm.height() + 8, bottom = (FShowRuler ? kRulerHeight : 0) + 4;
+  const TPlotView plot{FHolder->RigolFile.get(), pb->Width(), PlotDrawingHeight(*pb), pb->Tag(), pb->Left(),
+                       FTraceLineWidth};
+  // The same view, box and traces give the same place: a repaint of the cursors' names or of the
+  // ruler alone does not draw the traces again.
+  const TPlaceKey key{plot.Left, plot.Width, plot.Height, plot.Tag, plot.LineWidth, size(), box, top, bottom};
+  if (!FPlace || !(key == FPlaceKey)) {
+    FPlace = PlaceReadout(plot, size(), box, 4, top, bottom, FPlace ? FPlace->Corner : TCorner::BottomRight);
+    FPlaceKey = key;
+  }
+  return FPlace;
+}
+
 void TPlotOverlay::paintEvent(QPaintEvent*) {
   if (!Holder()) return;
   const TSeen seen = FHolder->PaintBox ? TSeen{FHolder->PaintBox->Left(), FHolder->PaintBox->Width(),
@@ -224,13 +257,14 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     const int w = width(), h = height();
+    const TOverlayColors colors = OverlayColors(FBackground);
     if (FShowRuler) {
       double t0 = 0, t1 = 0;
       if (VisibleTimes(t0, t1)) {
         const TRuler ruler = RulerTicks(t0, t1, w);
         const int top = h - kRulerHeight;
-        p.fillRect(0, top, w, kRulerHeight, QColor(0, 0, 0, 170));
-        p.setPen(QColor(200, 200, 200));
+        p.fillRect(0, top, w, kRulerHeight, colors.RulerBand);
+        p.setPen(colors.RulerTick);
         p.drawLine(0, top, w, top);
         // Minor ticks at fifths of the step.
         for (int k = -5; k <= int(ruler.Ticks.size()) * 5 + 5 && !ruler.Ticks.empty(); ++k) {
@@ -240,16 +274,16 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
         }
         const QFontMetrics fm(p.font());
         for (const TRulerTick& tick : ruler.Ticks) {
-          p.setPen(QColor(200, 200, 200));
+          p.setPen(colors.RulerTick);
           p.drawLine(tick.X, top, tick.X, top + 7);
-          p.setPen(Qt::white);
+          p.setPen(colors.RulerText);
           p.drawText(tick.X + 3, top + 4 + fm.ascent(), tick.Label);
         }
         if (ruler.ZeroX) {
-          p.setPen(QPen(kZeroColor, 1, Qt::DotLine));
+          p.setPen(QPen(colors.Zero, 1, Qt::DotLine));
           p.drawLine(*ruler.ZeroX, 0, *ruler.ZeroX, top);
           p.setPen(Qt::NoPen);
-          p.setBrush(kZeroColor);
+          p.setBrush(colors.Zero);
           const QPoint tri[3] = {{*ruler.ZeroX - 5, top}, {*ruler.ZeroX + 5, top}, {*ruler.ZeroX, top + 7}};
           p.drawPolygon(tri, 3);
           p.setBrush(Qt::NoBrush);
@@ -262,25 +296,22 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
       for (int k = 0; k < 2; ++k) {
         const std::optional<int32_t> x = ColumnOf(cursors[k]);
         if (!x || *x < -1 || *x > w) continue;
-        p.setPen(QPen(kCursorColors[k], 1, Qt::DashLine));
+        p.setPen(QPen(colors.Cursor[k], 1, Qt::DashLine));
         p.drawLine(*x, 0, *x, h);
         const QString name = k == 0 ? QStringLiteral("A") : QStringLiteral("B");
         const QRect box(*x + 2, 2, fm.horizontalAdvance(name) + 6, fm.height() + 2);
-        p.fillRect(box, kCursorColors[k]);
-        p.setPen(Qt::black);
+        p.fillRect(box, colors.Cursor[k]);
+        p.setPen(colors.CursorName[k]);
         p.drawText(box, Qt::AlignCenter, name);
       }
       const QStringList lines = CursorReadout(*FHolder->RigolFile, cursors[0], cursors[1]);
-      int boxWidth = 0;
-      for (const QString& l : lines) boxWidth = std::max(boxWidth, fm.horizontalAdvance(l));
-      // Bottom right, above the ruler: the cursors' names stand at the top.
-      const int boxHeight = int(lines.size()) * fm.height() + 8;
-      const int bottom = h - (FShowRuler ? kRulerHeight : 0) - 4;
-      const QRect box(w - boxWidth - 16, bottom - boxHeight, boxWidth + 12, boxHeight);
-      p.fillRect(box, QColor(0, 0, 0, 190));
-      p.setPen(QColor(230, 230, 230));
-      for (int i = 0; i < lines.size(); ++i)
-        p.drawText(box.left() + 6, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
+      if (const std::optional<TReadoutPlace> place = ReadoutPlace()) {
+        const QRect box = place->Box;
+        p.fillRect(box, place->TracePixels > 0 ? colors.ReadoutBoxOverTraces : colors.ReadoutBox);
+        p.setPen(colors.ReadoutText);
+        for (int i = 0; i < lines.size(); ++i)
+          p.drawText(box.left() + 6, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
+      }
     }
   } catch (const Exception&) {
     // Nothing is drawn for a recording whose times cannot be worked out; the plot reports it.

@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+#include "OverlayLook.h"
 #include "measure/SampleTime.h"
+#include "platform/Color.h"
 
 class TRefHolder;
 
@@ -53,6 +55,15 @@ class TPlotOverlay : public QWidget {
   // now: after a zoom or a scroll the same place of the screen shows another column.
   std::optional<int32_t> PointerLogicalX() const;
 
+  // The colour of the plot's background, which the markers' colours follow (OverlayLook.h).
+  void SetBackground(TColor Value);
+  TColor Background() const { return FBackground; }
+  // The plot's trace width, for finding where the traces leave room for the cursors' read-out.
+  void SetTraceLineWidth(int Value);
+  // Where the cursors' read-out is drawn, and how many trace pixels it covers there; none while
+  // the cursors are not shown.
+  std::optional<TReadoutPlace> ReadoutPlace();
+
   static constexpr int kRulerHeight = 20;
   static constexpr int kGrabDistance = 4;
 
@@ -86,4 +97,15 @@ class TPlotOverlay : public QWidget {
     int32_t Left = -1, Width = -1, Visible = -1;
     bool operator==(const TSeen&) const = default;
   } FSeen;
+  TColor FBackground = clBlack;
+  int FTraceLineWidth = 3;
+  // The read-out's place for the view and box it was found for.
+  struct TPlaceKey {
+    int32_t Left = 0, Width = 0, Height = 0, Tag = 0;
+    int LineWidth = 0;
+    QSize View, Box;
+    int Top = 0, Bottom = 0;
+    bool operator==(const TPlaceKey&) const = default;
+  } FPlaceKey;
+  std::optional<TReadoutPlace> FPlace;
 };

@@ -15,9 +15,11 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "platform/ColorBox.h"
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
 #include "view/MeasurePanel.h"
+#include "view/OverlayLook.h"
 #include "view/PlotOverlay.h"
 #include "view/PlotSamples.h"
 #include "view/Readout.h"
@@ -351,6 +353,90 @@ TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
   W->StatusBar->showMessage(QStringLiteral("a hint"));
   Click(W->itmTimeAxis);
   EXPECT_EQ(W->StatusText(), QStringLiteral("a hint"));
+}
+
+// The plot as drawn, and the same part of the window with the overlay on top.
+struct TPlotAndOverlay {
+  QImage Plot, Shown;
+};
+TPlotAndOverlay GrabPlot(const TRefHolder& ref) {
+  TPlotAndOverlay g;
+  g.Plot = ref.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  g.Shown = ref.Scrollbox->grab(ref.PaintBox->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  return g;
+}
+
+// Whatever the overlay draws on a light background stands out from it as on a dark one: every pixel
+// of the cursors' lines and of the trigger's dotted line that differs from the plot below it.
+TEST_F(MeasureViewTest, MarkersKeepTheirContrastOnTheColourPresets) {
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  Click(W->itmTimeAxis);
+  Click(W->itmCursors);
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  overlay->MoveCursor(0, 3000);
+  overlay->MoveCursor(1, 9000);
+  struct {
+    const char* name;
+    QAction* preset;
+  } const presets[] = {
+      {"Rigol Inverted", W->actRigolInverted},
+      {"Rigol Standard", W->actRigolStandard},
+      {"Program Standard", W->actProgramStandard},
+  };
+  for (const auto& c : presets) {
+    SCOPED_TRACE(c.name);
+    Click(c.preset);
+    const QColor bk = ColorToQColor(W->ceBkGnd->Selected());
+    const TPlotAndOverlay g = GrabPlot(ref);
+    ASSERT_EQ(g.Plot.size(), g.Shown.size());
+    const int rulerTop = g.Shown.height() - TPlotOverlay::kRulerHeight;
+    // Rows below the cursors' names and above the ruler, away from the read-out: only the lines.
+    const int32_t columns[] = {*overlay->ColumnOf(3000), *overlay->ColumnOf(9000),
+                               *overlay->ColumnOf(6000)};  // A, B and the trigger (t = 0)
+    ASSERT_TRUE(overlay->ReadoutPlace());
+    const QRect readout = overlay->ReadoutPlace()->Box;
+    int marks = 0;
+    for (const int32_t x : columns)
+      for (int y = 30; y < rulerTop - 5; ++y) {
+        if (g.Shown.pixel(x, y) == g.Plot.pixel(x, y) || g.Plot.pixel(x, y) != bk.rgb() ||
+            readout.contains(x, y))
+          continue;
+        ++marks;
+        EXPECT_GE(ContrastRatio(g.Shown.pixelColor(x, y), bk), 3.0)
+            << "column " << x << " row " << y << ": " << g.Shown.pixelColor(x, y).name().toStdString();
+      }
+    EXPECT_GT(marks, 100);
+  }
+}
+
+// The cursors' read-out goes where the traces leave room: with a trace along the bottom of the
+// plot, every pixel of it stays visible except under the cursors' lines and the ruler.
+TEST_F(MeasureViewTest, CursorReadoutLeavesTheTracesVisible) {
+  TWfmFields f;
+  f.noDatapoints = 12000;
+  std::vector<uint8_t> low = GenerateWave(TWaveKind::Sine, 12000, 40, 8);
+  for (uint8_t& code : low) code += 85;  // around code 210, 3.4 divisions below the middle
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("low.wfm"), BuildWfm(f, low, {})));
+  Click(W->itmCursors);
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  overlay->MoveCursor(0, 3000);
+  overlay->MoveCursor(1, 9000);
+  Settle();
+  const TPlotAndOverlay g = GrabPlot(ref);
+  const QRgb trace = ColorToQColor(W->ceCh1Color->Selected()).rgb();
+  const int32_t a = *overlay->ColumnOf(3000), b = *overlay->ColumnOf(9000);
+  int traced = 0;
+  for (int y = 0; y < g.Plot.height(); ++y)
+    for (int x = 0; x < g.Plot.width(); ++x) {
+      if (g.Plot.pixel(x, y) != trace || x == a || x == b) continue;
+      ++traced;
+      ASSERT_EQ(g.Shown.pixel(x, y), trace) << "trace hidden at " << x << ", " << y;
+    }
+  EXPECT_GT(traced, 1000);
+  ASSERT_TRUE(overlay->ReadoutPlace());
+  EXPECT_EQ(overlay->ReadoutPlace()->TracePixels, 0);
 }
 
 // The ruler and the cursors lie over the plot, not in it. (The panel takes room beside the tabs, so
