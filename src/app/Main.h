@@ -332,7 +332,7 @@ class TfmMain : public QMainWindow {
   QAction* itmTimeAxis = nullptr;
   QAction* itmCursors = nullptr;
   QAction* itmMeasurements = nullptr;
-  // The measurements panel, docked right of the tabs; made when first shown.
+  // The measurements panel, right of the tabs and below the tool bar; made when first shown.
   QDockWidget* dckMeasurements = nullptr;
   TMeasurePanel* pnlMeasurements = nullptr;
   void itmTimeAxisClick();

@@ -2,6 +2,7 @@
 // The views are units of their own (view/PlotOverlay, view/MeasurePanel, view/Readout); every number
 // comes from measure/.
 #include <QAction>
+#include <QBoxLayout>
 #include <QDockWidget>
 #include <QMenu>
 #include <QSlider>
@@ -105,7 +106,9 @@ void TfmMain::ApplyMeasureSwitches() {
     dckMeasurements->setFeatures(QDockWidget::NoDockWidgetFeatures);
     pnlMeasurements = new TMeasurePanel(dckMeasurements);
     dckMeasurements->setWidget(pnlMeasurements);
-    addDockWidget(Qt::RightDockWidgetArea, dckMeasurements);
+    // Beside the tabs, below the tool bar: a dock of the window would take its width from the tool
+    // bar too, and cover the zoom.
+    if (auto* pages = qobject_cast<QBoxLayout*>(Panel1->layout())) pages->addWidget(dckMeasurements);
   }
   if (dckMeasurements) dckMeasurements->setVisible(itmMeasurements->isChecked());
   FMeasureKey = {};

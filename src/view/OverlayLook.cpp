@@ -57,6 +57,29 @@ TOverlayColors OverlayColors(TColor Background) {
   return k;
 }
 
+QStringList FitReadoutLines(const QStringList& Lines, const QFontMetrics& Metrics, int MaxWidth) {
+  const QString gap = QStringLiteral("   ");
+  QStringList fitted;
+  for (const QString& line : Lines) {
+    if (Metrics.horizontalAdvance(line) <= MaxWidth) {
+      fitted << line;
+      continue;
+    }
+    QString current;
+    for (const QString& item : line.split(gap)) {
+      const QString longer = current.isEmpty() ? item : current + gap + item;
+      if (!current.isEmpty() && Metrics.horizontalAdvance(longer) > MaxWidth) {
+        fitted << current;
+        current = item;
+      } else {
+        current = longer;
+      }
+    }
+    fitted << current;
+  }
+  return fitted;
+}
+
 QRect ReadoutBoxAt(TCorner Corner, QSize View, QSize Box, int Margin, int Top, int Bottom) {
   const bool right = Corner == TCorner::BottomRight || Corner == TCorner::TopRight;
   const bool bottom = Corner == TCorner::BottomRight || Corner == TCorner::BottomLeft;

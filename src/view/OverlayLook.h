@@ -8,8 +8,10 @@
 // Place of the read-out: one of the plot's corners, the one where the traces leave room for it, so
 // it never hides the part of the signal the user is looking at while some corner is free.
 #include <QColor>
+#include <QFontMetrics>
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -34,6 +36,10 @@ TOverlayColors OverlayColors(TColor Background);
 // The contrast ratio of two colours, (L1 + 0.05) / (L2 + 0.05) of their relative luminances, as the
 // accessibility guidelines define it (1 for the same colour, 21 for black on white).
 double ContrastRatio(const QColor& A, const QColor& B);
+
+// The read-out's lines for a box at most MaxWidth pixels wide: a line wider than that is broken at
+// the gaps between its items ("A: 1 ms   B: 2 ms   Δt: ..."), as few times as it takes.
+QStringList FitReadoutLines(const QStringList& Lines, const QFontMetrics& Metrics, int MaxWidth);
 
 // The corners, in the order they are preferred: bottom right (beside the ruler's end), bottom left,
 // top right, top left.

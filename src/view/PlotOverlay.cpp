@@ -221,14 +221,20 @@ void TPlotOverlay::SetTraceLineWidth(int Value) {
   update();
 }
 
+QStringList TPlotOverlay::ReadoutLines(const QFontMetrics& Metrics) const {
+  // A view too narrow for a line breaks it, rather than cutting it off at the edge.
+  return FitReadoutLines(CursorReadout(*FHolder->RigolFile, *FHolder->CursorA, *FHolder->CursorB), Metrics,
+                         width() - 2 * kReadoutMargin - 2 * kReadoutPadding);
+}
+
 std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
   if (!FShowCursors || !Drawable() || !FHolder->CursorA || !FHolder->CursorB) return std::nullopt;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   const QFontMetrics fm(font());
-  const QStringList lines = CursorReadout(*FHolder->RigolFile, *FHolder->CursorA, *FHolder->CursorB);
+  const QStringList lines = ReadoutLines(fm);
   int textWidth = 0;
   for (const QString& l : lines) textWidth = std::max(textWidth, fm.horizontalAdvance(l));
-  const QSize box(textWidth + 12, int(lines.size()) * fm.height() + 8);
+  const QSize box(textWidth + 2 * kReadoutPadding, int(lines.size()) * fm.height() + 8);
   // Below the cursors' names at the top, above the ruler at the bottom.
   const int top = fm.height() + 8, bottom = (FShowRuler ? kRulerHeight : 0) + 4;
   const TPlotView plot{FHolder->RigolFile.get(), pb->Width(), PlotDrawingHeight(*pb), pb->Tag(), pb->Left(),
@@ -237,7 +243,8 @@ std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
   // ruler alone does not draw the traces again.
   const TPlaceKey key{plot.Left, plot.Width, plot.Height, plot.Tag, plot.LineWidth, size(), box, top, bottom};
   if (!FPlace || !(key == FPlaceKey)) {
-    FPlace = PlaceReadout(plot, size(), box, 4, top, bottom, FPlace ? FPlace->Corner : TCorner::BottomRight);
+    FPlace = PlaceReadout(plot, size(), box, kReadoutMargin, top, bottom,
+                          FPlace ? FPlace->Corner : TCorner::BottomRight);
     FPlaceKey = key;
   }
   return FPlace;
@@ -304,13 +311,13 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
         p.setPen(colors.CursorName[k]);
         p.drawText(box, Qt::AlignCenter, name);
       }
-      const QStringList lines = CursorReadout(*FHolder->RigolFile, cursors[0], cursors[1]);
       if (const std::optional<TReadoutPlace> place = ReadoutPlace()) {
+        const QStringList lines = ReadoutLines(fm);
         const QRect box = place->Box;
         p.fillRect(box, place->TracePixels > 0 ? colors.ReadoutBoxOverTraces : colors.ReadoutBox);
         p.setPen(colors.ReadoutText);
         for (int i = 0; i < lines.size(); ++i)
-          p.drawText(box.left() + 6, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
+          p.drawText(box.left() + kReadoutPadding, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
       }
     }
   } catch (const Exception&) {

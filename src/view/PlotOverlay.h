@@ -12,7 +12,9 @@
 //
 // The overlay owns nothing but itself; it belongs to the scroll box of the holder's page and watches
 // the holder, which may be destroyed before the page: from then on it draws and does nothing.
+#include <QFontMetrics>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -82,6 +84,10 @@ class TPlotOverlay : public QWidget {
 
  private:
   bool Drawable() const;
+  QStringList ReadoutLines(const QFontMetrics& Metrics) const;
+  // The read-out box's distance from the view's sides, and its text's from the box's.
+  static constexpr int kReadoutMargin = 4;
+  static constexpr int kReadoutPadding = 6;
   void FollowPaintBox();
   int NearestCursor(int32_t Column, int32_t MaxDistance) const;
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+
 #include "support/TestFiles.h"
 #include "wfm/WfmTestHelpers.h"
 #include "wfm/WfmWriter.h"
@@ -60,6 +62,33 @@ TEST(OverlayLookTest, MarkersStandOutOnDarkAndLightBackgrounds) {
   EXPECT_EQ(dark.Zero, QColor(255, 230, 0));
   EXPECT_EQ(dark.RulerBand, QColor(0, 0, 0, 170));
   EXPECT_EQ(dark.ReadoutBox, QColor(0, 0, 0, 190));
+}
+
+TEST(OverlayLookTest, ReadoutLinesBreakAtTheirGapsInANarrowView) {
+  const QFontMetrics fm(QFont(QStringLiteral("DejaVu Sans"), 9));
+  const QStringList lines = {QStringLiteral("A: −6.66 ms   B: −1.29 ms   Δt: 5.37 ms   1/Δt: 186.2 Hz"),
+                             QStringLiteral("CH1: A 4.32 V   B −3.36 V   ΔV −7.68 V")};
+  const int whole = fm.horizontalAdvance(lines[0]);
+  struct {
+    const char* name;
+    int maxWidth;
+    int count;  // lines after fitting
+  } const cases[] = {
+      {"room for all", whole, 2},
+      {"the first line in two", fm.horizontalAdvance(QStringLiteral("A: −6.66 ms   B: −1.29 ms   Δt: 5.37 ms")), 3},
+      {"one item a line where nothing fits", 1, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QStringList fitted = FitReadoutLines(lines, fm, c.maxWidth);
+    EXPECT_EQ(fitted.size(), c.count) << fitted.join(QLatin1Char('|')).toStdString();
+    // Nothing is lost or reordered: joined at the gaps, the lines are the items in their order.
+    EXPECT_EQ(fitted.join(QStringLiteral("   ")), lines.join(QStringLiteral("   ")));
+    for (const QString& l : fitted)
+      if (l.contains(QStringLiteral("   "))) {
+        EXPECT_LE(fm.horizontalAdvance(l), c.maxWidth) << l.toStdString();
+      }
+  }
 }
 
 // A plot of 1000 x 600 showing a 12000-sample recording whole; the read-out's box 400 x 60.
