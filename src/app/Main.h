@@ -310,6 +310,10 @@ class TfmMain : public QMainWindow {
   void NoteOpenedFile(const TRefHolder& oRef);
   // Opens a recent file; one that is gone is taken off the list with a message saying so.
   void OpenRecentFile(const QString& Path);
+  // Empties the list (File › Open Recent › Clear Recent Files); written at the exit as any change.
+  void ClearRecentFiles();
+  // The last item of the Open Recent menu, made each time the menu is filled.
+  QAction* itmClearRecent = nullptr;
   // Into the settings object, when the list changed in this session.
   void SaveRecentFiles();
 

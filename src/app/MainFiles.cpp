@@ -12,11 +12,12 @@
 #include <QTabBar>
 #include <QUrl>
 
-#include "view/LoadReport.h"
 #include "Main.h"
+#include "RecentFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/SysUtils.h"
 #include "view/Extent.h"
+#include "view/LoadReport.h"
 #include "view/RefHolder.h"
 
 namespace {
@@ -96,6 +97,8 @@ void TfmMain::InitFiles() {
 // Opening
 
 void TfmMain::actFileOpenMultipleExecute() {
+  // Where the last file opened lies, however it was opened and in whichever session.
+  dlgOpen().InitialDir = RecentFolder(RecentFiles());
   if (!dlgOpen().Execute(this)) return;
   OpenRigolFiles(dlgOpen().Files());
 }
