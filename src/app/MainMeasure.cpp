@@ -195,9 +195,8 @@ void TfmMain::UpdatePointerReadout() {
                         ? ActiveRef()
                         : nullptr;
   TPlotOverlay* overlay =
-      ref && ref->Scrollbox
-          ? ref->Scrollbox->findChild<TPlotOverlay*>(QString(), Qt::FindDirectChildrenOnly)
-          : nullptr;
+      ref && ref->Scrollbox ? ref->Scrollbox->findChild<TPlotOverlay*>(QString(), Qt::FindDirectChildrenOnly)
+                            : nullptr;
   if (const std::optional<int32_t> x = overlay ? overlay->PointerLogicalX() : std::nullopt)
     return PlotPointerMoved(*x);
   // Nothing under the pointer (any more): a read-out still shown would name a place or a file that

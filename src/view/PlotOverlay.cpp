@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PlotSamples.h"
 #include "OverlayLook.h"
+#include "PlotSamples.h"
 #include "Readout.h"
 #include "RefHolder.h"
 #include "ScrollBox.h"

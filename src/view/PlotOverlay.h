@@ -97,7 +97,7 @@ class TPlotOverlay : public QWidget {
   std::weak_ptr<const bool> FAlive;
   bool FShowRuler = false;
   bool FShowCursors = false;
-  int FDragging = -1;  // the cursor being dragged, -1 for none
+  int FDragging = -1;            // the cursor being dragged, -1 for none
   std::optional<int> FPointerX;  // the pointer's x on the plot's widget while it is over it
   struct TSeen {
     int32_t Left = -1, Width = -1, Visible = -1;

@@ -29,7 +29,8 @@ TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
   const long double first = std::ceil(static_cast<long double>(T0) / step - 1e-9L);
   const long double last = std::floor(static_cast<long double>(T1) / step + 1e-9L);
   std::vector<long double> times;
-  for (long double i = first; i <= last && times.size() < 10000; i += 1) times.push_back(i == 0 ? 0.0L : i * step);
+  for (long double i = first; i <= last && times.size() < 10000; i += 1)
+    times.push_back(i == 0 ? 0.0L : i * step);
   // One unit for the whole ruler: the smallest in which the largest label keeps at most three
   // digits before the point (-81.8 µs, not -81800 ns), and never one finer than the step.
   long double largest = step;

@@ -15,9 +15,9 @@
 #include <functional>
 
 #include "AppTestSupport.h"
-#include "platform/ColorBox.h"
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
+#include "platform/ColorBox.h"
 #include "view/MeasurePanel.h"
 #include "view/OverlayLook.h"
 #include "view/PlotOverlay.h"

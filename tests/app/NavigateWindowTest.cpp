@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -398,7 +398,8 @@ TEST_F(NavigateTest, AMissingRecentFileIsMarkedAndChoosingItTakesItOff) {
   ASSERT_EQ(items.size(), 4);  // the two files, a separator, Clear Recent Files
   EXPECT_TRUE(items[0]->isEnabled());
   EXPECT_TRUE(items[0]->font().italic());
-  EXPECT_TRUE(items[0]->statusTip().contains(QStringLiteral("no longer exists"))) << items[0]->statusTip().toStdString();
+  EXPECT_TRUE(items[0]->statusTip().contains(QStringLiteral("no longer exists")))
+      << items[0]->statusTip().toStdString();
   EXPECT_TRUE(items[1]->isEnabled());
   EXPECT_FALSE(items[1]->font().italic());
   EXPECT_EQ(items[1]->statusTip(), kept);

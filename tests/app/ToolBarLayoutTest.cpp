@@ -8,7 +8,7 @@ namespace {
 
 // A label, a box that can give 40 px, a label, a slider that can give 120 px and a percentage.
 const std::vector<TToolPlace> kBar = {
-    {QRect(10, 10, 30, 22), 30}, {QRect(45, 10, 100, 22), 60}, {QRect(150, 10, 40, 22), 40},
+    {QRect(10, 10, 30, 22), 30},  {QRect(45, 10, 100, 22), 60}, {QRect(150, 10, 40, 22), 40},
     {QRect(195, 4, 200, 32), 80}, {QRect(400, 10, 60, 22), 60},
 };
 

@@ -52,7 +52,8 @@ TEST(OverlayLookTest, MarkersStandOutOnDarkAndLightBackgrounds) {
     };
     EXPECT_GE(ContrastRatio(k.RulerText, over(k.RulerBand)), 4.5);
     EXPECT_GE(ContrastRatio(k.ReadoutText, over(k.ReadoutBox)), 4.5);
-    EXPECT_GE(ContrastRatio(k.Zero, over(k.RulerBand)), kMarkContrast) << "the trigger's triangle on the band";
+    EXPECT_GE(ContrastRatio(k.Zero, over(k.RulerBand)), kMarkContrast)
+        << "the trigger's triangle on the band";
   }
   // Over a dark background the overlay looks as it always did.
   const TOverlayColors dark = OverlayColors(clBlack);
@@ -75,7 +76,8 @@ TEST(OverlayLookTest, ReadoutLinesBreakAtTheirGapsInANarrowView) {
     int count;  // lines after fitting
   } const cases[] = {
       {"room for all", whole, 2},
-      {"the first line in two", fm.horizontalAdvance(QStringLiteral("A: −6.66 ms   B: −1.29 ms   Δt: 5.37 ms")), 3},
+      {"the first line in two",
+       fm.horizontalAdvance(QStringLiteral("A: −6.66 ms   B: −1.29 ms   Δt: 5.37 ms")), 3},
       {"one item a line where nothing fits", 1, 7},
   };
   for (const auto& c : cases) {
@@ -119,8 +121,8 @@ TEST_F(ReadoutPlaceTest, TakesTheCornerTheTracesLeaveFree) {
   } const cases[] = {
       {"a trace along the top: the bottom right as always", std::vector<uint8_t>(12000, 30),
        TCorner::BottomRight, TCorner::BottomRight},
-      {"a trace along the bottom: up to the top right", std::vector<uint8_t>(12000, 215), TCorner::BottomRight,
-       TCorner::TopRight},
+      {"a trace along the bottom: up to the top right", std::vector<uint8_t>(12000, 215),
+       TCorner::BottomRight, TCorner::TopRight},
       {"a free corner keeps the box", std::vector<uint8_t>(12000, 125), TCorner::TopLeft, TCorner::TopLeft},
   };
   for (const auto& c : cases) {
