@@ -1,7 +1,9 @@
 // Measurements: all of them over one channel of 1,048,576 samples; and, in the setting of the
 // render benchmark (a 1000 x 600 visible part of a two-channel recording of 1,048,576 samples,
 // scrolled to the middle), a repaint followed by the measurements of the visible part of both
-// channels, which is what the measurements panel adds to every scroll.
+// channels, which is what the measurements panel adds to every scroll; and the search for the
+// corner of the cursors' read-out where the traces leave room for it, which a repaint of the
+// cursors adds once the view has moved (here no corner is free, so all four are looked at).
 #include <benchmark/benchmark.h>
 
 #include "TwoChannelRecording.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 
 #include "measure/Measurements.h"
+#include "view/OverlayLook.h"
 #include "view/PlotSamples.h"
 #include "view/WavePlot.h"
 #include "wfm/WfmWriter.h"
@@ -55,6 +58,23 @@ void BM_RepaintAndMeasureVisible(benchmark::State& state) {
   state.counters["visible_samples"] = range.Count();
 }
 
+void BM_PlaceCursorReadout(benchmark::State& state) {
+  bench::TTwoChannelRecording& rec = bench::TwoChannelRecording();
+  const int zoom = int(state.range(0));
+  // Never narrower than the view and one column, as the window's zoom keeps it.
+  const int32_t width = std::max<int32_t>(int32_t(int64_t(rec.tag) * zoom / 100), kViewWidth + 1);
+  const int32_t left = (width - kViewWidth) / 2;
+  TPlotView plot{&rec.file, width, kViewHeight, rec.tag, left, 3};
+  int64_t covered = 0;
+  for (auto _ : state) {
+    const TReadoutPlace p =
+        PlaceReadout(plot, QSize(kViewWidth, kViewHeight), QSize(450, 56), 4, 24, 24, TCorner::BottomRight);
+    covered = p.TracePixels;
+    benchmark::DoNotOptimize(p.Box);
+  }
+  state.counters["covered_px"] = double(covered);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MeasureChannel)
@@ -65,6 +85,15 @@ BENCHMARK(BM_MeasureChannel)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_RepaintAndMeasureVisible)
+    ->ArgNames({"zoom"})
+    ->Args({10})
+    ->Args({100})
+    ->Args({1000})
+    ->Args({4000})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(BM_PlaceCursorReadout)
     ->ArgNames({"zoom"})
     ->Args({10})
     ->Args({100})

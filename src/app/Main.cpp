@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 
 #include "About.h"
 #include "Images.h"
+#include "ToolBarLayout.h"
 #include "export/ColorSchemes.h"
 #include "platform/Application.h"
 #include "platform/ColorBox.h"
@@ -92,6 +94,13 @@ class TTrackBar : public QSlider {
   }
 };
 
+// The least widths of the tool bar's controls that give up room on a narrow bar: a colour box still
+// shows its colour and the start of its name, the slider still has room to move; and the room kept
+// free right of the last control.
+constexpr int kMinColorBoxWidth = 60;
+constexpr int kMinZoomSliderWidth = 110;
+constexpr int kToolBarMargin = 4;
+
 }  // namespace
 
 void TPageControl::tabInserted(int index) {
@@ -126,6 +135,15 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   InitFiles();
   InitCsvTime();
   InitNavigate();
+  // Every control of the tool bar is in its form place by now: the bar keeps them in view whatever
+  // its width.
+  new TToolBarLayout(pnlTop,
+                     {{ceCh1Color, kMinColorBoxWidth},
+                      {ceCh2Color, kMinColorBoxWidth},
+                      {ceBkGnd, kMinColorBoxWidth},
+                      {CeGridLines, kMinColorBoxWidth},
+                      {sl, kMinZoomSliderWidth}},
+                     kToolBarMargin);
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
@@ -367,12 +385,14 @@ void TfmMain::CreateControls() {
 
   Panel1 = new QWidget;
   Panel1->setObjectName(QStringLiteral("Panel1"));
-  auto* pageLayout = new QVBoxLayout(Panel1);
+  // The tabs, and right of them whatever panel a view adds (the measurements), under the tool bar.
+  auto* pageLayout = new QHBoxLayout(Panel1);
   pageLayout->setContentsMargins(0, 0, 0, 0);
+  pageLayout->setSpacing(0);
   PageControl1 = new TPageControl(Panel1);
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   PageControl1->setFont(SansSerif(kPageFontPixelSize));
-  pageLayout->addWidget(PageControl1);
+  pageLayout->addWidget(PageControl1, 1);
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfmMain::actExportJPGUpdate);
   connect(PageControl1, &TPageControl::pagesChanged, this, &TfmMain::actExportJPGUpdate);
 

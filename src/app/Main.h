@@ -310,6 +310,10 @@ class TfmMain : public QMainWindow {
   void NoteOpenedFile(const TRefHolder& oRef);
   // Opens a recent file; one that is gone is taken off the list with a message saying so.
   void OpenRecentFile(const QString& Path);
+  // Empties the list (File › Open Recent › Clear Recent Files); written at the exit as any change.
+  void ClearRecentFiles();
+  // The last item of the Open Recent menu, made each time the menu is filled.
+  QAction* itmClearRecent = nullptr;
   // Into the settings object, when the list changed in this session.
   void SaveRecentFiles();
 
@@ -332,7 +336,7 @@ class TfmMain : public QMainWindow {
   QAction* itmTimeAxis = nullptr;
   QAction* itmCursors = nullptr;
   QAction* itmMeasurements = nullptr;
-  // The measurements panel, docked right of the tabs; made when first shown.
+  // The measurements panel, right of the tabs and below the tool bar; made when first shown.
   QDockWidget* dckMeasurements = nullptr;
   TMeasurePanel* pnlMeasurements = nullptr;
   void itmTimeAxisClick();
@@ -345,6 +349,9 @@ class TfmMain : public QMainWindow {
   void UpdateMeasurePanel();
   // The read-out at the pointer in the status line, while the time axis or the cursors are shown.
   void PlotPointerMoved(int32_t LogicalX);
+  // The read-out again for where the pointer rests on the selected tab's plot, after the view, the
+  // tab or the switches changed; taken away when the pointer is over no plot or the views are off.
+  void UpdatePointerReadout();
 
  private:
   // Makes the check items and restores their state; called once, after the settings are read.
@@ -354,6 +361,8 @@ class TfmMain : public QMainWindow {
   void SaveMeasureSwitches();
   // Which of the time axis, cursors and measurements switches the user has changed.
   std::array<bool, 3> FMeasureSwitchChanged{};
+  // The pointer read-out last put in the status line, empty when none is shown.
+  QString FPointerReadout;
   // What the panel shows now, to skip measuring the same range twice.
   struct TMeasureKey {
     const void* Holder = nullptr;

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "Main.h"
+#include "RecentFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
@@ -104,6 +105,9 @@ void TfmMain::InitFiles() {
 // Opening
 
 void TfmMain::actFileOpenMultipleExecute() {
+  // Where the last file opened lies, however it was opened and in whichever session; before any
+  // was, where the dialog would start by itself.
+  if (const QString folder = RecentFolder(RecentFiles()); !folder.isEmpty()) dlgOpen().InitialDir = folder;
   if (!dlgOpen().Execute(this)) return;
   OpenRigolFiles(dlgOpen().Files());
 }

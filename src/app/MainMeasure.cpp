@@ -2,6 +2,7 @@
 // The views are units of their own (view/PlotOverlay, view/MeasurePanel, view/Readout); every number
 // comes from measure/.
 #include <QAction>
+#include <QBoxLayout>
 #include <QDockWidget>
 #include <QMenu>
 #include <QSlider>
@@ -11,6 +12,7 @@
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
+#include "platform/ColorBox.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "view/MeasurePanel.h"
@@ -59,6 +61,10 @@ void TfmMain::InitMeasure() {
   connect(PageControl1, &QTabWidget::currentChanged, this, later);
   connect(PageControl1, &TPageControl::pagesChanged, this, later);
   connect(sl, &QSlider::valueChanged, this, later);
+  // The markers' colours follow the plot's background.
+  connect(ceBkGnd, &TColorBox::changed, this, later);
+  for (QAction* a : {actRigolStandard, actRigolInverted, actProgramStandard, actLoaduserColors})
+    connect(a, &QAction::triggered, this, later);
 
   if (FIniFile) {
     itmTimeAxis->setChecked(FIniFile->ReadBool(kViewSection, QStringLiteral("TimeAxis"), false));
@@ -100,7 +106,9 @@ void TfmMain::ApplyMeasureSwitches() {
     dckMeasurements->setFeatures(QDockWidget::NoDockWidgetFeatures);
     pnlMeasurements = new TMeasurePanel(dckMeasurements);
     dckMeasurements->setWidget(pnlMeasurements);
-    addDockWidget(Qt::RightDockWidgetArea, dckMeasurements);
+    // Beside the tabs, below the tool bar: a dock of the window would take its width from the tool
+    // bar too, and cover the zoom.
+    if (auto* pages = qobject_cast<QBoxLayout*>(Panel1->layout())) pages->addWidget(dckMeasurements);
   }
   if (dckMeasurements) dckMeasurements->setVisible(itmMeasurements->isChecked());
   FMeasureKey = {};
@@ -118,10 +126,15 @@ void TfmMain::UpdateMeasureViews() {
     connect(overlay, &TPlotOverlay::viewChanged, this, &TfmMain::UpdateMeasurePanel, Qt::UniqueConnection);
     connect(overlay, &TPlotOverlay::cursorsMoved, this, &TfmMain::UpdateMeasurePanel, Qt::UniqueConnection);
     connect(overlay, &TPlotOverlay::pointerMoved, this, &TfmMain::PlotPointerMoved, Qt::UniqueConnection);
+    connect(overlay, &TPlotOverlay::pointerLeft, this, &TfmMain::UpdatePointerReadout, Qt::UniqueConnection);
+    connect(overlay, &TPlotOverlay::viewChanged, this, &TfmMain::UpdatePointerReadout, Qt::UniqueConnection);
+    overlay->SetBackground(ceBkGnd->Selected());
+    overlay->SetTraceLineWidth(TraceLineWidth());
     overlay->SetShowRuler(itmTimeAxis->isChecked());
     overlay->SetShowCursors(itmCursors->isChecked());
   }
   UpdateMeasurePanel();
+  UpdatePointerReadout();
 }
 
 void TfmMain::UpdateMeasurePanel() {
@@ -169,8 +182,25 @@ void TfmMain::PlotPointerMoved(int32_t LogicalX) {
   TRefHolder* ref = ActiveRef();
   if (!ref || !ref->RigolFile || !ref->PaintBox || ref->PaintBox->Tag() == 0) return;
   try {
-    StatusBar->showMessage(PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX));
+    FPointerReadout = PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX);
+    StatusBar->showMessage(FPointerReadout);
   } catch (const Exception&) {
     // No read-out for a recording whose time base cannot be worked out.
   }
+}
+
+void TfmMain::UpdatePointerReadout() {
+  const bool on = itmTimeAxis->isChecked() || itmCursors->isChecked();
+  TRefHolder* ref = on && PageControl1->count() > 0 && PageControl1->currentIndex() < int(FOpenedFiles.size())
+                        ? ActiveRef()
+                        : nullptr;
+  TPlotOverlay* overlay =
+      ref && ref->Scrollbox ? ref->Scrollbox->findChild<TPlotOverlay*>(QString(), Qt::FindDirectChildrenOnly)
+                            : nullptr;
+  if (const std::optional<int32_t> x = overlay ? overlay->PointerLogicalX() : std::nullopt)
+    return PlotPointerMoved(*x);
+  // Nothing under the pointer (any more): a read-out still shown would name a place or a file that
+  // is not there. A hint shown since then is left alone.
+  if (!FPointerReadout.isEmpty() && StatusText() == FPointerReadout) StatusBar->clearMessage();
+  FPointerReadout.clear();
 }

@@ -4,6 +4,7 @@
 // setting the slider, so slChange stays the one place that applies a zoom.
 #include <QAction>
 #include <QFileInfo>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -245,19 +246,35 @@ void TfmMain::SaveRecentFiles() {
   if (FRecentChanged && FIniFile) WriteRecentFiles(*FIniFile, FRecentFiles);
 }
 
+void TfmMain::ClearRecentFiles() {
+  FRecentFiles = RecentFiles();
+  if (FRecentFiles.isEmpty()) return;
+  FRecentFiles.clear();
+  FRecentChanged = true;
+}
+
 void TfmMain::FillRecentMenu() {
   itmOpenRecent->clear();
   const QStringList list = RecentFiles();
-  if (list.isEmpty()) {
-    itmOpenRecent->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
-    return;
-  }
+  if (list.isEmpty()) itmOpenRecent->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
   for (int i = 0; i < list.size(); ++i) {
     const QString path = list[i];
     QAction* a = itmOpenRecent->addAction(RecentFileCaption(i, path));
     a->setStatusTip(path);
-    // A file that is gone is shown, but cannot be chosen.
-    a->setEnabled(QFileInfo(path).isFile());
+    if (!QFileInfo(path).isFile()) {
+      // A file that is gone stays choosable, so that choosing it takes it off the list; it is shown
+      // in italics and says so.
+      QFont italic = a->font();
+      italic.setItalic(true);
+      a->setFont(italic);
+      a->setStatusTip(MissingRecentFileHint(path));
+    }
     connect(a, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
   }
+  itmOpenRecent->addSeparator();
+  itmClearRecent = itmOpenRecent->addAction(QStringLiteral("Clear Recent Files"));
+  itmClearRecent->setObjectName(QStringLiteral("itmClearRecent"));
+  itmClearRecent->setStatusTip(QStringLiteral("Empties the list of recent files"));
+  itmClearRecent->setEnabled(!list.isEmpty());
+  connect(itmClearRecent, &QAction::triggered, this, &TfmMain::ClearRecentFiles);
 }

@@ -1,5 +1,7 @@
 #include "RecentFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "platform/Format.h"
@@ -42,4 +44,16 @@ QString RecentFileCaption(int Index, const QString& Path) {
   shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
   // Entries 1 to 9 get their digit as mnemonic, the tenth 0, as menus of recent files do.
   return Format(QStringLiteral("&%d %s"), {(Index + 1) % 10, shown});
+}
+
+QString MissingRecentFileHint(const QString& Path) {
+  return Path + QStringLiteral(" no longer exists; choose it to take it off the list");
+}
+
+QString RecentFolder(const QStringList& List) {
+  for (const QString& path : List) {
+    const QFileInfo info(path);
+    if (info.dir().exists()) return info.absolutePath();
+  }
+  return QString();
 }

@@ -20,3 +20,8 @@ QStringList WithRecentFile(QStringList List, const QString& Path);
 // The caption of entry Index (0 for the newest) in the menu: its number as mnemonic, then the path,
 // whose ampersands show as themselves.
 QString RecentFileCaption(int Index, const QString& Path);
+// The hint of a listed file that is no longer there.
+QString MissingRecentFileHint(const QString& Path);
+// The folder of the newest listed file whose folder is still there, where the open dialog starts;
+// empty when there is none.
+QString RecentFolder(const QStringList& List);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "OverlayLook.h"
 #include "PlotSamples.h"
 #include "Readout.h"
 #include "RefHolder.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QColor kCursorColors[2] = {QColor(255, 140, 0), QColor(0, 200, 255)};
-const QColor kZeroColor(255, 230, 0);
 constexpr char kObjectName[] = "kurvixPlotOverlay";
 
 }  // namespace
@@ -92,6 +91,13 @@ std::optional<int32_t> TPlotOverlay::ColumnOf(double Sample) const {
   return static_cast<int32_t>(column);
 }
 
+std::optional<int32_t> TPlotOverlay::PointerLogicalX() const {
+  if (!FPointerX || !Drawable()) return std::nullopt;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  if (*FPointerX >= pb->width()) return std::nullopt;
+  return static_cast<int32_t>(int64_t(pb->Left()) + std::max(0, *FPointerX));
+}
+
 bool TPlotOverlay::VisibleTimes(double& T0, double& T1) const {
   if (!Drawable()) return false;
   const auto a = SampleAt(0), b = SampleAt(width());
@@ -152,6 +158,8 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
       raise();
       return false;
     case QEvent::Leave:
+    case QEvent::Hide:
+      FPointerX.reset();
       Q_EMIT pointerLeft();
       return false;
     default:
@@ -166,14 +174,13 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
       static_cast<int32_t>(std::floor(me->position().x())) + (FHolder->PaintBox->x() - x());
   try {
     if (event->type() == QEvent::MouseMove) {
+      FPointerX = static_cast<int>(std::floor(me->position().x()));
       if (FDragging >= 0) {
         if (const auto s = SampleAt(column)) MoveCursor(FDragging, *s);
         me->accept();
         return true;
       }
-      if (Drawable())
-        Q_EMIT pointerMoved(
-            int32_t(int64_t(FHolder->PaintBox->Left()) + std::max(0, int(me->position().x()))));
+      if (const std::optional<int32_t> x = PointerLogicalX()) Q_EMIT pointerMoved(*x);
       return false;
     }
     if (!FShowCursors || !Drawable()) return false;
@@ -202,6 +209,47 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void TPlotOverlay::SetBackground(TColor Value) {
+  if (Value == FBackground) return;
+  FBackground = Value;
+  update();
+}
+
+void TPlotOverlay::SetTraceLineWidth(int Value) {
+  if (Value == FTraceLineWidth) return;
+  FTraceLineWidth = Value;
+  update();
+}
+
+QStringList TPlotOverlay::ReadoutLines(const QFontMetrics& Metrics) const {
+  // A view too narrow for a line breaks it, rather than cutting it off at the edge.
+  return FitReadoutLines(CursorReadout(*FHolder->RigolFile, *FHolder->CursorA, *FHolder->CursorB), Metrics,
+                         width() - 2 * kReadoutMargin - 2 * kReadoutPadding);
+}
+
+std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
+  if (!FShowCursors || !Drawable() || !FHolder->CursorA || !FHolder->CursorB) return std::nullopt;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  const QFontMetrics fm(font());
+  const QStringList lines = ReadoutLines(fm);
+  int textWidth = 0;
+  for (const QString& l : lines) textWidth = std::max(textWidth, fm.horizontalAdvance(l));
+  const QSize box(textWidth + 2 * kReadoutPadding, int(lines.size()) * fm.height() + 8);
+  // Below the cursors' names at the top, above the ruler at the bottom.
+  const int top = fm.height() + 8, bottom = (FShowRuler ? kRulerHeight : 0) + 4;
+  const TPlotView plot{FHolder->RigolFile.get(), pb->Width(), PlotDrawingHeight(*pb), pb->Tag(), pb->Left(),
+                       FTraceLineWidth};
+  // The same view, box and traces give the same place: a repaint of the cursors' names or of the
+  // ruler alone does not draw the traces again.
+  const TPlaceKey key{plot.Left, plot.Width, plot.Height, plot.Tag, plot.LineWidth, size(), box, top, bottom};
+  if (!FPlace || !(key == FPlaceKey)) {
+    FPlace = PlaceReadout(plot, size(), box, kReadoutMargin, top, bottom,
+                          FPlace ? FPlace->Corner : TCorner::BottomRight);
+    FPlaceKey = key;
+  }
+  return FPlace;
+}
+
 void TPlotOverlay::paintEvent(QPaintEvent*) {
   if (!Holder()) return;
   const TSeen seen = FHolder->PaintBox ? TSeen{FHolder->PaintBox->Left(), FHolder->PaintBox->Width(),
@@ -216,13 +264,14 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
     const int w = width(), h = height();
+    const TOverlayColors colors = OverlayColors(FBackground);
     if (FShowRuler) {
       double t0 = 0, t1 = 0;
       if (VisibleTimes(t0, t1)) {
         const TRuler ruler = RulerTicks(t0, t1, w);
         const int top = h - kRulerHeight;
-        p.fillRect(0, top, w, kRulerHeight, QColor(0, 0, 0, 170));
-        p.setPen(QColor(200, 200, 200));
+        p.fillRect(0, top, w, kRulerHeight, colors.RulerBand);
+        p.setPen(colors.RulerTick);
         p.drawLine(0, top, w, top);
         // Minor ticks at fifths of the step.
         for (int k = -5; k <= int(ruler.Ticks.size()) * 5 + 5 && !ruler.Ticks.empty(); ++k) {
@@ -232,16 +281,16 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
         }
         const QFontMetrics fm(p.font());
         for (const TRulerTick& tick : ruler.Ticks) {
-          p.setPen(QColor(200, 200, 200));
+          p.setPen(colors.RulerTick);
           p.drawLine(tick.X, top, tick.X, top + 7);
-          p.setPen(Qt::white);
+          p.setPen(colors.RulerText);
           p.drawText(tick.X + 3, top + 4 + fm.ascent(), tick.Label);
         }
         if (ruler.ZeroX) {
-          p.setPen(QPen(kZeroColor, 1, Qt::DotLine));
+          p.setPen(QPen(colors.Zero, 1, Qt::DotLine));
           p.drawLine(*ruler.ZeroX, 0, *ruler.ZeroX, top);
           p.setPen(Qt::NoPen);
-          p.setBrush(kZeroColor);
+          p.setBrush(colors.Zero);
           const QPoint tri[3] = {{*ruler.ZeroX - 5, top}, {*ruler.ZeroX + 5, top}, {*ruler.ZeroX, top + 7}};
           p.drawPolygon(tri, 3);
           p.setBrush(Qt::NoBrush);
@@ -254,25 +303,22 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
       for (int k = 0; k < 2; ++k) {
         const std::optional<int32_t> x = ColumnOf(cursors[k]);
         if (!x || *x < -1 || *x > w) continue;
-        p.setPen(QPen(kCursorColors[k], 1, Qt::DashLine));
+        p.setPen(QPen(colors.Cursor[k], 1, Qt::DashLine));
         p.drawLine(*x, 0, *x, h);
         const QString name = k == 0 ? QStringLiteral("A") : QStringLiteral("B");
         const QRect box(*x + 2, 2, fm.horizontalAdvance(name) + 6, fm.height() + 2);
-        p.fillRect(box, kCursorColors[k]);
-        p.setPen(Qt::black);
+        p.fillRect(box, colors.Cursor[k]);
+        p.setPen(colors.CursorName[k]);
         p.drawText(box, Qt::AlignCenter, name);
       }
-      const QStringList lines = CursorReadout(*FHolder->RigolFile, cursors[0], cursors[1]);
-      int boxWidth = 0;
-      for (const QString& l : lines) boxWidth = std::max(boxWidth, fm.horizontalAdvance(l));
-      // Bottom right, above the ruler: the cursors' names stand at the top.
-      const int boxHeight = int(lines.size()) * fm.height() + 8;
-      const int bottom = h - (FShowRuler ? kRulerHeight : 0) - 4;
-      const QRect box(w - boxWidth - 16, bottom - boxHeight, boxWidth + 12, boxHeight);
-      p.fillRect(box, QColor(0, 0, 0, 190));
-      p.setPen(QColor(230, 230, 230));
-      for (int i = 0; i < lines.size(); ++i)
-        p.drawText(box.left() + 6, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
+      if (const std::optional<TReadoutPlace> place = ReadoutPlace()) {
+        const QStringList lines = ReadoutLines(fm);
+        const QRect box = place->Box;
+        p.fillRect(box, place->TracePixels > 0 ? colors.ReadoutBoxOverTraces : colors.ReadoutBox);
+        p.setPen(colors.ReadoutText);
+        for (int i = 0; i < lines.size(); ++i)
+          p.drawText(box.left() + kReadoutPadding, box.top() + 4 + i * fm.height() + fm.ascent(), lines[i]);
+      }
     }
   } catch (const Exception&) {
     // Nothing is drawn for a recording whose times cannot be worked out; the plot reports it.

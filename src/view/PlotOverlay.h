@@ -7,17 +7,22 @@
 // Mouse: it watches the plot paint box. A left press within a few pixels of a visible cursor is
 // accepted and drags that cursor until the release; a right click or a double click moves the
 // nearer cursor to the pointer. Every other press is left unaccepted, so it reaches whatever the
-// paint box's parents do with it (panning). Pointer moves over the plot are reported.
+// paint box's parents do with it (panning). Pointer moves over the plot are reported, and where the
+// pointer rests is kept, so the read-out at it can follow the view.
 //
 // The overlay owns nothing but itself; it belongs to the scroll box of the holder's page and watches
 // the holder, which may be destroyed before the page: from then on it draws and does nothing.
+#include <QFontMetrics>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "OverlayLook.h"
 #include "measure/SampleTime.h"
+#include "platform/Color.h"
 
 class TRefHolder;
 
@@ -48,13 +53,26 @@ class TPlotOverlay : public QWidget {
   void PlaceCursors();
   // Moves cursor A (0) or B (1) to a sample position, kept within the record.
   void MoveCursor(int Which, double Sample);
+  // The logical plot column under the pointer while it rests over the plot, for the view as it is
+  // now: after a zoom or a scroll the same place of the screen shows another column.
+  std::optional<int32_t> PointerLogicalX() const;
+
+  // The colour of the plot's background, which the markers' colours follow (OverlayLook.h).
+  void SetBackground(TColor Value);
+  TColor Background() const { return FBackground; }
+  // The plot's trace width, for finding where the traces leave room for the cursors' read-out.
+  void SetTraceLineWidth(int Value);
+  // Where the cursors' read-out is drawn, and how many trace pixels it covers there; none while
+  // the cursors are not shown.
+  std::optional<TReadoutPlace> ReadoutPlace();
 
   static constexpr int kRulerHeight = 20;
   static constexpr int kGrabDistance = 4;
 
  Q_SIGNALS:
   void cursorsMoved();
-  // The logical plot column under the pointer, and its leaving the plot.
+  // The logical plot column under the pointer, and its leaving the plot (or the plot's being
+  // hidden with its tab).
   void pointerMoved(int32_t LogicalX);
   void pointerLeft();
   // The visible part changed (zoom, scroll, size), seen when it was drawn.
@@ -66,6 +84,10 @@ class TPlotOverlay : public QWidget {
 
  private:
   bool Drawable() const;
+  QStringList ReadoutLines(const QFontMetrics& Metrics) const;
+  // The read-out box's distance from the view's sides, and its text's from the box's.
+  static constexpr int kReadoutMargin = 4;
+  static constexpr int kReadoutPadding = 6;
   void FollowPaintBox();
   int NearestCursor(int32_t Column, int32_t MaxDistance) const;
 
@@ -75,9 +97,21 @@ class TPlotOverlay : public QWidget {
   std::weak_ptr<const bool> FAlive;
   bool FShowRuler = false;
   bool FShowCursors = false;
-  int FDragging = -1;  // the cursor being dragged, -1 for none
+  int FDragging = -1;            // the cursor being dragged, -1 for none
+  std::optional<int> FPointerX;  // the pointer's x on the plot's widget while it is over it
   struct TSeen {
     int32_t Left = -1, Width = -1, Visible = -1;
     bool operator==(const TSeen&) const = default;
   } FSeen;
+  TColor FBackground = clBlack;
+  int FTraceLineWidth = 3;
+  // The read-out's place for the view and box it was found for.
+  struct TPlaceKey {
+    int32_t Left = 0, Width = 0, Height = 0, Tag = 0;
+    int LineWidth = 0;
+    QSize View, Box;
+    int Top = 0, Bottom = 0;
+    bool operator==(const TPlaceKey&) const = default;
+  } FPlaceKey;
+  std::optional<TReadoutPlace> FPlace;
 };

@@ -41,7 +41,9 @@ QString PointerReadout(const TRigolWFMFile& rf, int32_t Width, int32_t X) {
     QString value;
     if (column.Count() > 1) {
       const TVoltageSpan span = VoltageSpan(rf, ch, column);
-      value = Volts(span.Low) + QStringLiteral("…") + Volts(span.High);
+      // A flat column (or one whose extremes read the same) is one value, not "1 V…1 V".
+      const QString low = Volts(span.Low), high = Volts(span.High);
+      value = low == high ? low : low + QStringLiteral("…") + high;
     } else {
       value = Volts(VoltageNear(rf, ch, j));
     }

@@ -8,8 +8,9 @@
 #include "wfm/RigolWFMFile.h"
 
 // At column X of a plot box Width wide: "t = 1.234 ms   CH1: 2.5 V   CH2: −1.2 V…0.8 V". A
-// column holding many samples shows their smallest…largest voltage; one between samples shows
-// the nearest sample. Header samples (the first 15) and columns outside the record show "—".
+// column holding many samples shows their smallest…largest voltage, or the one value when both
+// read the same; one between samples shows the nearest sample. Header samples (the first 15) and columns
+// outside the record show "—".
 QString PointerReadout(const TRigolWFMFile& RigolFile, int32_t Width, int32_t X);
 
 // Cursors at the fractional sample positions A and B:

@@ -1,6 +1,8 @@
 #include "TimeAxis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Format.h"
 
@@ -22,29 +24,38 @@ TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
     if (step >= minStep * (1 - 1e-12L)) break;
   }
   r.Step = static_cast<double>(step);
-  struct {
-    long double scale;
-    const char16_t* unit;
-  } const units[] = {{1, u"s"}, {1e-3L, u"ms"}, {1e-6L, u"µs"}, {1e-9L, u"ns"}};
-  long double unitScale = 1e-9L;
-  r.Unit = QStringLiteral("ns");
-  for (const auto& u : units)
-    if (step >= u.scale * (1 - 1e-12L)) {
-      unitScale = u.scale;
-      r.Unit = QString::fromUtf16(u.unit);
-      break;
-    }
   // Tick i lies at i * step; i counted as an integer, so no error accumulates along the ruler.
   // A tick on an end of the span belongs to it, whatever the last bit of the quotient says.
   const long double first = std::ceil(static_cast<long double>(T0) / step - 1e-9L);
   const long double last = std::floor(static_cast<long double>(T1) / step + 1e-9L);
-  for (long double i = first; i <= last && r.Ticks.size() < 10000; i += 1) {
-    const long double t = i * step;
+  std::vector<long double> times;
+  for (long double i = first; i <= last && times.size() < 10000; i += 1)
+    times.push_back(i == 0 ? 0.0L : i * step);
+  // One unit for the whole ruler: the smallest in which the largest label keeps at most three
+  // digits before the point (-81.8 µs, not -81800 ns), and never one finer than the step.
+  long double largest = step;
+  for (const long double t : times) largest = std::max(largest, std::fabs(t));
+  struct {
+    long double scale;
+    const char16_t* unit;
+  } const units[] = {{1e-9L, u"ns"}, {1e-6L, u"µs"}, {1e-3L, u"ms"}, {1, u"s"}};
+  long double unitScale = 1;
+  r.Unit = QStringLiteral("s");
+  for (const auto& u : units)
+    // A value that reads 1000 in the labels' fifteen digits (999.9999999999999 ns) reaches it.
+    if (largest / u.scale < 1000 * (1 - 1e-12L)) {
+      unitScale = u.scale;
+      r.Unit = QString::fromUtf16(u.unit);
+      break;
+    }
+  for (const long double t : times) {
     TRulerTick tick;
     tick.X = RulerX(static_cast<double>(t), T0, T1, Width);
-    // Fifteen digits hide the binary representation's noise (0.30000000000000004 reads 0.3).
-    const long double value = i == 0 ? 0.0L : t / unitScale;
-    tick.Label = FloatToStrG(value, 15) + QLatin1Char(' ') + r.Unit;
+    // Fifteen digits hide the binary representation's noise (0.30000000000000004 reads 0.3); the
+    // minus sign is the read-outs' (U+2212).
+    QString value = FloatToStrG(t / unitScale, 15);
+    if (value.startsWith(QLatin1Char('-'))) value[0] = QChar(0x2212);
+    tick.Label = value + QLatin1Char(' ') + r.Unit;
     r.Ticks.push_back(tick);
   }
   if (T0 <= 0 && 0 <= T1) r.ZeroX = RulerX(0, T0, T1, Width);

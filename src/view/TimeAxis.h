@@ -1,7 +1,9 @@
 #pragma once
 // The ticks of the time ruler: computed from the visible time span and the pixel width, then only
-// drawn. Steps run in the 1-2-5 series; the unit (s, ms, µs, ns) follows the step, so every label
-// of one ruler has the same unit and as few digits as the step needs.
+// drawn. Steps run in the 1-2-5 series. Every label of one ruler has the same unit (s, ms, µs, ns):
+// the one that keeps the largest label within three digits before the point, never one finer than
+// the step; each label has as many decimals as its tick needs, and negative times the minus sign
+// U+2212 of the read-outs.
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -9,7 +11,7 @@
 
 struct TRulerTick {
   int32_t X = 0;  // pixel column, 0 = the left edge of the span
-  QString Label;  // the time with its unit, e.g. "-1.5 ms"; "0 s" style at the trigger
+  QString Label;  // the time with its unit, e.g. "−81.8 µs"; "0 µs" style at the trigger
   bool operator==(const TRulerTick&) const = default;
 };
 

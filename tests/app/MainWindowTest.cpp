@@ -106,6 +106,61 @@ TEST_F(MainWindowTest, LayoutOfTheClientArea) {
         << l->objectName().toStdString();
 }
 
+// The zoom slider and its percentage stay whole and in view in a narrow window and beside the
+// measurements panel; the tool bar's other controls stay whole, in their order, without overlap.
+// With room for the form's places, they are the form's.
+TEST_F(MainWindowTest, ToolBarKeepsTheZoomInViewWhenNarrowAndBesideThePanel) {
+  TfmMain& w = Start();
+  std::vector<QWidget*> bar;
+  for (QWidget* c : w.pnlTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) bar.push_back(c);
+  std::sort(bar.begin(), bar.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  ASSERT_EQ(bar.back(), w.lblZoom);
+  std::vector<QRect> form;
+  for (QWidget* c : bar) form.push_back(c->geometry());
+  const int clientHeight = w.centralWidget()->height();
+  struct {
+    const char* name;
+    int width;
+    bool panel;
+  } const cases[] = {
+      {"800 px", 800, false},
+      {"800 px with the measurements", 800, true},
+      {"full width with the measurements", 1130, true},
+      {"full width", 1130, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (w.itmMeasurements->isChecked() != c.panel) w.itmMeasurements->trigger();
+    w.resize(c.width, w.height());
+    QApplication::processEvents();
+    ASSERT_EQ(w.width(), c.width);
+    ASSERT_EQ(w.pnlTop->width(), c.width);
+    EXPECT_EQ(w.centralWidget()->height(), clientHeight);  // the plot keeps its height
+    for (size_t i = 0; i < bar.size(); ++i) {
+      const QString name = bar[i]->objectName();
+      EXPECT_TRUE(w.pnlTop->rect().contains(bar[i]->geometry())) << name.toStdString();
+      EXPECT_EQ(bar[i]->y(), form[i].y());
+      EXPECT_EQ(bar[i]->height(), form[i].height());
+      if (i + 1 < bar.size()) {
+        EXPECT_LT(bar[i]->geometry().right(), bar[i + 1]->x()) << name.toStdString();
+      }
+      // Nothing lies over it: the window shows the control itself at its middle.
+      const QPoint middle = bar[i]->mapTo(&w, bar[i]->rect().center());
+      QWidget* shown = w.childAt(middle);
+      EXPECT_TRUE(shown == bar[i] || bar[i]->isAncestorOf(shown)) << name.toStdString();
+    }
+    for (QWidget* l : {static_cast<QWidget*>(w.Label1), static_cast<QWidget*>(w.Label4),
+                       static_cast<QWidget*>(w.chkGrid), static_cast<QWidget*>(w.lblZoom)})
+      EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+    // The percentage reads whole at its widest.
+    EXPECT_GE(w.lblZoom->width(), w.lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("4000%")));
+    EXPECT_GE(w.sl->width(), 100);
+    if (c.width == 1130) {
+      for (size_t i = 0; i < bar.size(); ++i) EXPECT_EQ(bar[i]->geometry(), form[i]) << i;
+    }
+  }
+}
+
 TEST_F(MainWindowTest, ToolBarStartsWithTheFormsSettings) {
   TfmMain& w = Start();
   EXPECT_EQ(w.Label1->text(), QStringLiteral("Ch1"));

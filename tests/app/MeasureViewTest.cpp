@@ -12,12 +12,16 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
+#include "platform/ColorBox.h"
 #include "view/MeasurePanel.h"
+#include "view/OverlayLook.h"
 #include "view/PlotOverlay.h"
+#include "view/PlotSamples.h"
 #include "view/Readout.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
@@ -236,6 +240,48 @@ TEST_F(MeasureViewTest, PanelShowsTheLibrarysNumbersForTheVisiblePartAndBetweenC
   expectPanel({2000, 7001}, "Between cursors");
 }
 
+// The last samples of a record fall on the column right of the plot box when the plot is about as
+// wide as the view; scrolled to the end, the visible part still runs to the last sample, so the
+// panel's minimum over a recording whose lowest samples are its last three is the strip's.
+TEST_F(MeasureViewTest, VisiblePartScrolledToTheEndRunsToTheLastSample) {
+  const uint32_t n = 16384;
+  std::vector<uint8_t> ch1 = GenerateWave(TWaveKind::Sine, n, 8, 20);
+  for (uint32_t j = n - 3; j < n; ++j) ch1[j] = 210;  // the lowest voltage of the record
+  TWfmFields f;
+  f.noDatapoints = n;
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("dip.wfm"), BuildWfm(f, ch1, {})));
+  Click(W->itmMeasurements);
+  const TMeasurements whole = MeasureRecording(*ref.RigolFile, {0, n}).at(0);
+  ASSERT_TRUE(whole.Minimum);
+  EXPECT_EQ(*whole.Minimum, ref.aMin[1]);  // the strip's label
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  struct {
+    const char* name;
+    std::function<void()> zoom;
+  } const cases[] = {
+      {"zoomed to fit", [&] { W->actZoomToFit->trigger(); }},
+      {"zoom 100", [&] { W->sl->setValue(100); }},
+      {"zoom 250", [&] { W->sl->setValue(250); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.zoom();
+    W->NavigateKey(Qt::Key_End, Qt::NoModifier);
+    Settle();
+    ASSERT_EQ(ref.Scrollbox->HorzPosition(), ref.Scrollbox->HorzMaxPosition());
+    EXPECT_EQ(overlay->VisibleSamples().Last, n);
+    EXPECT_EQ(W->pnlMeasurements->RowCaption(0), QStringLiteral("Min"));
+    EXPECT_EQ(W->pnlMeasurements->CellText(0, 0).toStdString(),
+              EngValue(whole.Minimum, QStringLiteral("V")).toStdString());
+  }
+  // Zoomed to fit the plot is one column wider than the view, and its last samples lie right of
+  // the plot box: the case the visible part used to stop short of.
+  W->actZoomToFit->trigger();
+  Settle();
+  EXPECT_GT(XOfSample(n - 1, ref.PaintBox->Width(), n), ref.PaintBox->Width() - 1);
+}
+
 TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
@@ -247,6 +293,150 @@ TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
   W->PlotPointerMoved(500);
   EXPECT_EQ(W->StatusText(), PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), 500));
   EXPECT_TRUE(W->StatusText().startsWith(QStringLiteral("t = "))) << W->StatusText().toStdString();
+}
+
+// The read-out names what lies under the pointer now: after a zoom or a scroll the same place of
+// the screen shows another column, after a tab switch or a close another file or none.
+TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
+  Start();
+  TRefHolder& first = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  Open(Dir.Write(QStringLiteral("b.wfm"), WaveRecording()));
+  ClickTab(*W, 0);
+  Settle();
+  Click(W->itmTimeAxis);
+  auto moveTo = [&](TRefHolder& ref, int x) {
+    const QPointF at(x, 50);
+    QMouseEvent e(QEvent::MouseMove, at, ref.PaintBox->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(ref.PaintBox, &e);
+  };
+  auto readoutAt = [&](TRefHolder& ref, int x) {
+    return PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), ref.PaintBox->Left() + x).toStdString();
+  };
+  moveTo(first, 300);
+  const std::string atZoom100 = readoutAt(first, 300);
+  EXPECT_EQ(W->StatusText().toStdString(), atZoom100);
+
+  W->sl->setValue(400);
+  Settle();
+  EXPECT_NE(readoutAt(first, 300), atZoom100);
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 300)) << "after the zoom";
+  first.Scrollbox->HorzScrollBar()->setValue(first.Scrollbox->HorzScrollBar()->maximum() / 2);
+  Settle();
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 300)) << "after the scroll";
+
+  // Another tab: the first file's read-out goes; nothing is known to lie under the pointer there
+  // until it moves.
+  W->actNextTab->trigger();
+  Settle();
+  EXPECT_TRUE(W->StatusText().isEmpty()) << W->StatusText().toStdString();
+  TRefHolder& second = *W->OpenedFiles()[1];
+  moveTo(second, 200);
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(second, 200));
+  // Closed: no read-out of a file that is gone.
+  W->actFileClose->trigger();
+  Settle();
+  EXPECT_TRUE(W->StatusText().isEmpty()) << W->StatusText().toStdString();
+
+  // The pointer leaving the plot takes it away too; a hint shown meanwhile stays.
+  moveTo(first, 100);
+  ASSERT_FALSE(W->StatusText().isEmpty());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(first.PaintBox, &leave);
+  EXPECT_TRUE(W->StatusText().isEmpty());
+  moveTo(first, 100);
+  W->StatusBar->showMessage(QStringLiteral("a hint"));
+  W->sl->setValue(100);
+  Settle();
+  EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 100)) << "the pointer still rests on the plot";
+  QApplication::sendEvent(first.PaintBox, &leave);
+  W->StatusBar->showMessage(QStringLiteral("a hint"));
+  Click(W->itmTimeAxis);
+  EXPECT_EQ(W->StatusText(), QStringLiteral("a hint"));
+}
+
+// The plot as drawn, and the same part of the window with the overlay on top.
+struct TPlotAndOverlay {
+  QImage Plot, Shown;
+};
+TPlotAndOverlay GrabPlot(const TRefHolder& ref) {
+  TPlotAndOverlay g;
+  g.Plot = ref.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  g.Shown = ref.Scrollbox->grab(ref.PaintBox->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  return g;
+}
+
+// Whatever the overlay draws on a light background stands out from it as on a dark one: every pixel
+// of the cursors' lines and of the trigger's dotted line that differs from the plot below it.
+TEST_F(MeasureViewTest, MarkersKeepTheirContrastOnTheColourPresets) {
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
+  Click(W->itmTimeAxis);
+  Click(W->itmCursors);
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  overlay->MoveCursor(0, 3000);
+  overlay->MoveCursor(1, 9000);
+  struct {
+    const char* name;
+    QAction* preset;
+  } const presets[] = {
+      {"Rigol Inverted", W->actRigolInverted},
+      {"Rigol Standard", W->actRigolStandard},
+      {"Program Standard", W->actProgramStandard},
+  };
+  for (const auto& c : presets) {
+    SCOPED_TRACE(c.name);
+    Click(c.preset);
+    const QColor bk = ColorToQColor(W->ceBkGnd->Selected());
+    const TPlotAndOverlay g = GrabPlot(ref);
+    ASSERT_EQ(g.Plot.size(), g.Shown.size());
+    const int rulerTop = g.Shown.height() - TPlotOverlay::kRulerHeight;
+    // Rows below the cursors' names and above the ruler, away from the read-out: only the lines.
+    const int32_t columns[] = {*overlay->ColumnOf(3000), *overlay->ColumnOf(9000),
+                               *overlay->ColumnOf(6000)};  // A, B and the trigger (t = 0)
+    ASSERT_TRUE(overlay->ReadoutPlace());
+    const QRect readout = overlay->ReadoutPlace()->Box;
+    int marks = 0;
+    for (const int32_t x : columns)
+      for (int y = 30; y < rulerTop - 5; ++y) {
+        if (g.Shown.pixel(x, y) == g.Plot.pixel(x, y) || g.Plot.pixel(x, y) != bk.rgb() ||
+            readout.contains(x, y))
+          continue;
+        ++marks;
+        EXPECT_GE(ContrastRatio(g.Shown.pixelColor(x, y), bk), 3.0)
+            << "column " << x << " row " << y << ": " << g.Shown.pixelColor(x, y).name().toStdString();
+      }
+    EXPECT_GT(marks, 100);
+  }
+}
+
+// The cursors' read-out goes where the traces leave room: with a trace along the bottom of the
+// plot, every pixel of it stays visible except under the cursors' lines and the ruler.
+TEST_F(MeasureViewTest, CursorReadoutLeavesTheTracesVisible) {
+  TWfmFields f;
+  f.noDatapoints = 12000;
+  std::vector<uint8_t> low = GenerateWave(TWaveKind::Sine, 12000, 40, 8);
+  for (uint8_t& code : low) code += 85;  // around code 210, 3.4 divisions below the middle
+  Start();
+  TRefHolder& ref = Open(Dir.Write(QStringLiteral("low.wfm"), BuildWfm(f, low, {})));
+  Click(W->itmCursors);
+  TPlotOverlay* overlay = TPlotOverlay::Of(ref);
+  overlay->MoveCursor(0, 3000);
+  overlay->MoveCursor(1, 9000);
+  Settle();
+  const TPlotAndOverlay g = GrabPlot(ref);
+  const QRgb trace = ColorToQColor(W->ceCh1Color->Selected()).rgb();
+  const int32_t a = *overlay->ColumnOf(3000), b = *overlay->ColumnOf(9000);
+  int traced = 0;
+  for (int y = 0; y < g.Plot.height(); ++y)
+    for (int x = 0; x < g.Plot.width(); ++x) {
+      if (g.Plot.pixel(x, y) != trace || x == a || x == b) continue;
+      ++traced;
+      ASSERT_EQ(g.Shown.pixel(x, y), trace) << "trace hidden at " << x << ", " << y;
+    }
+  EXPECT_GT(traced, 1000);
+  ASSERT_TRUE(overlay->ReadoutPlace());
+  EXPECT_EQ(overlay->ReadoutPlace()->TracePixels, 0);
 }
 
 // The ruler and the cursors lie over the plot, not in it. (The panel takes room beside the tabs, so

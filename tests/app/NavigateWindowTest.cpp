@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -361,10 +363,12 @@ TEST_F(NavigateTest, RecentFilesAreNewestFirstWithoutRepeatsAndAtMostTen) {
     for (int i : c.Expected) expected << paths[i];
     EXPECT_EQ(w.RecentFiles(), expected);
   }
-  // The menu lists them in that order, numbered.
+  // The menu lists them in that order, numbered, and ends with the item that clears them.
   Q_EMIT w.itmOpenRecent->aboutToShow();
   const QList<QAction*> items = w.itmOpenRecent->actions();
-  ASSERT_EQ(items.size(), 10);
+  ASSERT_EQ(items.size(), 12);
+  EXPECT_TRUE(items[10]->isSeparator());
+  EXPECT_EQ(items[11], w.itmClearRecent);
   EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + paths[1]);
   EXPECT_EQ(items[9]->text(), QStringLiteral("&0 ") + paths[3]);
   // Choosing one opens it in a new tab.
@@ -382,30 +386,100 @@ TEST_F(NavigateTest, RecentFilesAreNewestFirstWithoutRepeatsAndAtMostTen) {
   EXPECT_EQ(stored.size(), 10);
 }
 
-TEST_F(NavigateTest, AMissingRecentFileIsShownDisabledAndRemovedWhenChosen) {
+// A file that is gone stays in the menu, marked, and can be chosen: choosing it takes it off the
+// list with a message, so no entry stays there for ever.
+TEST_F(NavigateTest, AMissingRecentFileIsMarkedAndChoosingItTakesItOff) {
   const QString kept = Dir.Write(QStringLiteral("kept.wfm"), Recording(1200));
   const QString gone = Dir.Path(QStringLiteral("gone.wfm"));
   WriteIni("[Recent]\r\nFile1=" + gone.toUtf8() + "\r\nFile2=" + kept.toUtf8() + "\r\n");
   TfmMain& w = Start();
   Q_EMIT w.itmOpenRecent->aboutToShow();
   QList<QAction*> items = w.itmOpenRecent->actions();
-  ASSERT_EQ(items.size(), 2);
-  EXPECT_FALSE(items[0]->isEnabled());
+  ASSERT_EQ(items.size(), 4);  // the two files, a separator, Clear Recent Files
+  EXPECT_TRUE(items[0]->isEnabled());
+  EXPECT_TRUE(items[0]->font().italic());
+  EXPECT_TRUE(items[0]->statusTip().contains(QStringLiteral("no longer exists")))
+      << items[0]->statusTip().toStdString();
   EXPECT_TRUE(items[1]->isEnabled());
+  EXPECT_FALSE(items[1]->font().italic());
+  EXPECT_EQ(items[1]->statusTip(), kept);
 
-  // Chosen anyway (it went away after the menu was filled, say): a clear message, no tab, and off
-  // the list.
-  w.OpenRecentFile(gone);
+  // Chosen from the menu: a clear message, no tab, and off the list.
+  items[0]->trigger();
   ASSERT_EQ(Shown.Messages.size(), 1);
   EXPECT_TRUE(Shown.Messages[0].contains(gone));
   EXPECT_TRUE(Shown.Messages[0].contains(QStringLiteral("no longer exists")));
   EXPECT_TRUE(Shown.Errors.isEmpty());
   EXPECT_EQ(w.PageControl1->count(), 0);
   EXPECT_EQ(w.RecentFiles(), QStringList{kept});
+  Q_EMIT w.itmOpenRecent->aboutToShow();
+  EXPECT_EQ(w.itmOpenRecent->actions().size(), 3);
   Exit();
   EXPECT_EQ(IniBytes().count("[Recent]\r\nFile1=" + kept.toUtf8() + "\r\n\r\n"), 1)
       << IniBytes().toStdString();
   EXPECT_FALSE(IniBytes().contains("File2"));
+}
+
+// Clear Recent Files empties the list; the settings' list changes only when the user does that (or
+// opens or takes off a file), never by looking at the menu.
+TEST_F(NavigateTest, ClearRecentFilesEmptiesTheListAndOnlyThatChangesTheSettings) {
+  const QString a = Dir.Write(QStringLiteral("a.wfm"), Recording(1200));
+  const QString gone = Dir.Path(QStringLiteral("gone.wfm"));
+  const QByteArray stored = "[Recent]\r\nFile1=" + a.toUtf8() + "\r\nFile2=" + gone.toUtf8() + "\r\n";
+  WriteIni(kFirstExit + stored);
+  TfmMain& w = Start();
+  Q_EMIT w.itmOpenRecent->aboutToShow();
+  ASSERT_NE(w.itmClearRecent, nullptr);
+  EXPECT_EQ(w.itmClearRecent->text(), QStringLiteral("Clear Recent Files"));
+  EXPECT_TRUE(w.itmClearRecent->isEnabled());
+  EXPECT_EQ(w.itmOpenRecent->actions().back(), w.itmClearRecent);
+  Exit();
+  EXPECT_EQ(IniBytes(), kFirstExit + stored + "\r\n");  // the menu was only looked at
+
+  TfmMain& again = Start();
+  Q_EMIT again.itmOpenRecent->aboutToShow();
+  again.itmClearRecent->trigger();
+  EXPECT_TRUE(again.RecentFiles().isEmpty());
+  Q_EMIT again.itmOpenRecent->aboutToShow();
+  const QList<QAction*> items = again.itmOpenRecent->actions();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("No Recent Files"));
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_FALSE(again.itmClearRecent->isEnabled());
+  Exit();
+  EXPECT_FALSE(IniBytes().contains("File1")) << IniBytes().toStdString();
+  EXPECT_TRUE(IniBytes().startsWith(kFirstExit));
+  TfmMain& third = Start();
+  EXPECT_TRUE(third.RecentFiles().isEmpty());
+}
+
+// The open dialog starts in the folder of the last file opened, however it was opened (here from
+// the command line's way, not the dialog), and in the next session too.
+TEST_F(NavigateTest, OpenDialogStartsInTheFolderOfTheLastFileOpened) {
+  QDir(Dir.Path(QString())).mkpath(QStringLiteral("first"));
+  QDir(Dir.Path(QString())).mkpath(QStringLiteral("second"));
+  const QString first = Dir.Write(QStringLiteral("first/a.wfm"), Recording(1200));
+  const QString second = Dir.Write(QStringLiteral("second/b.wfm"), Recording(1200));
+  QStringList startedIn;
+  SetOpenFilesHook([&](const TOpenDialog& d) {
+    startedIn << d.InitialDir;
+    return QStringList();
+  });
+  TfmMain& w = Start();
+  w.actFileOpenMultiple->trigger();  // nothing opened yet: where the dialog itself starts
+  w.OpenRigolFiles({first});
+  w.actFileOpenMultiple->trigger();
+  w.OpenRigolFiles({second});
+  w.actFileOpenMultiple->trigger();
+  Exit();
+  Start();
+  W->actFileOpenMultiple->trigger();
+  // Its folder gone, the one of the file opened before.
+  QFile::remove(second);
+  QDir(Dir.Path(QStringLiteral("second"))).removeRecursively();
+  W->actFileOpenMultiple->trigger();
+  const QString firstDir = QFileInfo(first).absolutePath(), secondDir = QFileInfo(second).absolutePath();
+  EXPECT_EQ(startedIn, (QStringList{QString(), firstDir, secondDir, secondDir, firstDir}));
 }
 
 TEST_F(NavigateTest, RecentFilesAreWrittenOnlyOnceAFileWasOpened) {

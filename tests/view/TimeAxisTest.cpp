@@ -10,6 +10,7 @@
 #include "support/TestFiles.h"
 #include "view/PlotSamples.h"
 #include "view/Readout.h"
+#include "view/RectUtils.h"
 #include "view/TimeAxis.h"
 #include "wfm/WfmTestHelpers.h"
 #include "wfm/WfmWriter.h"
@@ -33,14 +34,14 @@ TEST(TimeAxisTest, StepsUnitsAndLabels) {
     QStringList labels;
     std::optional<int32_t> zeroX;
   } const cases[] = {
+      // The largest label, 1000 ms, has four digits: seconds.
       {"a second either side",
        -1,
        1,
        1000,
        0.2,
-       "ms",
-       {"-1000 ms", "-800 ms", "-600 ms", "-400 ms", "-200 ms", "0 ms", "200 ms", "400 ms", "600 ms",
-        "800 ms", "1000 ms"},
+       "s",
+       {"−1 s", "−0.8 s", "−0.6 s", "−0.4 s", "−0.2 s", "0 s", "0.2 s", "0.4 s", "0.6 s", "0.8 s", "1 s"},
        500},
       {"ten seconds, all after the trigger",
        2,
@@ -56,7 +57,7 @@ TEST(TimeAxisTest, StepsUnitsAndLabels) {
        1000,
        1e-6,
        "µs",
-       {"-3 µs", "-2 µs", "-1 µs", "0 µs", "1 µs", "2 µs", "3 µs", "4 µs", "5 µs", "6 µs", "7 µs"},
+       {"−3 µs", "−2 µs", "−1 µs", "0 µs", "1 µs", "2 µs", "3 µs", "4 µs", "5 µs", "6 µs", "7 µs"},
        300},
       {"nanoseconds",
        100e-9,
@@ -67,6 +68,25 @@ TEST(TimeAxisTest, StepsUnitsAndLabels) {
        {"100 ns", "150 ns", "200 ns", "250 ns", "300 ns", "350 ns", "400 ns", "450 ns", "500 ns", "550 ns",
         "600 ns"},
        {}},
+      // A step of 200 ns far from the trigger: microseconds with a decimal, not -81800 ns.
+      {"a fine step far from the trigger",
+       -82e-6,
+       -80e-6,
+       1000,
+       200e-9,
+       "µs",
+       {"−82 µs", "−81.8 µs", "−81.6 µs", "−81.4 µs", "−81.2 µs", "−81 µs", "−80.8 µs", "−80.6 µs",
+        "−80.4 µs", "−80.2 µs", "−80 µs"},
+       {}},
+      {"up to one microsecond exactly",
+       0,
+       1e-6,
+       1000,
+       100e-9,
+       "µs",
+       {"0 µs", "0.1 µs", "0.2 µs", "0.3 µs", "0.4 µs", "0.5 µs", "0.6 µs", "0.7 µs", "0.8 µs", "0.9 µs",
+        "1 µs"},
+       0},
       {"a step of two", 0.0101, 0.0149, 400, 0.002, "ms", {"12 ms", "14 ms"}, {}},
   };
   for (const auto& c : cases) {
@@ -105,8 +125,8 @@ TEST(TimeAxisTest, LongRecordingAtZoom10And4000) {
     const char* lastLabel;
     int count;
   } const cases[] = {
-      {10, 0.1, "ms", "-500 ms", "500 ms", 11},
-      {4000, 0.001, "ms", "-3 ms", "3 ms", 7},
+      {10, 0.1, "ms", "−500 ms", "500 ms", 11},
+      {4000, 0.001, "ms", "−3 ms", "3 ms", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zoom);
@@ -132,20 +152,55 @@ TEST(TimeAxisTest, LongRecordingAtZoom10And4000) {
   }
 }
 
-TEST(TimeAxisTest, SamplesInColumns) {
+// The samples of columns are those the plot draws there: by its own mapping (the naive plot's
+// MapVal2Range(j, (0, N), (0, W)), ties and the double quotient included), with the samples it puts
+// at column W, beyond the box, counted in the box's last column, so the box's columns together hold
+// the whole record.
+TEST(TimeAxisTest, SamplesInColumnsAreThoseThePlotDrawsThere) {
+  struct {
+    int32_t width;
+    uint32_t n;
+  } const boxes[] = {
+      {100, 1000},    // ten per column, ties at every half
+      {1000, 1000},   // one per column
+      {10000, 1000},  // zoomed in: most columns hold none
+      {819, 16384},   // zoomed to fit: the last ten samples round to column 819
+      {1001, 12000},  //
+      {3, 7},         //
+      {2, 8},         // exact ties
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(testing::Message() << b.width << " px, " << b.n << " samples");
+    auto columnOf = [&](uint32_t j) {
+      return std::min(MapVal2Range(j, FloatRange(0, b.n), IntRange(0, b.width)), b.width - 1);
+    };
+    uint32_t next = 0;
+    for (int32_t x = 0; x < b.width; ++x) {
+      const TSampleRange r = SamplesInColumns(b.width, b.n, x, x + 1);
+      uint32_t expectedLast = next;
+      while (expectedLast < b.n && columnOf(expectedLast) == x) ++expectedLast;
+      ASSERT_EQ(r.Count(), expectedLast - next) << "column " << x;
+      if (!r.Empty()) {
+        ASSERT_EQ(r.First, next) << "column " << x;
+      }
+      next = expectedLast;
+    }
+    EXPECT_EQ(next, b.n);  // every sample lies in one of the box's columns
+    EXPECT_EQ(SamplesInColumns(b.width, b.n, 0, b.width), (TSampleRange{0, b.n}));
+  }
   struct {
     int32_t width;
     uint32_t n;
     int32_t from, to;
     TSampleRange expected;
   } const cases[] = {
-      {1000, 1000, 0, 1000, {0, 1000}},       // one sample per column
-      {100, 1000, 10, 11, {95, 105}},         // ten per column, centred on it
-      {100, 1000, 0, 1, {0, 5}},              // the first column holds half as many
-      {10000, 1000, 5000, 5001, {500, 501}},  // zoomed in: sample 500 lies on column 5000
-      {10000, 1000, 5001, 5010, {}},          // and the next nine columns hold none
-      {10000, 1000, 4995, 5005, {500, 501}},
-      {100, 1000, 90, 200, {895, 1000}},  // clipped to the record
+      {819, 16384, 719, 819, {14374, 16384}},  // scrolled to the end: to the last sample
+      {819, 16384, 818, 819, {16354, 16384}},  // the last column with the ten beyond the edge
+      {10000, 1000, 5000, 5001, {500, 501}},   // zoomed in: sample 500 lies on column 5000
+      {10000, 1000, 5001, 5010, {}},           // and the next nine columns hold none
+      {100, 1000, 90, 200, {895, 1000}},       // clipped to the box
+      {100, 1000, -20, 1, {0, 5}},             //
+      {100, 1000, 100, 120, {}},               // beside the box
       {100, 1000, 50, 50, {}},
   };
   for (const auto& c : cases) {
@@ -154,11 +209,6 @@ TEST(TimeAxisTest, SamplesInColumns) {
     EXPECT_EQ(r.Count(), c.expected.Count());
     if (!c.expected.Empty()) {
       EXPECT_EQ(r, c.expected);
-    }
-    // Every sample of the range is drawn in those columns.
-    for (uint32_t j = r.First; j < r.Last; ++j) {
-      EXPECT_GE(XOfSample(j, c.width, c.n), c.from);
-      EXPECT_LT(XOfSample(j, c.width, c.n), c.to);
     }
   }
 }
@@ -180,8 +230,12 @@ TEST(ReadoutTest, PointerAndCursors) {
     int32_t width, x;
     const char* expected;
   } const pointer[] = {
-      // Column 50 of 100 holds samples 495..504: codes 239..248.
-      {"many samples in the column", 100, 50, "t = 0 s   CH1: −4.92 V…−4.56 V   CH2: −1 V…−1 V"},
+      // Column 50 of 100 holds samples 496..504 (495 is drawn in column 49): codes 240..248; the
+      // flat channel 2 reads one value.
+      {"many samples in the column", 100, 50, "t = 0 s   CH1: −4.92 V…−4.6 V   CH2: −1 V"},
+      // Column 99 holds 986..994 and the five the plot puts at column 100, beyond the edge:
+      // codes 218..231.
+      {"the last column", 100, 99, "t = 490 µs   CH1: −4.24 V…−3.72 V   CH2: −1 V"},
       {"one sample", 1000, 300, "t = −200 µs   CH1: 3.24 V   CH2: −1 V"},
       {"a header sample", 1000, 3, "t = −497 µs   CH1: —   CH2: —"},
       {"outside the record", 1000, 1200, "t = 700 µs   CH1: —   CH2: —"},
