@@ -16,7 +16,9 @@
 #include "Main.h"
 #include "RecentFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/Format.h"
+#include "platform/IniFile.h"
 #include "view/Navigate.h"
 #include "view/RefHolder.h"
 #include "view/Zoom.h"
@@ -224,14 +226,18 @@ QStringList TfmMain::RecentFiles() {
 }
 
 void TfmMain::NoteOpenedFile(const TRefHolder& oRef) {
-  const QString path = QFileInfo(oRef.FileName).absoluteFilePath();
-  if (const int idx = PageControl1->indexOf(oRef.tab); idx >= 0) PageControl1->setTabToolTip(idx, path);
+  const QString path = AbsoluteFileName(oRef.FileName);
+  if (const int idx = PageControl1->indexOf(oRef.tab); idx >= 0)
+    PageControl1->setTabToolTip(idx, PrintableText(path));
+  // A name the settings file cannot hold as one line of its own (a line break, bytes that are not
+  // text) would come back as another name, or as settings of its own: such a file is not listed.
+  if (FIniFile && !FIniFile->CanStoreValue(path)) return;
   FRecentFiles = WithRecentFile(RecentFiles(), path);
   FRecentChanged = true;
 }
 
 void TfmMain::OpenRecentFile(const QString& Path) {
-  if (!QFileInfo(Path).isFile()) {
+  if (!IsRegularFile(Path)) {
     FRecentFiles = RecentFiles();
     FRecentFiles.removeAll(Path);
     FRecentChanged = true;
@@ -261,7 +267,7 @@ void TfmMain::FillRecentMenu() {
     const QString path = list[i];
     QAction* a = itmOpenRecent->addAction(RecentFileCaption(i, path));
     a->setStatusTip(path);
-    if (!QFileInfo(path).isFile()) {
+    if (!IsRegularFile(path)) {
       // A file that is gone stays choosable, so that choosing it takes it off the list; it is shown
       // in italics and says so.
       QFont italic = a->font();

@@ -19,6 +19,7 @@
 
 #include "AppTestSupport.h"
 #include "app/RecentFiles.h"
+#include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "view/RefHolder.h"
 #include "view/Zoom.h"
@@ -500,6 +501,40 @@ TEST_F(NavigateTest, RecentFilesAreWrittenOnlyOnceAFileWasOpened) {
   TfmMain& again = Start();
   again.OpenRigolFiles({Dir.Write(QStringLiteral("bad.wfm"), QByteArray("not a recording"))});
   EXPECT_EQ(again.RecentFiles(), QStringList{path});
+}
+
+}  // namespace
+
+namespace {
+
+// A file's name is outside input: one holding line breaks must not write settings of its own, and
+// one the settings file cannot hold as itself is not listed (nothing else changes).
+TEST_F(NavigateTest, ANameTheSettingsFileCannotHoldIsNotListed) {
+  TfmMain& w = Start();
+  const QString plain = Dir.Write(QStringLiteral("plain.wfm"), Recording(1200));
+  const QString evil = Dir.Write(
+      QStringLiteral("evil\n[Colors]\nlinewidth=60\n[View]\nMeasurements=1\nx.wfm"), Recording(1200));
+  const QString spaced = Dir.Write(QStringLiteral("spaced.wfm "), Recording(1200));
+  const QByteArray raw = QFile::encodeName(Dir.Path(QString())) + "/bad\xffname.wfm";
+  {
+    QFile f(plain);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    FILE* out = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+    std::fclose(out);
+  }
+  w.OpenRigolFiles({plain, evil, spaced, DecodeFileName(raw)});
+  EXPECT_EQ(w.OpenedFiles().size(), 4u) << "every file opens";
+  EXPECT_EQ(w.RecentFiles(), QStringList{plain});
+  Exit();
+  const QByteArray ini = IniBytes();
+  EXPECT_EQ(ini, kFirstExit + Crlf("[Recent]\nFile1=") + plain.toUtf8() + Crlf("\n\n"));
+  // The next start reads no setting the name held.
+  TfmMain& again = Start();
+  EXPECT_EQ(again.TraceLineWidth(), 3);
+  EXPECT_FALSE(again.itmMeasurements->isChecked());
 }
 
 }  // namespace
