@@ -4,7 +4,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
-FUZZ_TIME  ?= 600
+FUZZ_TIME  ?= 100
 FUZZ_JOBS  ?= $(JOBS)
 GEN        := -G Ninja
 # ccache, when installed, lets a second checkout or a clean rebuild reuse what was compiled before;
@@ -55,23 +55,29 @@ bench: setup
 	cmake --build $(BUILD) -j $(JOBS) --target kurvix_bench
 	$(BUILD)/bench/kurvix_bench --benchmark_min_time=0.05
 
-# Runs the libFuzzer target (clang) in FUZZ_JOBS processes side by side for FUZZ_TIME seconds; new
-# inputs collect in $(FUZZ_BUILD)/corpus. It keeps going past a fault; every faulting input lands in $(FUZZ_BUILD)/artifacts and makes the run fail at the end.
+# Runs every libFuzzer target (clang), one after the other, each in FUZZ_JOBS processes side by side
+# for FUZZ_TIME seconds; new inputs collect in $(FUZZ_BUILD)/corpus/<target>. It keeps going past a
+# fault; every faulting input lands in $(FUZZ_BUILD)/artifacts/<target> and makes the run fail at
+# the end. Each target first replays fuzz/regressions/<target>, the inputs that once found a fault.
 # Allocation stacks are not recorded (a large share of the time under the sanitizer): run a
 # faulting input again by hand, without ASAN_OPTIONS, to see where its memory came from.
+FUZZ_TARGETS ?= read measure settings cli export paint
 fuzz: setup
 	@test -f $(FUZZ_BUILD)/build.ninja || CXX=clang++-14 CC=clang-14 cmake -S . -B $(FUZZ_BUILD) $(GEN) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURVIX_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kurvix_fuzz_open kurvix-wfmgen
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kurvix-wfmgen $(addprefix kurvix_fuzz_,$(FUZZ_TARGETS))
 	scripts/fuzz-seeds $(FUZZ_BUILD)
-	mkdir -p $(FUZZ_BUILD)/artifacts
-	ASAN_OPTIONS=$${ASAN_OPTIONS:-malloc_context_size=0} QT_QPA_PLATFORM=offscreen \
-	  $(FUZZ_BUILD)/fuzz/kurvix_fuzz_open -fork=$(FUZZ_JOBS) -ignore_crashes=1 \
-	  -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=4096 -max_len=20000 \
-	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ -print_final_stats=1 \
-	  $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds fuzz/regressions
-	@if ls $(FUZZ_BUILD)/artifacts | grep -q .; then \
-	  echo "Faulting inputs:"; ls -l $(FUZZ_BUILD)/artifacts; exit 1; fi
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/artifacts/$$t $(FUZZ_BUILD)/corpus/$$t; \
+	  echo "== kurvix_fuzz_$$t"; \
+	  ASAN_OPTIONS=$${ASAN_OPTIONS:-malloc_context_size=0} QT_QPA_PLATFORM=offscreen \
+	    $(FUZZ_BUILD)/fuzz/kurvix_fuzz_$$t -fork=$(FUZZ_JOBS) -ignore_crashes=1 \
+	    -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=4096 -max_len=20000 \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t fuzz/regressions/$$t || true; \
+	done
+	@if find $(FUZZ_BUILD)/artifacts -type f | grep -q .; then \
+	  echo "Faulting inputs:"; find $(FUZZ_BUILD)/artifacts -type f; exit 1; fi
 
 install: build
 	cmake --install $(BUILD)

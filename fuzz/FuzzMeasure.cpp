@@ -1,0 +1,75 @@
+// libFuzzer target: what reads a recording's samples for numbers and texts. The measurements and
+// their texts over a window of the record; the pointer and cursor read-outs; the command line's
+// --info job and its --measure job with bounds.
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "cli/CliModes.h"
+#include "measure/MeasureText.h"
+#include "measure/SampleTime.h"
+#include "measure/Voltage.h"
+#include "platform/SysUtils.h"
+#include "view/Readout.h"
+#include "view/RefHolder.h"
+
+namespace {
+
+void RunMeasurements(const QString& path) {
+  const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
+  const uint32_t n = rf->NoDatapoints();
+  for (const TMeasurements& m : MeasureRecording(*rf, {n / 2, n / 2 + 3000}))
+    for (const TMeasureLine& line : MeasureLines(m)) (void)line;
+  for (int i = 1; i <= 2; ++i) {
+    if (!rf->GetIsChWritten(TRigolChNum(i))) continue;
+    (void)VoltageSpan(*rf, TRigolChNum(i), {n / 2, n / 2 + 7});
+    if (n > 0) (void)SampleVoltage(*rf, TRigolChNum(i), n - 1);
+  }
+}
+
+void RunReadouts(const QString& path) {
+  const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
+  const uint32_t n = rf->NoDatapoints();
+  for (const int32_t x : {0, 1, 499, 999}) (void)PointerReadout(*rf, 1000, x);
+  (void)PointerReadout(*rf, 7, 3);
+  (void)CursorReadout(*rf, n / 3.0, 2.0 * n / 3.0);
+  (void)CursorReadout(*rf, 16.5, 16.5);
+}
+
+// --info, and --measure between the times of the record's last few thousand samples: enough to
+// cross the reader's chunk edges, few enough that every input is measured quickly.
+void RunJobs(const QString& path) {
+  TCliOptions options;
+  options.Mode = QStringLiteral("info");
+  (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
+  options.Mode = QStringLiteral("measure");
+  try {
+    const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
+    const uint32_t n = rf->NoDatapoints();
+    const TSampleClock clock(*rf);
+    options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
+    options.To = clock.TimeOf(n);
+  } catch (const Exception&) {
+    // Times that cannot be had: the job meets the same error, or measures the whole record.
+  }
+  (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+  InitFuzzTarget((*argv)[0], false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QString& path = WriteFuzzInput(data, size);
+  // Each part on its own, so that an error of one does not hide the others.
+  for (void (*part)(const QString&) : {RunMeasurements, RunReadouts}) {
+    try {
+      part(path);
+    } catch (const Exception&) {
+    }
+  }
+  RunJobs(path);  // the jobs turn errors into their result themselves
+  return 0;
+}
