@@ -12,7 +12,7 @@
 #include "view/Extent.h"
 #include "view/WavePlot.h"
 #include "wfm/RigolWFMFile.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

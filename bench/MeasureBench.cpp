@@ -18,7 +18,7 @@
 #include "view/OverlayLook.h"
 #include "view/PlotSamples.h"
 #include "view/WavePlot.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "view/RefHolder.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "wfm/RigolWFMFile.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

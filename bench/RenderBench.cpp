@@ -20,9 +20,9 @@
 #include <new>
 #include <vector>
 
-#include "../tests/view/NaiveWavePlot.h"
+#include "testkit/NaiveWavePlot.h"
 #include "view/WavePlot.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

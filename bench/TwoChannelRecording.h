@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "wfm/RigolWFMFile.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace bench {
 

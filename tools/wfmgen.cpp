@@ -13,7 +13,7 @@
 #include <limits>
 #include <string>
 
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "Main.h"
 #include "export/CsvExport.h"
 #include "export/ImageExport.h"
-#include "platform/BusyCursor.h"
-#include "platform/ColorBox.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/ColorBox.h"
 #include "view/RefHolder.h"
 
 #include <QAction>

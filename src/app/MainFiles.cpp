@@ -16,7 +16,7 @@
 
 #include "Main.h"
 #include "RecentFiles.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
 #include "view/Extent.h"

@@ -12,7 +12,7 @@
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "view/MeasurePanel.h"

@@ -15,7 +15,7 @@
 
 #include "Main.h"
 #include "RecentFiles.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/FileNames.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"

@@ -9,9 +9,9 @@
 
 #include "Main.h"
 #include "export/ColorSchemes.h"
-#include "platform/Application.h"
-#include "platform/Canvas.h"
-#include "platform/ColorBox.h"
+#include "widgets/Application.h"
+#include "canvas/Canvas.h"
+#include "widgets/ColorBox.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "view/RefHolder.h"

@@ -17,7 +17,7 @@
 #include "Main.h"
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
-#include "platform/Application.h"
+#include "widgets/Application.h"
 #include "platform/FileNames.h"
 #include "platform/SafeWrite.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
 #include "platform/SysUtils.h"
 
 class TRigolWFMFile;

@@ -1,6 +1,5 @@
 #pragma once
 // TColor: a signed 32-bit $00BBGGRR value; $FF0000nn are the system colours, resolved when drawn.
-#include <QColor>
 #include <cstdint>
 
 using TColor = int32_t;
@@ -31,7 +30,3 @@ constexpr int GetRValue(TColor c) { return c & 0xFF; }
 constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
 constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
 constexpr TColor RGB(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
-
-// Resolves a TColor to the colour drawn: plain colours by their bytes, system colours through the
-// application palette.
-QColor ColorToQColor(TColor c);

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
 #include "platform/Color.h"
 
 class TFlickerFreePaintBox;

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "WavePlot.h"
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
+#include "canvas/QtColor.h"
 #include "platform/SysUtils.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // (MinVal > MaxVal) reverses the mapping. The voltage axis relies on this (+4 divisions at the top).
 #include <cstdint>
 
-#include "platform/Canvas.h"  // TRect
+#include "canvas/Canvas.h"  // TRect
 
 struct TIntRange {
   int32_t MinVal = 0;

@@ -10,6 +10,7 @@
 
 #include "PageGeometry.h"
 #include "SampleLevel.h"
+#include "canvas/QtColor.h"
 #include "platform/Checked.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "FFPBox.h"
+#include "canvas/QtColor.h"
 
 TScrollBox::TScrollBox(QWidget* parent) : QWidget(parent) {
   // The client area is filled in paintEvent and covered by the paint box where it lies: no erase.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RefHolder.h"
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
 #include "platform/Color.h"
 #include "wfm/RigolWFMFile.h"
 

@@ -10,7 +10,7 @@
 // drawn as their first, lowest, highest and last one.
 #include <cstdint>
 
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
 #include "platform/Color.h"
 #include "wfm/RigolWFMFile.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/Application.h"
+#include "widgets/Application.h"
 
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))

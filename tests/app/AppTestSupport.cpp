@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 
 TColorSet ShownColors(const TfmMain& w) {
   return {w.ceCh1Color->Selected(), w.ceCh2Color->Selected(), w.ceBkGnd->Selected(),

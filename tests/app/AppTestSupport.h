@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/Main.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "support/TestFiles.h"
 
 // Records the texts of the error boxes and message boxes instead of showing them, and answers the

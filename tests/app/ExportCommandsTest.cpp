@@ -20,11 +20,11 @@
 #include "export/CsvExport.h"
 #include "export/ExportNames.h"
 #include "export/ImageExport.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "platform/FileNames.h"
 #include "view/RectUtils.h"
 #include "view/RefHolder.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "AppTestSupport.h"
 #include "app/About.h"
 #include "app/Images.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "platform/Logger.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "canvas/QtColor.h"
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "view/MeasurePanel.h"
 #include "view/OverlayLook.h"
 #include "view/PlotOverlay.h"
@@ -25,7 +26,7 @@
 #include "view/Readout.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

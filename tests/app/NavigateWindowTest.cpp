@@ -23,7 +23,7 @@
 #include "platform/IniFile.h"
 #include "view/RefHolder.h"
 #include "view/Zoom.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "platform/Canvas.h"
-#include "platform/Dialogs.h"
+#include "canvas/Canvas.h"
+#include "canvas/QtColor.h"
+#include "widgets/Dialogs.h"
 #include "platform/SysUtils.h"
 #include "view/Extent.h"
 #include "view/RefHolder.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

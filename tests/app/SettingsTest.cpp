@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "AppTestSupport.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsLocation.h"
 

@@ -8,8 +8,8 @@
 
 #include "AppTestSupport.h"
 #include "app/Images.h"
-#include "platform/Application.h"
-#include "platform/BusyCursor.h"
+#include "widgets/Application.h"
+#include "widgets/BusyCursor.h"
 #include "platform/SysUtils.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <QWheelEvent>
 
 #include "AppTestSupport.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "view/RefHolder.h"
 
 namespace {

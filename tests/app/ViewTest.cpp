@@ -15,7 +15,7 @@
 #include <exception>
 
 #include "AppTestSupport.h"
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "view/Extent.h"
@@ -24,7 +24,7 @@
 #include "view/VoltageStrip.h"
 #include "view/WavePlot.h"
 #include "view/Zoom.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "measure/MeasureText.h"
 #include "view/PageGeometry.h"
 #include "view/RefHolder.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "cli/CommandLine.h"
 #include "support/TestFiles.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

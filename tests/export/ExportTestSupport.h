@@ -13,7 +13,7 @@
 #include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "wfm/RigolWFMFile.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 // Collects every logged line while it lives.
 class TLogCapture {

@@ -8,7 +8,7 @@
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
 #include "wfm/WfmTestHelpers.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

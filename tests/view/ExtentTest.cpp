@@ -7,7 +7,7 @@
 
 #include "support/TestFiles.h"
 #include "view/RefHolder.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

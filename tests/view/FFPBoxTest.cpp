@@ -1,3 +1,4 @@
+#include "canvas/QtColor.h"
 #include "view/FFPBox.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "platform/SysUtils.h"
 #include "support/TestFiles.h"
 #include "wfm/RigolWFMFile.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

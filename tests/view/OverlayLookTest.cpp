@@ -1,5 +1,6 @@
 // The overlay's colours against the plot's background, and the corner the cursors' read-out takes
 // where the traces leave room for it.
+#include "canvas/QtColor.h"
 #include "view/OverlayLook.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,7 @@
 
 #include "support/TestFiles.h"
 #include "wfm/WfmTestHelpers.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

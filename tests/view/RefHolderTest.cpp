@@ -1,3 +1,4 @@
+#include "canvas/QtColor.h"
 #include "view/RefHolder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 #include "platform/Format.h"
 #include "platform/Logger.h"
 #include "support/TestFiles.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

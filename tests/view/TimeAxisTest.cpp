@@ -13,7 +13,7 @@
 #include "view/RectUtils.h"
 #include "view/TimeAxis.h"
 #include "wfm/WfmTestHelpers.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

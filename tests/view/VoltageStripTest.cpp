@@ -13,7 +13,7 @@
 #include "platform/SysUtils.h"
 #include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "NaiveWavePlot.h"
+#include "testkit/NaiveWavePlot.h"
 #include "support/TestFiles.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "WfmTestHelpers.h"
 #include "wfm/MemMappedFile.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "WfmTestHelpers.h"
-#include "wfm/WfmWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 

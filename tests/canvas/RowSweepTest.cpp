@@ -1,4 +1,4 @@
-#include "platform/RowSweep.h"
+#include "canvas/RowSweep.h"
 
 #include <gtest/gtest.h>
 

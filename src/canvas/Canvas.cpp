@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <limits>
 
+#include "QtColor.h"
 #include "RowSweep.h"
 
 // Every pixel a line touches is decided by exact integer arithmetic from the line's own end points

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <utility>
 
-#include "FileNames.h"
+#include "platform/FileNames.h"
 
 namespace {
 TMessageHook& MessageHook() {

@@ -1,4 +1,5 @@
 #include "ColorBox.h"
+#include "canvas/QtColor.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>

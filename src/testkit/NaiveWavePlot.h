@@ -5,7 +5,7 @@
 // pixel inside any clip. Header-only, so the benchmark can compare against it too.
 #include <cstdint>
 
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
 #include "platform/Checked.h"
 #include "view/RectUtils.h"
 #include "wfm/RigolWFMFile.h"

@@ -1,4 +1,4 @@
-#include "Color.h"
+#include "QtColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>

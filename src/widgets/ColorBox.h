@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "Color.h"
+#include "platform/Color.h"
 
 class TColorBox : public QComboBox {
   Q_OBJECT

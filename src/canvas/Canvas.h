@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Color.h"
+#include "platform/Color.h"
 
 struct TRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "support/TestFiles.h"
 
 namespace {

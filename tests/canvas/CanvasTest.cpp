@@ -1,4 +1,4 @@
-#include "platform/Canvas.h"
+#include "canvas/Canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "canvas/QtColor.h"
 #include "platform/Color.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 
-#include "platform/ColorBox.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 
