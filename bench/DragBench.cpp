@@ -12,7 +12,7 @@
 #include "view/FFPBox.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
-#include "view/WavePlot.h"
+#include "picture/WavePlot.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ void BM_DragFrame(benchmark::State& state) {
   plot->SetWidth(width);
   plot->SetTag(rec.tag);
   plot->SetOnPaint([&](TFlickerFreePaintBox* sender, TCanvas& canvas) {
-    WaveFilePaint(sender->Width(), PlotDrawingHeight(*sender), sender->Tag(), canvas, rec.file, clYellow,
-                  clAqua, clBlack, clGray, true, lineWidth);
+    PaintPlot(canvas, rec.file, {sender->Width(), PlotDrawingHeight(*sender), sender->Tag()}, {{clYellow, clAqua, clBlack, clGray, true}, lineWidth});
   });
   box->SetHorzRange(width);
   window.resize(bench::kViewWidth, bench::kViewHeight + 14);

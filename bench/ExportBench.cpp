@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "export/CsvExport.h"
-#include "export/ImageExport.h"
+#include "picture/ImageExport.h"
 #include "platform/Format.h"
-#include "view/Extent.h"
-#include "view/WavePlot.h"
+#include "geometry/Extent.h"
+#include "picture/WavePlot.h"
 #include "wfm/RigolWFMFile.h"
 #include "testkit/WfmWriter.h"
 
@@ -72,7 +72,7 @@ BENCHMARK(BM_CsvExport1M)->Unit(benchmark::kMillisecond);
 TPicture PlotAtZoom100(const TRigolWFMFile& f) {
   const int32_t tag = HorzExtentRange(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), kViewWidth);
   return {tag, kPlotHeight, QFont(), [&f, tag](TCanvas& c) {
-            WaveFilePaint(tag, kPlotHeight, tag, c, f, clYellow, clAqua, clBlack, clGray, true, 3);
+            PaintPlot(c, f, {tag, kPlotHeight, tag}, {{clYellow, clAqua, clBlack, clGray, true}, 3});
           }};
 }
 

@@ -15,9 +15,9 @@
 #include <cstdlib>
 
 #include "measure/Measurements.h"
-#include "view/OverlayLook.h"
-#include "view/PlotSamples.h"
-#include "view/WavePlot.h"
+#include "picture/OverlayLook.h"
+#include "picture/PlotSamples.h"
+#include "picture/WavePlot.h"
 #include "testkit/WfmWriter.h"
 
 namespace {
@@ -48,8 +48,7 @@ void BM_RepaintAndMeasureVisible(benchmark::State& state) {
     {
       // Cleared to the paint box's colour first, as the box does before every paint.
       TCanvas canvas(img, QPoint(left, 0), clWhite);
-      WaveFilePaint(width, kViewHeight, rec.tag, canvas, rec.file, clYellow, clAqua, clBlack, clGray, true,
-                    1);
+      PaintPlot(canvas, rec.file, {width, kViewHeight, rec.tag}, {{clYellow, clAqua, clBlack, clGray, true}, 1});
     }
     const std::vector<TMeasurements> all = MeasureRecording(rec.file, range);
     benchmark::DoNotOptimize(all.data());

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "testkit/NaiveWavePlot.h"
-#include "view/WavePlot.h"
+#include "picture/WavePlot.h"
 #include "testkit/WfmWriter.h"
 
 namespace {
@@ -104,7 +104,7 @@ void RunPaint(benchmark::State& state, TPaintFn paint) {
 }
 
 void BM_WavePlot(benchmark::State& state) {
-  RunPaint(state, &WaveFilePaint);
+  RunPaint(state, &FastWaveFilePaint);
 }
 void BM_NaiveWavePlot(benchmark::State& state) {
   RunPaint(state, &NaiveWaveFilePaint);

@@ -9,7 +9,7 @@
 #include "measure/SampleTime.h"
 #include "measure/Voltage.h"
 #include "platform/SysUtils.h"
-#include "view/Readout.h"
+#include "picture/Readout.h"
 #include "view/RefHolder.h"
 
 namespace {

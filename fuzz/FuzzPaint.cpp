@@ -10,14 +10,14 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "cli/CliPictures.h"
+#include "picture/RecordingPictures.h"
 #include "platform/SysUtils.h"
-#include "view/Extent.h"
-#include "view/PageGeometry.h"
+#include "geometry/Extent.h"
+#include "geometry/PageGeometry.h"
 #include "view/RefHolder.h"
-#include "view/VoltageStrip.h"
-#include "view/WavePlot.h"
-#include "view/Zoom.h"
+#include "picture/VoltageStrip.h"
+#include "picture/WavePlot.h"
+#include "geometry/Zoom.h"
 #include "wfm/RigolWFMFile.h"
 
 namespace {
@@ -67,7 +67,7 @@ void Run(const QString& path, const QString& folder, bool writePictures) {
   QImage tile(97, 61, QImage::Format_RGB32);
   tile.fill(Qt::black);
   TCanvas plot(tile, QPoint(width > 200 ? width - 150 : 0, 3));
-  WaveFilePaint(width, 300, tag, plot, rf, clOlive, clTeal, clBlack, clSilver, true, 3);
+  PaintPlot(plot, rf, {width, 300, tag}, {{clOlive, clTeal, clBlack, clSilver, true}, 3});
 
   // The strip's labels and their places: what can fail there. Drawing the text is the toolkit's.
   TVoltageStripInput in;
@@ -85,7 +85,7 @@ void Run(const QString& path, const QString& folder, bool writePictures) {
   const int32_t narrow = ZoomedWidth(tag, kZoomMin, W);
   QImage whole(std::clamp(narrow, 1, 300), 41, QImage::Format_RGB32);
   TCanvas all(whole, QPoint(0, 0), clGray);
-  WaveFilePaint(narrow, 41, tag, all, rf, clOlive, clTeal, clBlack, clSilver, true, 1);
+  PaintPlot(all, rf, {narrow, 41, tag}, {{clOlive, clTeal, clBlack, clSilver, true}, 1});
 
   if (writePictures) WritePictures(rf, aMin, aMax, aScanned, folder);
 }

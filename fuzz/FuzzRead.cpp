@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "platform/SysUtils.h"
-#include "view/Extent.h"
-#include "view/LoadReport.h"
+#include "geometry/Extent.h"
+#include "recording/LoadReport.h"
 #include "view/RefHolder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {

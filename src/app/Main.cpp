@@ -33,7 +33,8 @@
 #include "platform/Logger.h"
 #include "platform/SettingsLocation.h"
 #include "platform/SysUtils.h"
-#include "view/PageGeometry.h"
+#include "canvas/Fonts.h"
+#include "geometry/PageGeometry.h"
 #include "view/RefHolder.h"
 
 const QString Ver = QStringLiteral("2.01.00");

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "picture/WavePlot.h"
 #include "platform/Color.h"
 
 class QAction;
@@ -226,6 +227,8 @@ class TfmMain : public QMainWindow {
                      TColor Ch1Color, TColor Ch2Color, TColor BkGndColor, TColor GridColor, bool DrawGrid);
   // The trace pen width: "linewidth" of section "Colors", 3 without a settings object.
   int TraceLineWidth() const;
+  // The colours, grid switch and trace width selected now.
+  TPlotStyle PlotStyle() const;
   // The strip's paint handler: the strip of the selected tab, reported once and left blank when it
   // cannot be drawn.
   void pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas);

@@ -1,7 +1,7 @@
 // The CSV and image export commands.
 #include "Main.h"
 #include "export/CsvExport.h"
-#include "export/ImageExport.h"
+#include "picture/RecordingPictures.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/ColorBox.h"
 #include "view/RefHolder.h"
@@ -38,25 +38,12 @@ void TfmMain::SaveRefAsJPG(int32_t Idx) {
 
   // Drawn afresh with the colours selected now, at the holder's own size and zoom, from its own
   // reader: a tab that is not selected comes out as it would look selected.
-  const TColor ch1 = ceCh1Color->Selected(), ch2 = ceCh2Color->Selected();
-  const TColor bkGnd = ceBkGnd->Selected(), grid = CeGridLines->Selected();
-  const bool drawGrid = chkGrid->isChecked();
-  const TRigolWFMFile& reader = *oRef.RigolFile;
-
-  TPicture plot;
-  plot.Width = plotBox->Width();
-  plot.Height = PlotDrawingHeight(*plotBox);
-  plot.Font = plotBox->font();
-  plot.Paint = [&](TCanvas& Canvas) {
-    WaveFilePaint(plotBox, Canvas, reader, ch1, ch2, bkGnd, grid, drawGrid);
-  };
-  TPicture strip;
-  strip.Width = stripBox->Width();
-  strip.Height = stripBox->Height();
-  strip.Font = stripBox->font();
-  strip.Paint = [&](TCanvas& Canvas) { pbVoltagePaintRef(Idx, Canvas, ch1, ch2); };
-
-  SaveFileAsImage(&reader, strip, plot, itmAsPNG->isChecked() ? TImageFormat::ifPNG : TImageFormat::ifJPG);
+  const TExtremes extremes = oRef.Extremes();
+  const TRecordingPictures p =
+      RecordingPictures(*oRef.RigolFile, extremes, PlotGeometryOf(*plotBox), StripGeometryOf(oRef),
+                        PlotStyle(), plotBox->font(), stripBox->font());
+  SaveFileAsImage(oRef.RigolFile.get(), p.Strip, p.Plot,
+                  itmAsPNG->isChecked() ? TImageFormat::ifPNG : TImageFormat::ifJPG);
 }
 
 void TfmMain::actExportJPGExecute() {

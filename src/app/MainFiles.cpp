@@ -19,8 +19,8 @@
 #include "widgets/Dialogs.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
-#include "view/Extent.h"
-#include "view/LoadReport.h"
+#include "geometry/Extent.h"
+#include "recording/LoadReport.h"
 #include "view/RefHolder.h"
 
 namespace {

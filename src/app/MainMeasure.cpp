@@ -17,7 +17,7 @@
 #include "platform/SysUtils.h"
 #include "view/MeasurePanel.h"
 #include "view/PlotOverlay.h"
-#include "view/Readout.h"
+#include "picture/Readout.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
 

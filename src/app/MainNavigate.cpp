@@ -21,7 +21,7 @@
 #include "platform/IniFile.h"
 #include "view/Navigate.h"
 #include "view/RefHolder.h"
-#include "view/Zoom.h"
+#include "geometry/Zoom.h"
 
 namespace {
 

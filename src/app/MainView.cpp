@@ -15,9 +15,8 @@
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 #include "view/RefHolder.h"
-#include "view/VoltageStrip.h"
-#include "view/WavePlot.h"
-#include "view/Zoom.h"
+#include "picture/RecordingPictures.h"
+#include "geometry/Zoom.h"
 
 namespace {
 
@@ -118,8 +117,14 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
 void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
                             const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
                             TColor BkGndColor, TColor GridColor, bool DrawGrid) {
-  ::WaveFilePaint(SenderPaintBox->Width(), PlotDrawingHeight(*SenderPaintBox), SenderPaintBox->Tag(), Canvas,
-                  RigolData, Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid, TraceLineWidth());
+  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox),
+            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, TraceLineWidth()});
+}
+
+TPlotStyle TfmMain::PlotStyle() const {
+  return {{ceCh1Color->Selected(), ceCh2Color->Selected(), ceBkGnd->Selected(), CeGridLines->Selected(),
+           chkGrid->isChecked()},
+          TraceLineWidth()};
 }
 
 int TfmMain::TraceLineWidth() const {
@@ -138,18 +143,9 @@ void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
 void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, TColor ch2Color) {
   if (Idx < 0) return;
   const TRefHolder& oRef = RefAt(Idx);
-  const TFlickerFreePaintBox* box = oRef.pbVoltage.data();
-  if (!box || !oRef.RigolFile) return;
-  TVoltageStripInput In;
-  In.Width = box->Width();
-  In.Height = box->Height();
-  if (oRef.PaintBox) In.PlotHeight = PlotDrawingHeight(*oRef.PaintBox);
-  In.Color = box->Color();
-  In.RigolFile = oRef.RigolFile.get();
-  In.aMin = oRef.aMin;
-  In.aMax = oRef.aMax;
-  In.aScanned = oRef.aScanned;
-  PaintVoltageStrip(In, Canvas, ch1Color, ch2Color);
+  if (!oRef.pbVoltage || !oRef.RigolFile) return;
+  PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, ch1Color,
+                    ch2Color);
 }
 
 // ---------------------------------------------------------------------------------------------

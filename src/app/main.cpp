@@ -8,13 +8,16 @@
 // toolkit takes its own options) as if they had been chosen in the open dialog.
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "About.h"
+#include "PictureModes.h"
 #include "Main.h"
+#include "cli/CliModes.h"
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
 #include "widgets/Application.h"
@@ -53,7 +56,17 @@ void NoDisplayHandler(QtMsgType type, const QMessageLogContext&, const QString& 
 int main(int argc, char** argv) {
   sVersion = Ver;
   const TCliOptions options = ParseCommandLine(ArgumentsOf(argc, argv));
-  if (options.Action != TCliAction::Window) return RunCommandLine(argc, argv, options, Ver);
+  if (options.Action != TCliAction::Window) {
+    const TCliMode* mode = options.Action == TCliAction::Run ? FindCliMode(options.Mode) : nullptr;
+    if (!mode || !mode->Pictures) return RunCommandLine(argc, argv, options, Ver);
+    // Pictures need fonts: a QGuiApplication, on the offscreen platform unless the caller chose one
+    // (a command line never shows a window, and without a display any other would abort).
+    if (!Set("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QuietToolkitMessages();
+    QGuiApplication app(argc, argv);
+    SetPictureJobMaker(PictureJob);
+    return RunCommandLine(argc, argv, options, Ver);
+  }
 
   if (argc > 0) gProgram = argv[0];
   if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) NoDisplay(gProgram);

@@ -3,19 +3,16 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "CliPictures.h"
-#include "export/ColorSchemes.h"
 #include "export/CsvExport.h"
 #include "export/ExportNames.h"
-#include "export/ImageExport.h"
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
+#include "recording/LoadReport.h"
+#include "recording/Recording.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
-#include "view/LoadReport.h"
-#include "view/RefHolder.h"
 
 namespace {
 
@@ -23,13 +20,12 @@ namespace {
 // recording, scan its extremes. The reader opens the absolute path, as the window's does.
 struct TOpened {
   std::unique_ptr<TRigolWFMFile> File;
-  TChArray<double> aMin, aMax;
-  TChArray<bool> aScanned;
+  TExtremes Extremes;
 };
 TOpened OpenAsTheWindowDoes(const QString& Path) {
   TOpened o;
   o.File = OpenValidRecording(AbsoluteFileName(Path));
-  ScanExtremes(*o.File, 15, o.aMin, o.aMax, o.aScanned);
+  o.Extremes = ScanExtremes(*o.File, 15);
   return o;
 }
 
@@ -69,7 +65,7 @@ TFileJob InfoJob(const TCliOptions&, const std::function<void(const QString&)>&)
     });
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
-      LogExtremes(o.aMin, o.aMax);
+      LogExtremes(o.Extremes);
       WriteLoadReport(*o.File);
     } catch (...) {
       r.Output = lines;
@@ -98,21 +94,23 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
   };
 }
 
+TPictureJobMaker& PictureJobMaker() {
+  static TPictureJobMaker maker;
+  return maker;
+}
+
 TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
                   const std::function<void(const QString&)>& Warn) {
-  TPictureSettings settings = PictureSettingsFor(Options, Warn);
-  return [settings, Format, folder = Options.OutputFolder](const QString& Path) {
-    TOpened o;
-    o.File = OpenValidRecording(AbsoluteFileName(Path));
-    // A picture too large for its format fails before the samples are scanned.
-    CheckRecordingPictureSize(*o.File, settings, Format);
-    ScanExtremes(*o.File, 15, o.aMin, o.aMax, o.aScanned);
-    SaveRecordingPicture(*o.File, o.aMin, o.aMax, o.aScanned, settings, Format, folder);
-    return TJobResult{};
-  };
+  if (!PictureJobMaker())
+    return [](const QString&) -> TJobResult { throw Exception(QStringLiteral("Pictures cannot be drawn here.")); };
+  return PictureJobMaker()(Format, Options, Warn);
 }
 
 }  // namespace
+
+void SetPictureJobMaker(TPictureJobMaker Maker) {
+  PictureJobMaker() = std::move(Maker);
+}
 
 QString ExceptionText(const std::exception_ptr& Error) {
   try {

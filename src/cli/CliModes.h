@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "export/ExportNames.h"
 
 struct TJobResult {
   // Written to standard output, complete, in the order of the arguments. A failed job may have
@@ -42,6 +43,12 @@ struct TCliMode {
 };
 
 const std::vector<TCliMode>& CliModes();
+
+// The picture modes draw, so their jobs come from the part of the program that links the toolkit's
+// pictures, which registers its maker before a run; without one, their files fail with a message.
+using TPictureJobMaker = std::function<TFileJob(TImageFormat Format, const TCliOptions& Options,
+                                                const std::function<void(const QString&)>& Warn)>;
+void SetPictureJobMaker(TPictureJobMaker Maker);
 // The row of Name; none for a name no mode has.
 const TCliMode* FindCliMode(const QString& Name);
 

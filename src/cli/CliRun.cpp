@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <cerrno>
@@ -84,12 +83,6 @@ class TProgress {
   bool FShown = false;
 };
 
-// Without a display, a QGuiApplication would abort; a command line never shows a window, so it
-// always asks for the offscreen platform unless the caller chose one.
-void ChooseOffscreenPlatform() {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
 // Standard error belongs to the files' error lines: the toolkit's notes about its environment (no
 // runtime folder, a font it replaced) are not the user's business here. Its critical messages still
 // come through.
@@ -99,6 +92,10 @@ void QuietToolkit(QtMsgType type, const QMessageLogContext&, const QString& mess
 }
 
 }  // namespace
+
+void QuietToolkitMessages() {
+  qInstallMessageHandler(QuietToolkit);
+}
 
 int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& Streams,
              const std::vector<QString>& Refused) {
@@ -194,14 +191,10 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
     return kExitUsage;
   }
 
-  qInstallMessageHandler(QuietToolkit);
+  QuietToolkitMessages();
+  // The picture modes run under the caller's QGuiApplication (fonts), the others under one made here.
   std::unique_ptr<QCoreApplication> app;
-  if (mode->Pictures) {
-    ChooseOffscreenPlatform();
-    app = std::make_unique<QGuiApplication>(argc, argv);
-  } else {
-    app = std::make_unique<QCoreApplication>(argc, argv);
-  }
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Kurvix"));
 
   const TFileJob job =

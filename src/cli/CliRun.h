@@ -30,7 +30,12 @@ bool FinishOutput(FILE* Out, bool EarlierWriteFailed, FILE* Err);
 // Closes standard output at the end of a run, the same way.
 bool CloseStandardOutput(FILE* Err);
 
+// From now on the toolkit's notes about its environment (no runtime folder, a font it replaced) stay
+// off standard error, which belongs to the files' error lines; its critical messages come through.
+void QuietToolkitMessages();
+
 // Runs a parsed command line whose Action is not Window: the help, the version, the usage error, or
-// the mode over its files under the application object the mode needs (QCoreApplication, or
-// QGuiApplication on the offscreen platform for pictures). Returns the exit status.
+// the mode over its files. A mode that draws (Pictures) needs the caller's QGuiApplication and a
+// registered picture job maker; the others run under a QCoreApplication made here when none
+// exists. Returns the exit status.
 int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QString& Version);

@@ -7,10 +7,10 @@
 #include <QRegularExpression>
 
 #include "CliModes.h"
-#include "export/ImageExport.h"
+#include "geometry/ImageLimits.h"
 #include "platform/FileNames.h"
-#include "view/PageGeometry.h"
-#include "view/Zoom.h"
+#include "geometry/PageGeometry.h"
+#include "geometry/Zoom.h"
 
 namespace {
 

@@ -18,6 +18,11 @@ QString CsvFileName(const QString& WaveFileName) {
   return ChangeFileExt(WaveFileName, QStringLiteral("_.csv"));
 }
 
+QString ImageFileName(const QString& WaveFileName, TImageFormat Format) {
+  return ChangeFileExt(WaveFileName,
+                       Format == TImageFormat::ifPNG ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+}
+
 QString IntoFolder(const QString& Path, const QString& Folder) {
   if (Folder.isEmpty()) return Path;
   return QDir(Folder).filePath(NameOf(Path));

@@ -9,6 +9,12 @@ QString ChangeFileExt(const QString& FileName, const QString& Ext);
 // "run1.WFM" -> "run1_.csv".
 QString CsvFileName(const QString& WaveFileName);
 
+// The formats of the picture export.
+enum class TImageFormat { ifPNG, ifJPG };
+
+// The waveform file's path with ".png" or ".jpg" in place of its extension (appended when it has none).
+QString ImageFileName(const QString& WaveFileName, TImageFormat Format);
+
 // `Path`'s file name in `Folder`; `Path` itself when Folder is empty.
 QString IntoFolder(const QString& Path, const QString& Folder);
 

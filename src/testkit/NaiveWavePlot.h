@@ -7,7 +7,8 @@
 
 #include "canvas/Canvas.h"
 #include "platform/Checked.h"
-#include "view/RectUtils.h"
+#include "picture/RectUtils.h"
+#include "picture/WavePlot.h"
 #include "wfm/RigolWFMFile.h"
 
 inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
@@ -66,4 +67,13 @@ inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanv
       }
     }
   }
+}
+
+// The program's plot (PaintPlot) with the reference's parameters, so that tests and benchmarks hand
+// either one to the same code.
+inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
+                              const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
+                              TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
+  PaintPlot(Canvas, RigolData, {Width, Height, Tag},
+            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
 }

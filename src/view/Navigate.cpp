@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Zoom.h"
+#include "geometry/Zoom.h"
 #include "platform/SysUtils.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "OverlayLook.h"
-#include "PlotSamples.h"
-#include "Readout.h"
+#include "picture/OverlayLook.h"
+#include "picture/PlotSamples.h"
+#include "picture/Readout.h"
 #include "RefHolder.h"
 #include "ScrollBox.h"
-#include "TimeAxis.h"
+#include "picture/TimeAxis.h"
 #include "platform/SysUtils.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "OverlayLook.h"
+#include "picture/OverlayLook.h"
 #include "measure/SampleTime.h"
 #include "platform/Color.h"
 

@@ -16,28 +16,8 @@
 
 #include "FFPBox.h"
 #include "ScrollBox.h"
-#include "wfm/RigolWFMFile.h"
-
-// A value per channel, indexed by the channel number 1 or 2 (any other index is a range error).
-template <class T>
-struct TChArray {
-  T Items[2]{};
-  T& operator[](TRigolChNum ch) { return Items[int(ch) - 1]; }
-  const T& operator[](TRigolChNum ch) const { return Items[int(ch) - 1]; }
-};
-
-// The extremes scan without a window: per recorded channel, the smallest and largest displayed
-// value over the samples Skip .. NoDatapoints-1 (strictly compared, from ±4294967295); channels not
-// recorded are left alone. Errors of the reader pass through.
-void ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip, TChArray<double>& aMin,
-                  TChArray<double>& aMax, TChArray<bool>& aScanned);
-
-// The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for channel 1 and channel 2.
-void LogExtremes(const TChArray<double>& aMin, const TChArray<double>& aMax);
-
-// Opens sFileName for reading; a file that opens but is not a valid recording raises "Error Invalid
-// File". The window's holder and the command line open recordings only through here.
-std::unique_ptr<TRigolWFMFile> OpenValidRecording(const QString& sFileName);
+#include "picture/RecordingPictures.h"
+#include "recording/Recording.h"
 
 class TRefHolder {
  public:
@@ -60,6 +40,8 @@ class TRefHolder {
   // then one log line "Ch%d: Min/Max: %g/%g" per channel. A channel not recorded keeps 0/0; a
   // recorded one without scanned samples keeps 4294967295/-4294967295.
   void FindMinMax(int32_t Skip);
+  // aMin, aMax and aScanned as one value per channel.
+  TExtremes Extremes() const;
 
   QPointer<QWidget> tab;
   QPointer<QWidget> pnlLeft;
@@ -84,6 +66,16 @@ class TRefHolder {
  private:
   void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);
 };
+
+// Applies the extent to a holder whose page is laid out: the scroll range, the plot's width (the
+// range the scroll box holds), the centred scroll position, and the plot's Tag (its width at
+// zoom 100). The reader's TimeScale, SamplingFrequency and NoDatapoints are read in that order.
+void SetHorzExtent(TRefHolder& ARef);
+
+// The geometry a plot paint box draws its recording at: its width, its drawing height and its Tag.
+TPlotGeometry PlotGeometryOf(const TFlickerFreePaintBox& PlotBox);
+// The geometry of a holder's strip: its box's size and colour, beside its plot's drawing height.
+TStripGeometry StripGeometryOf(const TRefHolder& Ref);
 
 // The height the plot draws with: its paint box's height (the scroll box's client height, the page
 // less the scroll bar when one shows). The strip maps its levels over this same height, so a label

@@ -19,10 +19,10 @@
 #include "AppTestSupport.h"
 #include "export/CsvExport.h"
 #include "export/ExportNames.h"
-#include "export/ImageExport.h"
+#include "picture/ImageExport.h"
 #include "widgets/ColorBox.h"
 #include "platform/FileNames.h"
-#include "view/RectUtils.h"
+#include "picture/RectUtils.h"
 #include "view/RefHolder.h"
 #include "testkit/WfmWriter.h"
 

@@ -22,7 +22,7 @@
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "view/RefHolder.h"
-#include "view/Zoom.h"
+#include "geometry/Zoom.h"
 #include "testkit/WfmWriter.h"
 
 namespace {

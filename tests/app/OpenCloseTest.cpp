@@ -29,7 +29,7 @@
 #include "canvas/QtColor.h"
 #include "widgets/Dialogs.h"
 #include "platform/SysUtils.h"
-#include "view/Extent.h"
+#include "geometry/Extent.h"
 #include "view/RefHolder.h"
 #include "testkit/WfmWriter.h"
 

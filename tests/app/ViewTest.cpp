@@ -18,12 +18,12 @@
 #include "widgets/ColorBox.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
-#include "view/Extent.h"
-#include "view/RectUtils.h"
+#include "geometry/Extent.h"
+#include "picture/RectUtils.h"
 #include "view/RefHolder.h"
-#include "view/VoltageStrip.h"
-#include "view/WavePlot.h"
-#include "view/Zoom.h"
+#include "picture/VoltageStrip.h"
+#include "picture/WavePlot.h"
+#include "geometry/Zoom.h"
 #include "testkit/WfmWriter.h"
 
 namespace {
@@ -378,7 +378,7 @@ TEST_F(ViewTest, PaintErrorIsShownOnceAndThePlotStaysBlank) {
   try {
     QImage scratch(8, 8, QImage::Format_RGB32);
     TCanvas canvas(scratch);
-    WaveFilePaint(100, 100, 100, canvas, *h.RigolFile, clRed, clRed, clRed, clRed, true, 3);
+    PaintPlot(canvas, *h.RigolFile, {100, 100, 100}, {{clRed, clRed, clRed, clRed, true}, 3});
   } catch (const Exception& e) {
     expected = e.Message();
   }

@@ -18,9 +18,10 @@
 #include "AppTestSupport.h"
 #include "cli/CommandLine.h"
 #include "export/CsvExport.h"
-#include "export/ImageExport.h"
+#include "picture/ImageExport.h"
 #include "measure/MeasureText.h"
-#include "view/PageGeometry.h"
+#include "canvas/Fonts.h"
+#include "geometry/PageGeometry.h"
 #include "view/RefHolder.h"
 #include "testkit/WfmWriter.h"
 

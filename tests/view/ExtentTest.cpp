@@ -1,4 +1,4 @@
-#include "view/Extent.h"
+#include "geometry/Extent.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "view/Zoom.h"
+#include "geometry/Zoom.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/WavePlot.h"
+#include "picture/WavePlot.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ void ExpectSameAsNaive(const TRigolWFMFile& f, const TView& v, QRect tile) {
   SCOPED_TRACE(::testing::Message() << "box " << v.width << "x" << v.height << " grid " << v.grid << " pen "
                                     << v.lineWidth << " tile " << tile.x() << "," << tile.y() << " "
                                     << tile.width() << "x" << tile.height());
-  const QImage fast = Paint(&WaveFilePaint, f, v, tile);
+  const QImage fast = Paint(&FastWaveFilePaint, f, v, tile);
   const QImage naive = Paint(&NaiveWaveFilePaint, f, v, tile);
   EXPECT_EQ(FirstDifference(fast, naive, tile.topLeft()), "");
 }
@@ -222,7 +222,7 @@ TEST(WavePlotTest, TilesCoverTheBoxAsOneWholePaint) {
       for (int y = 0; y < v.height; y += ts.height())
         for (int x = 0; x < v.width; x += ts.width()) {
           const QRect tile(x, y, std::min(ts.width(), v.width - x), std::min(ts.height(), v.height - y));
-          const QImage part = Paint(&WaveFilePaint, wfm.File(), v, tile);
+          const QImage part = Paint(&FastWaveFilePaint, wfm.File(), v, tile);
           ASSERT_EQ(FirstDifference(part, whole.copy(tile), tile.topLeft()), "")
               << "pen " << lw << " tile " << x << "," << y << " " << tile.width() << "x" << tile.height();
         }
@@ -250,10 +250,10 @@ TEST(WavePlotTest, DeepZoomTilesMatchTheNaivePicture) {
 TEST(WavePlotTest, ZeroAndNegativeLineWidthsDrawOnePixel) {
   TOpenWfm wfm(BuildWfm(Fields(300, true, true), Random(300, 13), Random(300, 14)));
   const QRect box(0, 0, 500, 200);
-  const QImage one = Paint(&WaveFilePaint, wfm.File(), {500, 200, true, 1}, box);
-  EXPECT_EQ(Paint(&WaveFilePaint, wfm.File(), {500, 200, true, 0}, box), one);
-  EXPECT_EQ(Paint(&WaveFilePaint, wfm.File(), {500, 200, true, -4}, box), one);
-  EXPECT_NE(Paint(&WaveFilePaint, wfm.File(), {500, 200, true, 3}, box), one);
+  const QImage one = Paint(&FastWaveFilePaint, wfm.File(), {500, 200, true, 1}, box);
+  EXPECT_EQ(Paint(&FastWaveFilePaint, wfm.File(), {500, 200, true, 0}, box), one);
+  EXPECT_EQ(Paint(&FastWaveFilePaint, wfm.File(), {500, 200, true, -4}, box), one);
+  EXPECT_NE(Paint(&FastWaveFilePaint, wfm.File(), {500, 200, true, 3}, box), one);
 }
 
 TEST(WavePlotTest, RestoresTheCanvasClipAndLeavesPixelsOutsideTheBox) {
@@ -261,7 +261,7 @@ TEST(WavePlotTest, RestoresTheCanvasClipAndLeavesPixelsOutsideTheBox) {
   QImage img(300, 200, QImage::Format_RGB32);
   img.fill(kUntouched);
   TCanvas c(img, QPoint(-50, -50));
-  WaveFilePaint(200, 100, 1, c, wfm.File(), kCh1, kCh2, kBk, kGrid, true, 5);
+  PaintPlot(c, wfm.File(), {200, 100, 1}, {{kCh1, kCh2, kBk, kGrid, true}, 5});
   EXPECT_EQ(c.ClipRect(), (TRect{-50, -50, 250, 150}));
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 300; ++x) {
@@ -280,7 +280,7 @@ class WavePlotPixels : public ::testing::Test {
   static constexpr int W = 1001, H = 605;
   QImage PaintBox(const QByteArray& bytes, bool grid, int lw = 1, int32_t tag = 1) {
     TOpenWfm wfm(bytes);
-    return Paint(&WaveFilePaint, wfm.File(), {W, H, grid, lw}, QRect(0, 0, W, H), tag);
+    return Paint(&FastWaveFilePaint, wfm.File(), {W, H, grid, lw}, QRect(0, 0, W, H), tag);
   }
   static QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y); }
 };
@@ -453,7 +453,7 @@ TEST_P(WavePlotErrors, SameAsAWholePaint) {
   const auto want = outcome(&NaiveWaveFilePaint, QRect(0, 0, 1000, 100));
   EXPECT_EQ(want.first, ec.error ? ec.error->name() : "");
   for (QRect tile : {QRect(0, 0, 1000, 100), QRect(0, 0, 30, 100), QRect(500, 40, 20, 20)}) {
-    const auto got = outcome(&WaveFilePaint, tile);
+    const auto got = outcome(&FastWaveFilePaint, tile);
     EXPECT_EQ(got.first, want.first) << tile.x();
     EXPECT_EQ(got.second, want.second) << tile.x();
   }

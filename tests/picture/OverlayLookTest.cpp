@@ -1,7 +1,7 @@
 // The overlay's colours against the plot's background, and the corner the cursors' read-out takes
 // where the traces leave room for it.
 #include "canvas/QtColor.h"
-#include "view/OverlayLook.h"
+#include "picture/OverlayLook.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
 #include "support/TestFiles.h"
-#include "view/RefHolder.h"
+#include "recording/Recording.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ TEST(MeasuredExtremesTest, WholeRecordingMatchesTheStripsExtremes) {
     if (!QFile::exists(path)) GTEST_SKIP() << "no real recordings at " << path.toStdString();
     TRigolWFMFile rf;
     rf.Open(path);
-    TChArray<double> aMin, aMax;
-    TChArray<bool> aScanned;
-    ScanExtremes(rf, 15, aMin, aMax, aScanned);
+    const TExtremes extremes = ScanExtremes(rf, 15);
     const std::vector<TMeasurements> all = MeasureRecording(rf, {0, rf.NoDatapoints()});
     ASSERT_EQ(all.size(), rf.NoRecordedChannels());
     for (const TMeasurements& m : all) {
@@ -30,8 +28,8 @@ TEST(MeasuredExtremesTest, WholeRecordingMatchesTheStripsExtremes) {
       // The strip's label: probe factor x extreme less the zero level (none of these is inverted).
       const double att = rf.GetChAttenuation(ch), zero = att * rf.GetChPos(ch);
       const double tol = 1e-12 * att * rf.GetChScale(ch);
-      EXPECT_NEAR(*m.Maximum, att * aMax[ch] - zero, tol);
-      EXPECT_NEAR(*m.Minimum, att * aMin[ch] - zero, tol);
+      EXPECT_NEAR(*m.Maximum, att * extremes[ch].Max - zero, tol);
+      EXPECT_NEAR(*m.Minimum, att * extremes[ch].Min - zero, tol);
     }
   }
 }

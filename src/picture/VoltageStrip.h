@@ -12,9 +12,9 @@
 #include <functional>
 #include <vector>
 
-#include "RefHolder.h"
 #include "canvas/Canvas.h"
 #include "platform/Color.h"
+#include "recording/Recording.h"
 #include "wfm/RigolWFMFile.h"
 
 // What one strip drawing reads: the strip box's size and colour, the holder's reader, and the

@@ -95,8 +95,8 @@ int64_t TracePixelsIn(const TPlotView& Plot, QRect Rect) {
   QImage img(Rect.size(), QImage::Format_RGB32);
   try {
     TCanvas canvas(img, QPoint(int(int64_t(Plot.Left) + Rect.left()), Rect.top()), clBlack);
-    WaveFilePaint(Plot.Width, Plot.Height, Plot.Tag, canvas, *Plot.File, clWhite, clWhite, clBlack, clBlack,
-                  false, Plot.LineWidth);
+    PaintPlot(canvas, *Plot.File, {Plot.Width, Plot.Height, Plot.Tag},
+              {{clWhite, clWhite, clBlack, clBlack, false}, Plot.LineWidth});
   } catch (const Exception&) {
     return 0;  // nothing drawn: the plot reports the error itself
   }

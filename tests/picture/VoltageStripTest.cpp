@@ -1,4 +1,4 @@
-#include "view/VoltageStrip.h"
+#include "picture/VoltageStrip.h"
 
 #include <gtest/gtest.h>
 

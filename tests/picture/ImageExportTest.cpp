@@ -5,9 +5,9 @@
 #include <QImageReader>
 #include <QImageWriter>
 
-#include "ExportTestSupport.h"
-#include "export/ImageExport.h"
-#include "view/WavePlot.h"
+#include "export/ExportTestSupport.h"
+#include "picture/ImageExport.h"
+#include "picture/WavePlot.h"
 
 namespace {
 
@@ -370,7 +370,7 @@ TEST(ImageExport, RealPlotLandsBesideTheStripUnchanged) {
                                   GenerateWave(TWaveKind::Noise, 20000, 1, 60, 9)));
   const int32_t w = 2345, h = 333, tag = 2000;
   auto paint = [&](TCanvas& c) {
-    WaveFilePaint(w, h, tag, c, *f, clYellow, clAqua, clBlack, clGray, true, 3);
+    PaintPlot(c, *f, {w, h, tag}, {{clYellow, clAqua, clBlack, clGray, true}, 3});
   };
   QImage whole(w, h, QImage::Format_RGB32);
   whole.fill(Qt::white);

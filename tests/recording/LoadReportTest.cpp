@@ -1,4 +1,4 @@
-#include "view/LoadReport.h"
+#include "recording/LoadReport.h"
 
 #include <gtest/gtest.h>
 

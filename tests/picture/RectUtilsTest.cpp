@@ -1,4 +1,4 @@
-#include "view/RectUtils.h"
+#include "picture/RectUtils.h"
 
 #include <gtest/gtest.h>
 

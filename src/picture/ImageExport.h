@@ -15,11 +15,12 @@
 #include <functional>
 
 #include "canvas/Canvas.h"
+#include "export/ExportNames.h"
+#include "geometry/ImageLimits.h"
 #include "platform/SysUtils.h"
 
 class TRigolWFMFile;
 
-enum class TImageFormat { ifPNG, ifJPG };
 
 // A picture of a logical size, drawn by `Paint`. The canvas handed to Paint starts white, with the
 // canvas's initial pen and brush and with `Font`; it may cover only part of the picture (its
@@ -33,12 +34,6 @@ struct TPicture {
   std::function<void(TCanvas&)> Paint;
 };
 
-// JPEG cannot encode a side above 65500 pixels (libjpeg), PNG none above 1000000 (libpng's limit,
-// which it applies when writing too); both are held to a pixel count whose 32-bit composite still
-// fits comfortably in memory (1 GiB).
-constexpr int64_t kMaxImageSide = 65500;
-constexpr int64_t kMaxPngSide = 1000000;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
 
 // A composite that cannot be written: empty, too large, or in a format this system cannot encode.
 class EImageError : public Exception {
@@ -58,9 +53,6 @@ void CheckImageSize(TImageSize Size, TImageFormat Format);
 // Draws the composite: the plot first, then the strip, each straight into its place. Checks the size
 // (as for PNG) before allocating anything; errors of the painters pass through.
 QImage ComposeImage(const TPicture& Strip, const TPicture& Plot);
-
-// The waveform file's path with ".png" or ".jpg" in place of its extension (appended when it has none).
-QString ImageFileName(const QString& WaveFileName, TImageFormat Format);
 
 // Exports the picture of the recording read by `RigolFile`: checks the size, draws the composite,
 // writes it to ImageFileName of the reader's FileName, in Folder when one is given (PNG, or JPEG at

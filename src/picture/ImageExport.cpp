@@ -4,7 +4,7 @@
 #include <QImageWriter>
 #include <algorithm>
 
-#include "ExportNames.h"
+#include "export/ExportNames.h"
 #include "platform/Logger.h"
 #include "platform/SafeWrite.h"
 #include "wfm/RigolWFMFile.h"
@@ -80,11 +80,6 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot) {
   // The strip at column 0, cut at the composite's height.
   PaintInto(image, 0, stripWidth, std::clamp(Strip.Height, 0, height), Strip);
   return image;
-}
-
-QString ImageFileName(const QString& WaveFileName, TImageFormat Format) {
-  return ChangeFileExt(WaveFileName,
-                       Format == TImageFormat::ifPNG ? QStringLiteral(".png") : QStringLiteral(".jpg"));
 }
 
 QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,

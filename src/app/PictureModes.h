@@ -1,21 +1,20 @@
 #pragma once
-// The pictures of the command line: what the window's image export writes for a file opened in a
-// window of the default size and zoomed to P, drawn by the same routines without any widget.
+// The command line's picture modes (--export png|jpg): what the window's image export writes for a
+// file opened in a window of the default size and zoomed to P. They draw, so they run in the part
+// of the program that links the toolkit's widgets and pictures.
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-#include "CommandLine.h"
-#include "export/ColorSchemes.h"
-#include "export/ImageExport.h"
-#include "view/PageGeometry.h"
-#include "view/RefHolder.h"
+#include "cli/CliModes.h"
+#include "cli/CommandLine.h"
+#include "geometry/PageGeometry.h"
+#include "picture/RecordingPictures.h"
 
 class TMemIniFile;
 
 struct TPictureSettings {
-  TColorScheme Colors;  // its Grid switch is the one drawn
-  int LineWidth = kDefaultTraceLineWidth;
+  TPlotStyle Style;  // its Grid switch is the one drawn
   int32_t Zoom = 100;
   // The window's scroll box, where the plot is shown.
   int32_t AreaWidth = kDefaultPlotAreaWidth;
@@ -34,22 +33,19 @@ TPictureSettings PictureSettingsFrom(const TCliOptions& Options, const TMemIniFi
 TPictureSettings PictureSettingsFor(const TCliOptions& Options,
                                     const std::function<void(const QString&)>& Warn);
 
-// The strip and plot pictures of a file whose extremes were scanned. Errors of the extent (a zero
-// time scale or sampling rate) are raised here, before anything is drawn.
-struct TRecordingPictures {
-  TPicture Strip;
-  TPicture Plot;
-};
-TRecordingPictures RecordingPictures(const TRigolWFMFile& RigolFile, const TChArray<double>& aMin,
-                                     const TChArray<double>& aMax, const TChArray<bool>& aScanned,
-                                     const TPictureSettings& Settings);
-
-// Raises the export's size error when the picture of the recording at these settings cannot be
-// written in Format; reads only the header.
+// The page the window would show of the recording at these settings; reads only the header. Errors
+// of the extent (a zero time scale or sampling rate) are raised here.
+TPageSizes PicturePage(const TRigolWFMFile& RigolFile, const TPictureSettings& Settings);
+// The strip and plot pictures of a recording whose extremes were scanned.
+TRecordingPictures SettingsPictures(const TRigolWFMFile& RigolFile, const TExtremes& Extremes,
+                                    const TPictureSettings& Settings);
+// Raises the export's size error when the picture at these settings cannot be written in Format.
 void CheckRecordingPictureSize(const TRigolWFMFile& RigolFile, const TPictureSettings& Settings,
                                TImageFormat Format);
-
 // Writes the picture as the window's export does (SaveFileAsImage), into Folder when one is given.
-QString SaveRecordingPicture(const TRigolWFMFile& RigolFile, const TChArray<double>& aMin,
-                             const TChArray<double>& aMax, const TChArray<bool>& aScanned,
+QString SaveRecordingPicture(const TRigolWFMFile& RigolFile, const TExtremes& Extremes,
                              const TPictureSettings& Settings, TImageFormat Format, const QString& Folder);
+
+// The job of --export png or --export jpg.
+TFileJob PictureJob(TImageFormat Format, const TCliOptions& Options,
+                    const std::function<void(const QString&)>& Warn);

@@ -1,4 +1,4 @@
-#include "view/Zoom.h"
+#include "geometry/Zoom.h"
 
 #include <gtest/gtest.h>
 

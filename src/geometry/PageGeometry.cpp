@@ -5,14 +5,6 @@
 #include "Extent.h"
 #include "Zoom.h"
 
-QFont SansSerif(int pixelSize) {
-  // Not on Linux: fontconfig puts its nearest sans in its place.
-  QFont f(QStringLiteral("MS Sans Serif"));
-  f.setStyleHint(QFont::SansSerif);
-  f.setPixelSize(pixelSize);
-  return f;
-}
-
 TPageSizes PageSizesAt(double TimeScale, double SamplingFrequency, uint32_t NoDatapoints, int32_t Zoom,
                        int32_t AreaWidth, int32_t AreaHeight, int32_t ScrollBarHeight) {
   TPageSizes s;

@@ -11,7 +11,7 @@
 #endif
 
 #include "RectUtils.h"
-#include "SampleLevel.h"
+#include "recording/SampleLevel.h"
 #include "platform/Checked.h"
 
 namespace {
@@ -339,10 +339,10 @@ class TChannelPainter {
 
 }  // namespace
 
-void WaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
-                   const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
-                   TColor GridColor, bool DrawGrid, int LineWidth) {
-  if (Tag == 0) return;
+void PaintPlot(TCanvas& Canvas, const TRigolWFMFile& RigolData, const TPlotGeometry& Geometry,
+               const TPlotStyle& Style) {
+  if (Geometry.UnzoomedWidth == 0) return;
+  const int32_t Width = Geometry.Width, Height = Geometry.Height;
   // A whole paint has nothing outside the box to draw on.
   TClipGuard guard(Canvas);
   const TRect clip = Canvas.ClipRect();
@@ -350,12 +350,12 @@ void WaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
                            std::min(clip.Bottom, Height)});
 
   Canvas.Pen.Style = psClear;
-  Canvas.Brush.Color = BkGndColor;
+  Canvas.Brush.Color = Style.Colors.BkGnd;
   Canvas.Rectangle(0, 0, Width, Height);
   Canvas.Pen.Style = psSolid;
 
-  if (DrawGrid) {
-    Canvas.Pen.Color = GridColor;
+  if (Style.Colors.Grid) {
+    Canvas.Pen.Color = Style.Colors.GridLines;
     Canvas.Pen.Style = psDash;
     const int32_t xc = Width / 2;
     Canvas.MoveTo(xc, 0);
@@ -371,12 +371,12 @@ void WaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
   }
 
   Canvas.Pen.Style = psSolid;
-  Canvas.Pen.SetWidth(LineWidth);
+  Canvas.Pen.SetWidth(Style.LineWidth);
 
   for (int i = 1; i <= 2; ++i) {
     if (!RigolData.GetIsChWritten(i)) continue;
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Ch1Color : Ch2Color).Paint();
+    TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Style.Colors.Ch1 : Style.Colors.Ch2).Paint();
   }
 }

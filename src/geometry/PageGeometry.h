@@ -5,7 +5,6 @@
 // A page is the voltage strip's white panel (kStripPanelWidth wide, the strip ending
 // kStripBottomMargin above the page's bottom) beside the scroll box of the plot. The plot fills the
 // scroll box's height, less the horizontal scroll bar while the plot is wider than the box.
-#include <QFont>
 #include <cstdint>
 
 #include "platform/Color.h"
@@ -23,10 +22,6 @@ constexpr int32_t kDefaultPlotAreaWidth = 1126 - kStripPanelWidth;
 constexpr int32_t kDefaultPlotAreaHeight = 645;
 // The height of the horizontal scroll bar of the toolkit's style used without a desktop theme.
 constexpr int32_t kPlotScrollBarHeight = 14;
-
-// The program's sans serif: "MS Sans Serif" at the given pixel height, which fontconfig replaces by
-// its nearest sans.
-QFont SansSerif(int pixelSize);
 
 // What the window shows of a file at zoom P in a scroll box of AreaWidth x AreaHeight: the plot's
 // size and its width at zoom 100 (its Tag), and the strip's size. Opening a file leaves the plot at

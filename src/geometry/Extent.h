@@ -4,8 +4,6 @@
 // scale gives it.
 #include <cstdint>
 
-class TRefHolder;
-
 // The plot's width in pixels at zoom 100 for a scroll box W pixels wide, in extended precision:
 // span := TimeScale * 12; ratio := W / (SamplingFrequency * span); trunc(NoDatapoints * ratio).
 // A zero divisor raises "Floating point division by zero" ("Invalid floating point operation" when
@@ -15,8 +13,3 @@ int32_t HorzExtentRange(double TimeScale, double SamplingFrequency, uint32_t NoD
 // The scroll position that centres the record: trunc(Range / 2 - W / 2) in floating point. It may
 // be negative; the scroll box keeps it within its limits.
 int32_t HorzExtentPosition(int32_t Range, int32_t W);
-
-// Applies the extent to a holder whose page is laid out: the scroll range, the plot's width (the
-// range the scroll box holds), the centred scroll position, and the plot's Tag (its width at
-// zoom 100). The reader's TimeScale, SamplingFrequency and NoDatapoints are read in that order.
-void SetHorzExtent(TRefHolder& ARef);
