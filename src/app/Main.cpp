@@ -33,11 +33,12 @@
 #include "platform/Logger.h"
 #include "platform/SettingsLocation.h"
 #include "platform/SysUtils.h"
+#include "platform/Version.h"
 #include "canvas/Fonts.h"
 #include "geometry/PageGeometry.h"
 #include "view/RefHolder.h"
 
-const QString Ver = QStringLiteral("2.01.00");
+const QString Ver = QString::fromLatin1(kKurvixVersion);
 QString sVersion = Ver;
 TfmMain* fmMain = nullptr;
 
@@ -178,7 +179,7 @@ QString TfmMain::SettingsPathFor(const QString& ExePath) {
 }
 
 QString TfmMain::DefaultSettingsPath() {
-  return SettingsFileFor(QCoreApplication::applicationFilePath());
+  return SettingsFileOfStartedProgram();
 }
 
 void TfmMain::CreateActions() {

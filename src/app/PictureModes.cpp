@@ -21,7 +21,7 @@ TColorPreset PresetNamed(const QString& name) {
 }  // namespace
 
 QString DefaultSettingsFilePath() {
-  return SettingsFileFor(QCoreApplication::applicationFilePath());
+  return SettingsFileOfStartedProgram();
 }
 
 TPictureSettings PictureSettingsFrom(const TCliOptions& Options, const TMemIniFile& Ini) {

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include "FileNames.h"
 
 namespace {
 
@@ -57,4 +60,14 @@ QString SettingsFileFor(const QString& ExePath) {
 
 void MakeSettingsFolder(const QString& SettingsFile) {
   QDir().mkpath(QFileInfo(SettingsFile).absolutePath());
+}
+
+QString StartedProgramPath() {
+  const QByteArray started = qgetenv("KURVIX_PROGRAM");
+  if (!started.isEmpty()) return DecodeFileName(started);
+  return QCoreApplication::applicationFilePath();
+}
+
+QString SettingsFileOfStartedProgram() {
+  return SettingsFileFor(StartedProgramPath());
 }

@@ -42,6 +42,13 @@ QStringList InstalledProgramFolders();
 // The choice for the executable at ExePath, asking the file system.
 QString SettingsFileFor(const QString& ExePath);
 
+// The program the user started: the command `kurvix` hands its window and its pictures to a second
+// program of its own (cli/WindowProgram.h), which keeps the settings of the command that started
+// it, named in the environment as KURVIX_PROGRAM. Otherwise the running executable.
+QString StartedProgramPath();
+// SettingsFileFor the program the user started.
+QString SettingsFileOfStartedProgram();
+
 // Makes the folder of SettingsFile when it is missing (the per-user folder at the first exit).
 // A folder that cannot be made is left to the write, whose error names the file and the reason.
 void MakeSettingsFolder(const QString& SettingsFile);

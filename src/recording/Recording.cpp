@@ -111,4 +111,3 @@ TExtremes ScanExtremes(const TRigolWFMFile& rf, int32_t Skip) {
   }
   return extremes;
 }
-

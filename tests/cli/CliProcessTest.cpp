@@ -63,14 +63,17 @@ QByteArray Recording(uint32_t n, int64_t delayOrigPs = 0) {
   return BuildWfm(f, GenerateWave(TWaveKind::Sine, n, 3.5, 90), GenerateWave(TWaveKind::Noise, n, 1, 60, n));
 }
 
-// A copy of the program in a folder of its own, so the settings file beside it is the test's.
+// A copy of the program (the command and the window program beside it) in a folder of its own, so
+// the settings file beside it is the test's.
 class TProgramCopy {
  public:
   TProgramCopy() {
-    const QString path = Dir.Path(QStringLiteral("Kurvix"));
-    EXPECT_TRUE(QFile::copy(QStringLiteral(KURVIX_PROGRAM), path));
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
-    Program = path;
+    for (const char* from : {KURVIX_PROGRAM, KURVIX_WINDOW_PROGRAM}) {
+      const QString to = Dir.Path(QFileInfo(QString::fromLatin1(from)).fileName());
+      EXPECT_TRUE(QFile::copy(QString::fromLatin1(from), to));
+      QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner);
+    }
+    Program = Dir.Path(QStringLiteral("Kurvix"));
   }
   void WriteSettings(const QByteArray& text) const { Dir.Write(QStringLiteral("Kurvix.ini"), text); }
   TTestDir Dir;

@@ -290,9 +290,13 @@ TEST(CliOutputErrors, APictureTooLargeFailsBeforeTheScan) {
 TEST(CliSettings, ASettingsFileThatIsNotARegularFileIsWarnedAboutAndLeftAlone) {
   TTestDir work;
   work.Write("x.wfm", Recording(500));
+  // A copy of the command and its window program, whose settings file is the test's.
+  for (const char* from : {KURVIX_PROGRAM, KURVIX_WINDOW_PROGRAM}) {
+    const QString to = work.Path(QFileInfo(QString::fromLatin1(from)).fileName());
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(from), to));
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner);
+  }
   const QString program = work.Path("Kurvix");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(KURVIX_PROGRAM), program));
-  QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
   const QByteArray ini = QFile::encodeName(work.Path("Kurvix.ini"));
   const struct {
     const char* Name;
