@@ -314,3 +314,36 @@ std::vector<TMeasurements> MeasureRecording(const TRigolWFMFile& rf, TSampleRang
     if (rf.GetIsChWritten(TRigolChNum(i))) all.push_back(MeasureChannel(rf, TRigolChNum(i), Range));
   return all;
 }
+
+TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
+                                             TSampleRange r) {
+  double lo = INFINITY, hi = -INFINITY;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    lo = std::min(lo, volts[codes[j]]);
+    hi = std::max(hi, volts[codes[j]]);
+  }
+  const long double pp = static_cast<long double>(hi) - lo;
+  const double mid = double((static_cast<long double>(hi) + lo) / 2);
+  const double low = double(mid - pp / 10), high = double(mid + pp / 10);
+  TRisingCrossings x;
+  bool armed = false;
+  long double rise = 0;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    const double v = volts[codes[j]];
+    if (j > r.First) {
+      const double prev = volts[codes[j - 1]];
+      if (prev < mid && v >= mid)
+        rise = (j - 1) + (static_cast<long double>(mid) - prev) / (static_cast<long double>(v) - prev);
+      if (armed && v > high) {
+        if (x.Count == 0) x.First = rise;
+        x.Last = rise;
+        ++x.Count;
+      }
+    }
+    if (v < low)
+      armed = true;
+    else if (v > high)
+      armed = false;
+  }
+  return x;
+}

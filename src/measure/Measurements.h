@@ -14,6 +14,8 @@
 //   through the 10 % level to its first rise through the 90 % level, both interpolated).
 // Each sample is read twice. A value that cannot be had is left empty: everything for an empty
 // range, frequency and period with fewer than two crossings, the rise time without a full edge.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -37,3 +39,14 @@ TMeasurements MeasureChannel(const TRigolWFMFile& RigolFile, TRigolChNum ChNum, 
 
 // The measurements of every recorded channel, channel 1 first.
 std::vector<TMeasurements> MeasureRecording(const TRigolWFMFile& RigolFile, TSampleRange Range);
+
+// The rising crossings of the middle level by their definition, one sample at a time, over the codes
+// of samples r (codes[j] is sample j's code, volts its voltage): their count and the first and last
+// in fractional sample indices. Slow on purpose: the reference that the walk inside
+// MeasureChannel, which takes many samples per step, is checked against.
+struct TRisingCrossings {
+  uint64_t Count = 0;
+  long double First = 0, Last = 0;
+};
+TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
+                                             TSampleRange r);

@@ -36,7 +36,7 @@ TSampleRange TSampleClock::RangeBetween(double t1, double t2) const {
   // the whole number, and ceil or floor would drop that sample. A time within kSameSampleTolerance
   // of a sample period from a sample is that sample.
   const auto snap = [](long double x) {
-    const long double whole = std::nearbyint(x);
+    const long double whole = RoundToNearestEven(x);
     return std::fabs(x - whole) <= kSameSampleTolerance ? whole : x;
   };
   a = snap(a);

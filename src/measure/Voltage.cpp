@@ -1,5 +1,7 @@
 #include "Voltage.h"
 
+#include "CodeExtremes.h"
+
 #include "platform/Checked.h"
 #include "platform/SysUtils.h"
 
@@ -43,15 +45,10 @@ void RaiseMissingSamples(const TRigolWFMFile& rf, TRigolChNum ch, uint64_t first
 TVoltageSpan VoltageSpan(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRange r) {
   TVoltageSpan span;
   if (r.Empty()) return span;
-  uint8_t lo = 0xFF, hi = 0;
-  VisitCodes(rf, ch, r, [&](const uint8_t* codes, uint32_t n, uint32_t) {
-    for (uint32_t k = 0; k < n; ++k) {
-      lo = std::min(lo, codes[k]);
-      hi = std::max(hi, codes[k]);
-    }
-  });
+  TCodeSpan codes;
+  VisitCodes(rf, ch, r, [&](const uint8_t* c, uint32_t n, uint32_t) { FoldCodeExtremes(c, n, codes); });
   const TChannelVoltage volts(rf, ch);
-  const double a = volts.CodeVoltages()[lo], b = volts.CodeVoltages()[hi];
+  const double a = volts.CodeVoltages()[codes.Lo], b = volts.CodeVoltages()[codes.Hi];
   span.Valid = true;
   span.Low = std::min(a, b);
   span.High = std::max(a, b);

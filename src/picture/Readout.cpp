@@ -7,12 +7,13 @@
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
 #include "measure/Voltage.h"
+#include "platform/Checked.h"
 
 namespace {
 
 // The sample nearest to a fractional position, when it holds signal.
 std::optional<uint32_t> NearestSignalSample(const TRigolWFMFile& rf, long double j) {
-  const long double r = std::nearbyint(j);
+  const long double r = RoundToNearestEven(j);
   if (!(r >= kFirstSignalSample) || r >= rf.NoDatapoints()) return std::nullopt;
   return static_cast<uint32_t>(r);
 }

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Checked.h"
 #include "platform/Format.h"
 
 int32_t RulerX(double t, double T0, double T1, int32_t Width) {
   const long double x = (static_cast<long double>(t) - T0) / (static_cast<long double>(T1) - T0) * Width;
-  return static_cast<int32_t>(std::clamp(std::nearbyint(x), -1e9L, 1e9L));
+  return static_cast<int32_t>(std::clamp(RoundToNearestEven(x), -1e9L, 1e9L));
 }
 
 TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
@@ -57,6 +58,16 @@ TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
     if (value.startsWith(QLatin1Char('-'))) value[0] = QChar(0x2212);
     tick.Label = value + QLatin1Char(' ') + r.Unit;
     r.Ticks.push_back(tick);
+  }
+  // Minor ticks at fifths of the step, counted from the first labelled tick as the labelled ones
+  // are, so that every fifth one falls on a labelled tick's very column.
+  if (!times.empty()) {
+    for (long double k = -5; k <= static_cast<long double>(times.size()) * 5 + 5; k += 1) {
+      const long double fifths = first * 5 + k;
+      const long double t = fifths == 0 ? 0.0L : fifths * step / 5;
+      const int32_t x = RulerX(static_cast<double>(t), T0, T1, Width);
+      if (x >= 0 && x < Width) r.MinorX.push_back(x);
+    }
   }
   if (T0 <= 0 && 0 <= T1) r.ZeroX = RulerX(0, T0, T1, Width);
   return r;

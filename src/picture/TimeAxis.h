@@ -19,6 +19,9 @@ struct TRuler {
   double Step = 0;  // seconds between ticks
   QString Unit;     // "s", "ms", "µs" or "ns"
   std::vector<TRulerTick> Ticks;
+  // The columns of the minor ticks, at fifths of the step, within 0 .. Width - 1 (a minor tick may
+  // fall on a labelled one).
+  std::vector<int32_t> MinorX;
   std::optional<int32_t> ZeroX;  // the column of t = 0 when it lies in the span
 };
 

@@ -12,43 +12,11 @@
 
 #include "RectUtils.h"
 #include "recording/SampleLevel.h"
+#include "measure/ChannelCodes.h"
+#include "measure/CodeExtremes.h"
 #include "platform/Checked.h"
 
 namespace {
-
-// lo and hi lowered and raised to the smallest and largest of n >= 1 bytes. The bytes are reduced
-// sixteen at a time, the last sixteen overlapping the ones before (a byte counted twice changes no
-// extreme), and the sixteen lanes folded in halves; the extremes stay in registers throughout.
-void MinMaxBytes(const uint8_t* p, int64_t n, uint8_t& lo, uint8_t& hi) {
-#ifdef __SSE2__
-  if (n >= 16) {
-    __m128i vmin = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), vmax = vmin;
-    for (int64_t i = 16; i < n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::min(i, n - 16)));
-      vmin = _mm_min_epu8(vmin, v);
-      vmax = _mm_max_epu8(vmax, v);
-    }
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 8));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 8));
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 4));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 4));
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 2));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 2));
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 1));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 1));
-    lo = std::min(lo, static_cast<uint8_t>(_mm_cvtsi128_si32(vmin)));
-    hi = std::max(hi, static_cast<uint8_t>(_mm_cvtsi128_si32(vmax)));
-    return;
-  }
-#endif
-  uint8_t l = lo, h = hi;
-  for (int64_t i = 0; i < n; ++i) {
-    l = std::min(l, p[i]);
-    h = std::max(h, p[i]);
-  }
-  lo = l;
-  hi = h;
-}
 
 // Puts the canvas's clip back however the paint ends.
 class TClipGuard {
@@ -85,10 +53,8 @@ class TChannelPainter {
                   TColor color)
       : FCanvas(canvas), FData(data), FCh(ch), FWidth(width) {
     const double chScale4 = data.GetChScale(ch) * 4;
-    FHRange = IntRange(0, width);
     FVRange = IntRange(0, height);
     FN = data.NoDatapoints();
-    FDRange = FloatRange(0, FN);
     FLRange = FloatRange(chScale4, -chScale4);
     const double scaleOrig = data.GetChScaleOrig(ch), scale = data.GetChScale(ch);
     FScale = scaleOrig != scale ? ToDouble(FDiv(scaleOrig, scale)) : 1.0;
@@ -160,16 +126,7 @@ class TChannelPainter {
   // nearbyintl does there.
   int32_t X(int64_t j) const {
     const double f = static_cast<double>(static_cast<long double>(j) / static_cast<long double>(FN));
-    return static_cast<int32_t>(RoundToEven(static_cast<long double>(FWidth) * f + 0.0L));
-  }
-  static int64_t RoundToEven(long double v) {
-#if defined(__x86_64__) || defined(__i386__)
-    int64_t r;
-    asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
-    return r;
-#else
-    return static_cast<int64_t>(nearbyintl(v));
-#endif
+    return static_cast<int32_t>(RoundToNearestEvenInt64(static_cast<long double>(FWidth) * f + 0.0L));
   }
   int32_t Y(int64_t j) const {
     return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))];
@@ -273,18 +230,19 @@ class TChannelPainter {
   // When y rises (or falls) with the code, the lowest and highest y belong to the smallest and
   // largest code, so the column is reduced on the bytes themselves, many at a time, where they lie.
   TColumn ScanCodes(int64_t a, int64_t b) const {
-    uint8_t cMin = 255, cMax = 0, cFirst = 0, cLast = 0;
-    FData.ScanBytes(FOffset + static_cast<uint32_t>(a), static_cast<uint32_t>(b - a),
-                    [&](const uint8_t* bytes, uint32_t n) {
-                      MinMaxBytes(bytes, n, cMin, cMax);
-                      cFirst = bytes[0];
-                      cLast = bytes[n - 1];
-                    });
+    TCodeSpan span;
+    uint8_t cFirst = 0, cLast = 0;
+    VisitCodes(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
+               [&](const uint8_t* bytes, uint32_t n, uint32_t) {
+                 FoldCodeExtremes(bytes, n, span);
+                 cFirst = bytes[0];
+                 cLast = bytes[n - 1];
+               });
     TColumn c;
     c.yFirst = FY[cFirst];
     c.yLast = FY[cLast];
-    c.yMin = FY[FYFalls ? cMax : cMin];
-    c.yMax = FY[FYFalls ? cMin : cMax];
+    c.yMin = FY[FYFalls ? span.Hi : span.Lo];
+    c.yMax = FY[FYFalls ? span.Lo : span.Hi];
     return c;
   }
 
@@ -321,8 +279,8 @@ class TChannelPainter {
   const TRigolWFMFile& FData;
   const TRigolChNum FCh;
   const int32_t FWidth;
-  TIntRange FHRange, FVRange;
-  TFloatRange FDRange, FLRange;
+  TIntRange FVRange;
+  TFloatRange FLRange;
   int64_t FN = 0;
   double FScale = 1.0, FPos = 0.0, FPosOrig = 0.0;
   bool FInverted = false;

@@ -87,6 +87,18 @@ inline long double RoundToNearestEven(long double v) {
 #endif
 }
 
+// RoundToNearestEven straight into a 64-bit integer, for values known to fit: the FPU's store rounds
+// in the default mode, so the rounding and the conversion are one instruction.
+inline int64_t RoundToNearestEvenInt64(long double v) {
+#if defined(__x86_64__) || defined(__i386__)
+  int64_t r;
+  asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
+  return r;
+#else
+  return static_cast<int64_t>(nearbyintl(v));
+#endif
+}
+
 // Truncation toward zero to a 64-bit integer; beyond that range the conversion is invalid.
 inline int64_t TruncToInt64(long double v) {
   CheckFloat(v);

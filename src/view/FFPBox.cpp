@@ -32,13 +32,17 @@ void TFlickerFreePaintBox::SetWidth(int32_t AWidth) {
     resize(std::min<int32_t>(AWidth, QWIDGETSIZE_MAX), height());
   }
   // The picture spreads over the whole logical width, so all of it changes with the width.
-  if (changed) update();
+  if (changed) {
+    update();
+    Q_EMIT viewChanged();
+  }
 }
 
 void TFlickerFreePaintBox::SetLeft(int32_t ALeft) {
   if (ALeft == FLeft) return;
   FLeft = ALeft;
   update();
+  Q_EMIT viewChanged();
 }
 
 TColor TFlickerFreePaintBox::Color() const {
@@ -89,4 +93,5 @@ void TFlickerFreePaintBox::paintEvent(QPaintEvent* event) {
 void TFlickerFreePaintBox::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (!ScrollHost()) FWidth = width();
+  Q_EMIT viewChanged();
 }

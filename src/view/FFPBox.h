@@ -65,6 +65,10 @@ class TFlickerFreePaintBox : public QWidget {
   // img is left untouched and false is returned. The handler's errors propagate.
   bool PaintTo(QImage& img, QPoint logicalOrigin);
 
+ Q_SIGNALS:
+  // The part of the logical box that shows changed: its Left, its Width or the widget's size.
+  void viewChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

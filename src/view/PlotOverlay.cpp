@@ -12,6 +12,7 @@
 #include "RefHolder.h"
 #include "ScrollBox.h"
 #include "picture/TimeAxis.h"
+#include "platform/Checked.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -29,6 +30,9 @@ TPlotOverlay::TPlotOverlay(TRefHolder* Holder)
   if (FHolder->PaintBox) {
     FHolder->PaintBox->installEventFilter(this);
     FHolder->PaintBox->setMouseTracking(true);
+    // Zoom, scroll and resizes come as the box's own signal, once the change is complete.
+    connect(FHolder->PaintBox.data(), &TFlickerFreePaintBox::viewChanged, this, &TPlotOverlay::CheckView,
+            Qt::QueuedConnection);
   }
   if (QScrollBar* bar = FHolder->Scrollbox->HorzScrollBar())
     connect(bar, &QScrollBar::valueChanged, this, [this] {
@@ -119,7 +123,7 @@ void TPlotOverlay::MoveCursor(int Which, double Sample) {
   if (!Holder() || !FHolder->RigolFile) return;
   const double last = std::max(0.0, double(FHolder->RigolFile->NoDatapoints()) - 1);
   // On a sample: the read-outs and the range between the cursors then name exactly what is shown.
-  const double s = std::clamp(std::nearbyint(Sample), 0.0, last);
+  const double s = std::clamp(static_cast<double>(RoundToNearestEven(Sample)), 0.0, last);
   (Which == 0 ? FHolder->CursorA : FHolder->CursorB) = s;
   update();
   Q_EMIT cursorsMoved();
@@ -250,15 +254,19 @@ std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
   return FPlace;
 }
 
-void TPlotOverlay::paintEvent(QPaintEvent*) {
+void TPlotOverlay::CheckView() {
   if (!Holder()) return;
   const TSeen seen = FHolder->PaintBox ? TSeen{FHolder->PaintBox->Left(), FHolder->PaintBox->Width(),
                                                FHolder->PaintBox->width()}
                                        : TSeen{};
-  if (!(seen == FSeen)) {
-    FSeen = seen;
-    QMetaObject::invokeMethod(this, &TPlotOverlay::viewChanged, Qt::QueuedConnection);
-  }
+  if (seen == FSeen) return;
+  FSeen = seen;
+  update();
+  Q_EMIT viewChanged();
+}
+
+void TPlotOverlay::paintEvent(QPaintEvent*) {
+  if (!Holder()) return;
   if ((!FShowRuler && !FShowCursors) || !Drawable()) return;
   try {
     QPainter p(this);
@@ -273,12 +281,7 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
         p.fillRect(0, top, w, kRulerHeight, colors.RulerBand);
         p.setPen(colors.RulerTick);
         p.drawLine(0, top, w, top);
-        // Minor ticks at fifths of the step.
-        for (int k = -5; k <= int(ruler.Ticks.size()) * 5 + 5 && !ruler.Ticks.empty(); ++k) {
-          const double t = (std::ceil(t0 / ruler.Step) + k / 5.0) * ruler.Step;
-          const int32_t x = RulerX(t, t0, t1, w);
-          if (x >= 0 && x < w) p.drawLine(x, top, x, top + 3);
-        }
+        for (const int32_t x : ruler.MinorX) p.drawLine(x, top, x, top + 3);
         const QFontMetrics fm(p.font());
         for (const TRulerTick& tick : ruler.Ticks) {
           p.setPen(colors.RulerTick);

@@ -89,6 +89,8 @@ class TPlotOverlay : public QWidget {
   static constexpr int kReadoutMargin = 4;
   static constexpr int kReadoutPadding = 6;
   void FollowPaintBox();
+  // Emits viewChanged when the part of the plot shown is not the one last seen.
+  void CheckView();
   int NearestCursor(int32_t Column, int32_t MaxDistance) const;
 
   // Null once the holder is gone: every use goes through Holder().

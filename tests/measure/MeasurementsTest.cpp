@@ -205,45 +205,6 @@ TEST(Measurements, RiseTimeOfALinearEdge) {
   }
 }
 
-// The rising crossings by their definition, one sample at a time: the count and the first and
-// last crossing in fractional sample indices.
-struct TCrossings {
-  uint64_t count = 0;
-  long double first = 0, last = 0;
-};
-TCrossings CrossingsOneByOne(const std::vector<uint8_t>& codes, const std::array<double, 256>& volts,
-                             TSampleRange r) {
-  double lo = INFINITY, hi = -INFINITY;
-  for (uint32_t j = r.First; j < r.Last; ++j) {
-    lo = std::min(lo, volts[codes[j]]);
-    hi = std::max(hi, volts[codes[j]]);
-  }
-  const long double pp = static_cast<long double>(hi) - lo;
-  const double mid = double((static_cast<long double>(hi) + lo) / 2);
-  const double low = double(mid - pp / 10), high = double(mid + pp / 10);
-  TCrossings x;
-  bool armed = false;
-  long double rise = 0;
-  for (uint32_t j = r.First; j < r.Last; ++j) {
-    const double v = volts[codes[j]];
-    if (j > r.First) {
-      const double prev = volts[codes[j - 1]];
-      if (prev < mid && v >= mid)
-        rise = (j - 1) + (static_cast<long double>(mid) - prev) / (static_cast<long double>(v) - prev);
-      if (armed && v > high) {
-        if (x.count == 0) x.first = rise;
-        x.last = rise;
-        ++x.count;
-      }
-    }
-    if (v < low)
-      armed = true;
-    else if (v > high)
-      armed = false;
-  }
-  return x;
-}
-
 TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
   // Crossings dense enough to fall on every position in a block of codes, ranges that start and
   // end anywhere, and rises through the middle level long before the count (more than a piece of
@@ -283,10 +244,10 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
     for (uint32_t cut = 0; cut < c.cuts; ++cut) {
       SCOPED_TRACE(cut);
       const TMeasurements m = MeasureChannel(*rf, 1, {c.range.First, c.range.Last - cut});
-      const TCrossings x = CrossingsOneByOne(codes, volts, m.Range);
-      ASSERT_GE(x.count, 3u);  // the case is one that has a frequency
+      const TRisingCrossings x = RisingCrossingsByDefinition(codes.data(), volts, m.Range);
+      ASSERT_GE(x.Count, 3u);  // the case is one that has a frequency
       ASSERT_TRUE(m.Frequency);
-      const double f = double((x.count - 1) * 1e6L / (x.last - x.first));
+      const double f = double((x.Count - 1) * 1e6L / (x.Last - x.First));
       EXPECT_NEAR(*m.Frequency, f, f * 1e-12);
     }
   }

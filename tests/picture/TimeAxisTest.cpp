@@ -2,6 +2,8 @@
 // parts of a long recording at zoom 10 and 4000; and the read-outs of the pointer and the cursors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "measure/SampleTime.h"
@@ -98,6 +100,30 @@ TEST(TimeAxisTest, StepsUnitsAndLabels) {
     EXPECT_EQ(r.ZeroX, c.zeroX);
     for (size_t k = 1; k < r.Ticks.size(); ++k) EXPECT_GE(r.Ticks[k].X - r.Ticks[k - 1].X, 89);
   }
+}
+
+TEST(TimeAxisTest, MinorTicksFallAtFifthsOfTheStep) {
+  const struct {
+    double T0, T1;
+    int32_t Width;
+  } cases[] = {{-0.04096, 0.04095, 1000}, {-5e-6, 3e-6, 700}, {0.0123, 0.0125, 333}, {-1, 1, 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.T0 << " .. " << c.T1 << " in " << c.Width);
+    const TRuler r = RulerTicks(c.T0, c.T1, c.Width);
+    ASSERT_FALSE(r.Ticks.empty());
+    ASSERT_GE(r.MinorX.size(), 5 * (r.Ticks.size() - 1));  // the fifths between the labelled ticks
+    const double fifth = r.Step / 5 / (c.T1 - c.T0) * c.Width;  // pixels between minor ticks
+    for (size_t k = 0; k < r.MinorX.size(); ++k) {
+      EXPECT_GE(r.MinorX[k], 0);
+      EXPECT_LT(r.MinorX[k], c.Width);
+      if (k > 0) EXPECT_NEAR(r.MinorX[k] - r.MinorX[k - 1], fifth, 1.5);  // two columns, each rounded
+    }
+    // Every labelled tick inside the ruler has a minor one on its column: the fifths run through
+    // the steps.
+    for (const TRulerTick& t : r.Ticks)
+      if (t.X < c.Width) EXPECT_NE(std::find(r.MinorX.begin(), r.MinorX.end(), t.X), r.MinorX.end()) << t.X;
+  }
+  EXPECT_TRUE(RulerTicks(1, 0, 100).MinorX.empty());
 }
 
 TEST(TimeAxisTest, NothingForEmptyOrBrokenSpans) {

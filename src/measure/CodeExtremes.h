@@ -1,0 +1,26 @@
+#pragma once
+// The smallest and largest of many sample codes: the one reduction behind the extremes scan of an
+// opened file, the plot's columns and the pointer read-out's span. The scalar rule is the
+// definition; the wider versions must give exactly its result on any bytes (tests check every one
+// this processor runs against it).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The smallest and largest code seen; Lo > Hi while none was.
+struct TCodeSpan {
+  uint8_t Lo = 0xFF;
+  uint8_t Hi = 0x00;
+  bool Empty() const { return Lo > Hi; }
+  friend bool operator==(const TCodeSpan&, const TCodeSpan&) = default;
+};
+
+// Lowers Span.Lo and raises Span.Hi to the smallest and largest of the n bytes at p.
+using TCodeExtremesFold = void (*)(const uint8_t* p, size_t n, TCodeSpan& Span);
+
+// The definition, one byte at a time.
+void FoldCodeExtremesScalar(const uint8_t* p, size_t n, TCodeSpan& Span);
+// The versions this processor runs, the scalar rule first, the widest last.
+std::vector<TCodeExtremesFold> AvailableCodeExtremesFolds();
+// The widest of them: what the program uses.
+void FoldCodeExtremes(const uint8_t* p, size_t n, TCodeSpan& Span);
