@@ -16,7 +16,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 endif
 
-.PHONY: all setup build run test test-release test-asan bench fuzz install deb clean
+.PHONY: all setup build run test test-release test-asan bench fuzz lint format install deb clean
 
 all: build
 
@@ -78,6 +78,14 @@ fuzz: setup
 	done
 	@if find $(FUZZ_BUILD)/artifacts -type f | grep -q .; then \
 	  echo "Faulting inputs:"; find $(FUZZ_BUILD)/artifacts -type f; exit 1; fi
+
+# clang-tidy with the house naming rules (.clang-tidy) over every source of src/.
+lint: build
+	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp') 2>/dev/null
+
+# Applies .clang-format to every source; `make test` checks that nothing is left to apply.
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 install: build
 	cmake --install $(BUILD)

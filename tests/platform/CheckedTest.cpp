@@ -145,3 +145,25 @@ TEST(CheckedTest, RoundEvenToInt64TiesToEven) {
 }
 
 }  // namespace
+
+namespace {
+
+// The x87 roundings stand in for nearbyintl in the default mode: the same integer for every value,
+// halves to even, both signs.
+TEST(CheckedTest, RoundingToNearestEvenIsNearbyintl) {
+  const long double cases[] = {0.0L,  0.5L,     1.5L,    2.5L,          -0.5L,      -1.5L, -2.5L,
+                               0.49999999999999999L,     1e15L + 0.5L,  -1e15L - 0.5L,  123456.75L,
+                               -7.25L, 4.0000000001L, 2147483647.5L, -2147483648.5L, 9e18L};
+  for (const long double v : cases) {
+    SCOPED_TRACE(static_cast<double>(v));
+    EXPECT_EQ(RoundToNearestEven(v), nearbyintl(v));
+    EXPECT_EQ(RoundToNearestEvenInt64(v), static_cast<int64_t>(nearbyintl(v)));
+  }
+  // Every quarter step over a range: no value rounds another way.
+  for (long double v = -1000; v <= 1000; v += 0.25L) {
+    ASSERT_EQ(RoundToNearestEven(v), nearbyintl(v)) << static_cast<double>(v);
+    ASSERT_EQ(RoundToNearestEvenInt64(v), static_cast<int64_t>(nearbyintl(v))) << static_cast<double>(v);
+  }
+}
+
+}  // namespace
