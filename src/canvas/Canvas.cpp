@@ -19,37 +19,37 @@
 
 namespace {
 
-using i128 = __int128;
-using u128 = unsigned __int128;
+using TInt128 = __int128;
+using TUInt128 = unsigned __int128;
 
-bool FitsInt64(i128 v) {
+bool FitsInt64(TInt128 v) {
   return v >= std::numeric_limits<int64_t>::min() && v <= std::numeric_limits<int64_t>::max();
 }
 
 // floor(a / b) for b > 0; in 64 bits when both fit, as 128-bit division is slow.
-i128 FloorDiv(i128 a, i128 b) {
+TInt128 FloorDiv(TInt128 a, TInt128 b) {
   if (FitsInt64(a) && FitsInt64(b)) {
     const int64_t aa = static_cast<int64_t>(a), bb = static_cast<int64_t>(b);
     int64_t q = aa / bb;
     if (aa % bb != 0 && aa < 0) --q;
     return q;
   }
-  i128 q = a / b;
+  TInt128 q = a / b;
   if (a % b != 0 && a < 0) --q;
   return q;
 }
 
-i128 CeilDiv(i128 a, i128 b) {
+TInt128 CeilDiv(TInt128 a, TInt128 b) {
   return -FloorDiv(-a, b);
 }
 
 // floor(sqrt(v)) for v < 2^127: a floating estimate, made exact by integer checks.
-u128 ISqrt(u128 v) {
-  u128 r;
+TUInt128 ISqrt(TUInt128 v) {
+  TUInt128 r;
   if (v >> 64 == 0) {
     r = static_cast<uint64_t>(sqrtl(static_cast<long double>(static_cast<uint64_t>(v))));
   } else {
-    r = static_cast<u128>(sqrtl(static_cast<long double>(v)));
+    r = static_cast<TUInt128>(sqrtl(static_cast<long double>(v)));
   }
   while (r > 0 && r * r > v) --r;
   while ((r + 1) * (r + 1) <= v) ++r;
@@ -362,8 +362,8 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   b = std::min(b, n);
   if (a >= b) return;
 
-  const i128 den = 2 * i128(n);
-  auto minorAt = [&](int64_t i) { return n0 + int64_t(FloorDiv(2 * i128(i) * dn + n, den)); };
+  const TInt128 den = 2 * TInt128(n);
+  auto minorAt = [&](int64_t i) { return n0 + int64_t(FloorDiv(2 * TInt128(i) * dn + n, den)); };
   const int64_t minorEnd = n0 + dn;
   if (std::min(n0, minorEnd) < nLo || std::max(n0, minorEnd) >= nHi) {
     if (dn >= 0) {
@@ -377,8 +377,8 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   }
 
   // Walk the steps with the remainder of the closed form, as Bresenham does.
-  const i128 num = 2 * i128(a) * dn + n;
-  const i128 q = FloorDiv(num, den);
+  const TInt128 num = 2 * TInt128(a) * dn + n;
+  const TInt128 q = FloorDiv(num, den);
   int64_t rem = int64_t(num - q * den);  // in [0, 2n)
   int64_t minor = n0 + int64_t(q);
   const int64_t twoN = 2 * n, twoDn = 2 * dn;
@@ -435,15 +435,15 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     // moves on by one column at a time (|dn| < n). Where it moves on follows from the closed form,
     // so a line costs a division per column it crosses instead of a step per row.
     const int64_t sn = dn > 0 ? 1 : -1;
-    const i128 twoAbsDn = 2 * i128(std::llabs(dn));
+    const TInt128 twoAbsDn = 2 * TInt128(std::llabs(dn));
     int64_t i = a, column = minor;
     while (i < b) {
       // The first step whose minor lies beyond this column, k columns from n0:
       // for dn > 0, minor >= n0 + k from i >= (2k - 1) n / (2 dn) on;
       // for dn < 0, minor <= n0 - k from i > (2k - 1) n / (2 |dn|) on.
       const int64_t k = sn > 0 ? column + 1 - n0 : n0 - column + 1;
-      const i128 num2 = i128(2 * k - 1) * n;
-      const i128 next128 = sn > 0 ? CeilDiv(num2, twoAbsDn) : FloorDiv(num2, twoAbsDn) + 1;
+      const TInt128 num2 = TInt128(2 * k - 1) * n;
+      const TInt128 next128 = sn > 0 ? CeilDiv(num2, twoAbsDn) : FloorDiv(num2, twoAbsDn) + 1;
       const int64_t next = next128 < b ? int64_t(next128) : b;
       const int64_t first = m0 + s * i, last = m0 + s * (next - 1);
       PenRun(column, std::min(first, last), std::max(first, last), penRgb);
@@ -489,11 +489,11 @@ void TCanvas::ThinLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 }
 
 int64_t TCanvas::DiskHalfHeightSlow(int64_t u, int width) {
-  const u128 w2 = u128(width) * u128(width);
-  if (width > kMaxTabledWidth) return int64_t(ISqrt((w2 - 4 * u128(u) * u128(u)) / 4));
+  const TUInt128 w2 = TUInt128(width) * TUInt128(width);
+  if (width > kMaxTabledWidth) return int64_t(ISqrt((w2 - 4 * TUInt128(u) * TUInt128(u)) / 4));
   FDiskHalf.assign(size_t(width / 2) + 1, 0);
   for (int64_t k = 0; k <= width / 2; ++k)
-    FDiskHalf[size_t(k)] = int64_t(ISqrt((w2 - 4 * u128(k) * u128(k)) / 4));
+    FDiskHalf[size_t(k)] = int64_t(ISqrt((w2 - 4 * TUInt128(k) * TUInt128(k)) / 4));
   FDiskWidth = width;
   return FDiskHalf[size_t(u)];
 }
@@ -533,7 +533,7 @@ void TCanvas::WideLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int width
   if (small)
     SlantedColumns<int64_t>(x0, y0, x1, y1, width, colLo, colHi, rgb);
   else
-    SlantedColumns<i128>(x0, y0, x1, y1, width, colLo, colHi, rgb);
+    SlantedColumns<TInt128>(x0, y0, x1, y1, width, colLo, colHi, rgb);
 }
 
 namespace {
@@ -549,10 +549,10 @@ int64_t CeilBy(int64_t a, int64_t b) {
   if (a % b != 0 && a > 0) ++q;
   return q;
 }
-i128 FloorBy(i128 a, i128 b) {
+TInt128 FloorBy(TInt128 a, TInt128 b) {
   return FloorDiv(a, b);
 }
-i128 CeilBy(i128 a, i128 b) {
+TInt128 CeilBy(TInt128 a, TInt128 b) {
   return CeilDiv(a, b);
 }
 
@@ -563,11 +563,11 @@ void TCanvas::SlantedColumns(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int
                              int64_t colHi, uint32_t rgb) {
   const int64_t dx = x1 - x0, dy = y1 - y0;
   const int64_t reach = width / 2;
-  const i128 w2 = i128(width) * width;
+  const TInt128 w2 = TInt128(width) * width;
   const I d2 = I(dx) * dx + I(dy) * dy;
   // The band: |cross| <= (width/2) * |d| with cross = vx*dy - vy*dx. As 2*|cross| is an integer,
   // that is 2*|cross| <= floor(sqrt(width^2 * |d|^2)) = K. For a level segment it is width * |dx|.
-  const I K = dy == 0 ? I(width) * std::llabs(dx) : I(ISqrt(u128(w2) * u128(d2)));
+  const I K = dy == 0 ? I(width) * std::llabs(dx) : I(ISqrt(TUInt128(w2) * TUInt128(d2)));
   const I twoAdx = 2 * I(std::llabs(dx));
   const int64_t sdy = dx >= 0 ? dy : -dy;
 

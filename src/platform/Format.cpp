@@ -186,7 +186,7 @@ QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {
     }
     if (i >= len || arg == args.end()) RaiseFormatError(fmt);
     const QChar type = fmt.at(i).toLower();
-    const TVarRec::Value& v = arg->value();
+    const TVarRec::TValue& v = arg->value();
     ++arg;
     QString text;
     if (type == QLatin1Char('d')) {

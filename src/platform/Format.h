@@ -11,7 +11,7 @@
 // their value), a floating value (held in extended precision) or a string.
 class TVarRec {
  public:
-  using Value = std::variant<long long, unsigned long long, long double, QString>;
+  using TValue = std::variant<long long, unsigned long long, long double, QString>;
   TVarRec(int v) : FValue(static_cast<long long>(v)) {}
   TVarRec(unsigned v) : FValue(static_cast<long long>(v)) {}
   TVarRec(long v) : FValue(static_cast<long long>(v)) {}
@@ -22,10 +22,10 @@ class TVarRec {
   TVarRec(long double v) : FValue(v) {}
   TVarRec(const QString& v) : FValue(v) {}
   TVarRec(const char* v) : FValue(QString::fromUtf8(v)) {}
-  const Value& value() const { return FValue; }
+  const TValue& value() const { return FValue; }
 
  private:
-  Value FValue;
+  TValue FValue;
 };
 
 // Formats with "%d", "%s", "%g" and the optional width and precision of "%6.3g"; "%%" is a percent

@@ -43,9 +43,9 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes) {
     if (err == ENOENT) return false;
     throw EFOpenError(path, SysErrorMessage(err));
   }
-  struct FdCloser {
+  struct TFdCloser {
     int fd;
-    ~FdCloser() { ::close(fd); }
+    ~TFdCloser() { ::close(fd); }
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw EFOpenError(path, SysErrorMessage(errno));

@@ -81,11 +81,11 @@ class TMemoryMappedFile : public TGenericFile {
       if (end > FRegion.Length()) [[unlikely]]
         RaiseReadBeyondEnd(Offset, sizeof(T));
     }
-    using Bits = std::conditional_t<
+    using TBits = std::conditional_t<
         sizeof(T) == 1, uint8_t,
         std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-    static_assert(sizeof(Bits) == sizeof(T));
-    Bits bits;
+    static_assert(sizeof(TBits) == sizeof(T));
+    TBits bits;
     std::memcpy(&bits, FRegion.Base() + Offset, sizeof bits);  // little-endian host, any alignment
     asm volatile("" : "+r"(bits));
     return std::bit_cast<T>(bits);
