@@ -15,9 +15,10 @@
 #include <optional>
 
 #include "AppTestSupport.h"
-#include "widgets/ColorBox.h"
+#include "app/CsvTimeOption.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsLocation.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 
@@ -377,12 +378,12 @@ TEST(SettingsTest, CsvTimeColumnIsWrittenOnlyOnceChangedAndComesBack) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.Name);
     TfmMain& w = f.Start();
-    ASSERT_NE(w.itmCsvTimeColumn, nullptr);
-    EXPECT_TRUE(w.File1->actions().contains(w.itmCsvTimeColumn));
-    EXPECT_EQ(w.itmCsvTimeColumn->text(), QStringLiteral("CSV with Time Column"));
-    EXPECT_EQ(w.itmCsvTimeColumn->isChecked(), s.CheckedAtStart);
-    EXPECT_EQ(w.CsvTimeColumn(), s.CheckedAtStart);
-    for (int i = 0; i < s.Clicks; ++i) w.itmCsvTimeColumn->trigger();
+    ASSERT_NE(w.CsvTime().itmCsvTimeColumn, nullptr);
+    EXPECT_TRUE(w.File1->actions().contains(w.CsvTime().itmCsvTimeColumn));
+    EXPECT_EQ(w.CsvTime().itmCsvTimeColumn->text(), QStringLiteral("CSV with Time Column"));
+    EXPECT_EQ(w.CsvTime().itmCsvTimeColumn->isChecked(), s.CheckedAtStart);
+    EXPECT_EQ(w.CsvTime().Checked(), s.CheckedAtStart);
+    for (int i = 0; i < s.Clicks; ++i) w.CsvTime().itmCsvTimeColumn->trigger();
     f.Exit();
     EXPECT_EQ(f.IniBytes().toStdString(), s.Written.toStdString());
   }
