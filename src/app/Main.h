@@ -58,7 +58,6 @@ class TfmMain : public QMainWindow, public TActionList {
   // The settings object; also present (empty, and never written back) when the file could not be
   // read at start.
   TMemIniFile* IniFile() const { return FIniFile.get(); }
-  const QString& SettingsPath() const { return FSettingsPath; }
   // False when the settings file existed but could not be read at start: it is then left alone.
   bool SettingsWritable() const { return FSettingsWritable; }
 

@@ -263,23 +263,24 @@ void TOpenedFiles::SelectAsUser(int Index) {
 // Drops
 
 bool TOpenedFiles::eventFilter(QObject* Watched, QEvent* Event) {
+  // The drags and drops of anything but files go on to the window.
   if (Watched != FWindow) return false;
   switch (Event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(Event);
-      if (!DroppedFiles(drag->mimeData()).isEmpty()) drag->acceptProposedAction();
+      if (DroppedFiles(drag->mimeData()).isEmpty()) return false;
+      drag->acceptProposedAction();
       return true;
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(Event);
       const QStringList names = DroppedFiles(drop->mimeData());
-      if (names.isEmpty()) return true;
+      if (names.isEmpty()) return false;
       drop->acceptProposedAction();
       // Opened once the drop is over: the program the files come from waits for the drop's answer,
       // and must not wait behind a message box.
-      QMetaObject::invokeMethod(
-          this, [this, names] { OpenFiles(names); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this, names] { OpenFiles(names); }, Qt::QueuedConnection);
       return true;
     }
     default:

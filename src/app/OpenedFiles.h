@@ -50,7 +50,6 @@ class TOpenedFiles : public QObject {
   ~TOpenedFiles() override;
 
   // The holders, which the list owns.
-  const TList& Items() const { return FItems; }
   size_t size() const { return FItems.size(); }
   bool empty() const { return FItems.empty(); }
   const std::unique_ptr<TRefHolder>& operator[](size_t Idx) const { return FItems[Idx]; }
