@@ -13,7 +13,6 @@
 #include <QString>
 #include <initializer_list>
 
-class QAction;
 class QWidget;
 
 struct TActionSpec {

@@ -196,7 +196,7 @@ void TfmMain::FormCreate() {
   // 7. The two tool buttons show only their pictures.
   btnOpen->setToolButtonStyle(Qt::ToolButtonIconOnly);
   btnSave->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  // The units' sections, in the order the exit writes them.
+  // The features' sections, in the order the exit writes them (the views' once they are made).
   FCsvTime->Load(*FIniFile);
   FRecent->Load(*FIniFile);
 }
@@ -217,7 +217,7 @@ void TfmMain::OpenSettings() {
 void TfmMain::FormDestroy() {
   SetActiveFile(nullptr);
   if (FIniFile) {
-    // Each section after the ones a fresh start writes, so a changed feature only adds its own.
+    // The sections a fresh start writes, then each feature's, which it writes only once changed.
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
