@@ -1,164 +1,96 @@
 #include "Main.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyleOptionSlider>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "About.h"
+#include "Actions.h"
+#include "CsvTimeOption.h"
 #include "Images.h"
-#include "ToolBarLayout.h"
+#include "MeasureViews.h"
+#include "MessageLog.h"
+#include "Navigation.h"
+#include "OpenedFiles.h"
+#include "PaintGuard.h"
+#include "RecentMenu.h"
+#include "ToolBar.h"
+#include "canvas/Fonts.h"
 #include "export/ColorSchemes.h"
-#include "widgets/Application.h"
-#include "widgets/ColorBox.h"
-#include "widgets/Dialogs.h"
+#include "export/CsvExport.h"
+#include "geometry/PageGeometry.h"
+#include "picture/RecordingPictures.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/SettingsLocation.h"
-#include "platform/SysUtils.h"
 #include "platform/Version.h"
-#include "canvas/Fonts.h"
-#include "geometry/PageGeometry.h"
 #include "view/RefHolder.h"
+#include "widgets/Application.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/ColorBox.h"
+#include "widgets/Dialogs.h"
 
 const QString Ver = QString::fromLatin1(kKurvixVersion);
 QString sVersion = Ver;
 TfmMain* fmMain = nullptr;
 
-namespace {
-
-// The parts of a hint: "short|long"; without a bar both are the whole text.
-QString GetShortHint(const QString& hint) {
-  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-  return bar < 0 ? hint : hint.left(bar);
-}
-QString GetLongHint(const QString& hint) {
-  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
-  return bar < 0 ? hint : hint.mid(bar + 1);
-}
-
-// The zoom track bar. Ticks every 10 over 10..4000 would lie half a pixel apart and merge into a
-// bar; this one draws every tick that has room, and thins the rest to whole multiples.
-class TTrackBar : public QSlider {
- public:
-  using QSlider::QSlider;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStylePainter p(this);
-    QStyleOptionSlider opt;
-    initStyleOption(&opt);
-    opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, this);
-    const int range = maximum() - minimum();
-    const int span = groove.width() - handle.width();
-    if (tickPosition() != NoTicks && tickInterval() > 0 && range > 0 && span > 0) {
-      // Ticks at least 4 px apart: the interval times 1, 2, 5, 10, 20, 50...
-      long long step = tickInterval();
-      for (int i = 1; step * span < 4LL * range; ++i) {
-        static constexpr int kNice[] = {1, 2, 5};
-        long long mult = kNice[i % 3];
-        for (int d = 0; d < i / 3; ++d) mult *= 10;
-        step = tickInterval() * mult;
-      }
-      p.setPen(palette().color(QPalette::WindowText));
-      const int y0 = handle.bottom() + 2, y1 = std::min(height() - 1, y0 + 3);
-      auto tick = [&](int v) {
-        const int x = groove.left() + handle.width() / 2 +
-                      QStyle::sliderPositionFromValue(minimum(), maximum(), v, span);
-        p.drawLine(x, y0, x, y1);
-      };
-      const long long first = (minimum() + step - 1) / step * step;
-      tick(minimum());
-      for (long long v = first; v < maximum(); v += step)
-        if (v != minimum()) tick(static_cast<int>(v));
-      tick(maximum());
-    }
-    p.drawComplexControl(QStyle::CC_Slider, opt);
-  }
-};
-
-// The least widths of the tool bar's controls that give up room on a narrow bar: a colour box still
-// shows its colour and the start of its name, the slider still has room to move; and the room kept
-// free right of the last control.
-constexpr int kMinColorBoxWidth = 60;
-constexpr int kMinZoomSliderWidth = 110;
-constexpr int kToolBarMargin = 4;
-
-}  // namespace
-
-void TPageControl::tabInserted(int index) {
-  QTabWidget::tabInserted(index);
-  Q_EMIT pagesChanged();
-}
-
-void TPageControl::tabRemoved(int index) {
-  QTabWidget::tabRemoved(index);
-  Q_EMIT pagesChanged();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Construction
 
 TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
-    : QMainWindow(parent),
-      FSettingsPath(SettingsPath.isEmpty() ? DefaultSettingsPath() : SettingsPath),
-      FOpenDialog(std::make_unique<TOpenDialog>()) {
+    : QMainWindow(parent), FSettingsPath(SettingsPath.isEmpty() ? DefaultSettingsPath() : SettingsPath) {
   setObjectName(QStringLiteral("fmMain"));
   setWindowTitle(QStringLiteral("Kurvix"));
   setFont(SansSerif(11));
   setWindowIcon(AppIcon());
 
-  FOpenDialog->Filter = QStringLiteral("Rigol WFM Files|*.WFM");
-  FOpenDialog->DefaultExt = QStringLiteral("WFM");
-
-  CreateActions();
-  CreateMenus();
+  CreateActionList(*this);
   CreateControls();
-  InitView();
-  InitFiles();
-  InitCsvTime();
-  InitNavigate();
-  // Every control of the tool bar is in its form place by now: the bar keeps them in view whatever
-  // its width.
-  new TToolBarLayout(pnlTop,
-                     {{ceCh1Color, kMinColorBoxWidth},
-                      {ceCh2Color, kMinColorBoxWidth},
-                      {ceBkGnd, kMinColorBoxWidth},
-                      {CeGridLines, kMinColorBoxWidth},
-                      {sl, kMinZoomSliderWidth}},
-                     kToolBarMargin);
+  FOpenedFiles = std::make_unique<TOpenedFiles>(this, PageControl1, sl);
+  FOpenedFiles->FStripPaint = [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+    pbVoltagePaint(Sender, Canvas);
+  };
+  FOpenedFiles->FPlotPaint = [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+    FlickerFreePaintBox1Paint(Sender, Canvas);
+  };
+  connect(FOpenedFiles.get(), &TOpenedFiles::closed, this, &TfmMain::InvalidateActivePaintBox);
+  FCsvTime = std::make_unique<TCsvTimeOption>(this, File1, FileExit);
+  FRecent = std::make_unique<TRecentMenu>(this, File1, actFileClose, [this] { return IniFile(); });
+  connect(FOpenedFiles.get(), &TOpenedFiles::opened, FRecent.get(), &TRecentMenu::Note);
+  connect(FRecent.get(), &TRecentMenu::openRequested, this, &TfmMain::OpenRigolFiles);
+  FNavigation = std::make_unique<TNavigation>(this, *FOpenedFiles, PageControl1, sl, View1);
+  FToolBar->KeepInView();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
   resize(1130, 916 + menuBar()->sizeHint().height());
 
   fmMain = this;
-  FPreviousLogSink = SetLogSink([this](const QString& line) { AppendLogLine(line); });
+  FPreviousLogSink = SetLogSink([this](const QString& line) { FMessageLog->Append(line); });
   try {
     FormCreate();
   } catch (...) {
     // As any handler: shown, and the window opens with what was done before the error.
     TApplication::HandleException();
   }
-  InitMeasure();
+  FMeasureViews = std::make_unique<TMeasureViews>(this, *FOpenedFiles, PageControl1, View1, StatusBar,
+                                                  [this] { return PlotStyle(); });
+  // The views follow the pages, the selection, the zoom and the plot's background.
+  TMeasureViews* views = FMeasureViews.get();
+  connect(PageControl1, &QTabWidget::currentChanged, views, &TMeasureViews::UpdateLater);
+  connect(PageControl1, &TPageControl::pagesChanged, views, &TMeasureViews::UpdateLater);
+  connect(sl, &QSlider::valueChanged, views, &TMeasureViews::UpdateLater);
+  connect(ceBkGnd, &TColorBox::changed, views, &TMeasureViews::UpdateLater);
+  for (QAction* a : {actRigolStandard, actRigolInverted, actProgramStandard, actLoaduserColors})
+    connect(a, &QAction::triggered, views, &TMeasureViews::UpdateLater);
+  if (FIniFile) FMeasureViews->Load(*FIniFile);
 }
 
 TfmMain::~TfmMain() {
@@ -169,7 +101,7 @@ TfmMain::~TfmMain() {
   }
   // Released whatever FormDestroy managed.
   FIniFile.reset();
-  FOpenedFiles.clear();
+  FOpenedFiles->Clear();
   SetLogSink(std::move(FPreviousLogSink));
   if (fmMain == this) fmMain = nullptr;
 }
@@ -182,127 +114,6 @@ QString TfmMain::DefaultSettingsPath() {
   return SettingsFileOfStartedProgram();
 }
 
-void TfmMain::CreateActions() {
-  auto make = [this](const char* name, const char* category, const QString& caption, const QString& hint,
-                     int picture) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setProperty("category", QString::fromLatin1(category));
-    a->setProperty("hint", hint);
-    if (!hint.isEmpty()) {
-      a->setToolTip(GetShortHint(hint));
-      a->setStatusTip(GetLongHint(hint));
-    }
-    if (picture >= 0) {
-      a->setIcon(MainIcon(picture));
-      a->setProperty("imageIndex", picture);
-    }
-    addAction(a);  // shortcuts work anywhere in the window
-    return a;
-  };
-  actFileOpenMultiple = make("actFileOpenMultiple", "File", QStringLiteral("&Open..."), {}, imgOpen);
-  actFileOpenMultiple->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  actFileClose = make("actFileClose", "File", QStringLiteral("Close"), {}, -1);
-  actFileSaveAsCSV = make("actFileSaveAsCSV", "File", QStringLiteral("Export CSV"), {}, imgExportCSV);
-  actExportJPG = make("actExportJPG", "File", QStringLiteral("Export JPG"), {}, -1);
-  actExportAllCSV = make("actExportAllCSV", "File", QStringLiteral("Export All CSVs"), {}, -1);
-  actExportAllJPG = make("actExportAllJPG", "File", QStringLiteral("Export All JPGs"), {}, -1);
-  FileExit =
-      make("FileExit", "File", QStringLiteral("E&xit"), QStringLiteral("Exit|Quits the application"), -1);
-  actRigolStandard = make("actRigolStandard", "View", QStringLiteral("Rigol Standard Colors (Dark)"),
-                          QStringLiteral("Loads Rigol Standard Colors from INI [Colors_Rigol]"), imgColors);
-  actRigolInverted = make("actRigolInverted", "View", QStringLiteral("Rigol Inverted Colors (Light)"),
-                          QStringLiteral("Loads Rigol Light Colors from INI [Colors_Light]"), imgLightColors);
-  actProgramStandard = make("actProgramStandard", "View", QStringLiteral("Program Standard Colors"),
-                            QStringLiteral("Loads Default Colors from INI [Colors_Program]"), imgColors);
-  actLoaduserColors = make("actLoaduserColors", "View", QStringLiteral("Load User Standard Colors"),
-                           QStringLiteral("Loads colors from INI [colors_user]"), imgColors);
-  actSaveUserColors = make("actSaveUserColors", "View", QStringLiteral("Save Current Colors As User Colors"),
-                           QStringLiteral("Saves Settings to [Colors_User]"), imgColors);
-  aAbout = make("aAbout", "Help", QStringLiteral("About..."), {}, -1);
-
-  connect(actFileOpenMultiple, &QAction::triggered, this, &TfmMain::actFileOpenMultipleExecute);
-  connect(actFileClose, &QAction::triggered, this, &TfmMain::actFileCloseExecute);
-  connect(actFileSaveAsCSV, &QAction::triggered, this, &TfmMain::actFileSaveAsCSVExecute);
-  connect(actExportJPG, &QAction::triggered, this, &TfmMain::actExportJPGExecute);
-  connect(actExportAllCSV, &QAction::triggered, this, &TfmMain::actExportAllCSVExecute);
-  connect(actExportAllJPG, &QAction::triggered, this, &TfmMain::actExportAllJPGExecute);
-  connect(FileExit, &QAction::triggered, this, &QWidget::close);
-  connect(actRigolStandard, &QAction::triggered, this, &TfmMain::actRigolStandardExecute);
-  connect(actRigolInverted, &QAction::triggered, this, &TfmMain::actRigolInvertedExecute);
-  connect(actProgramStandard, &QAction::triggered, this, &TfmMain::actProgramStandardExecute);
-  connect(actLoaduserColors, &QAction::triggered, this, &TfmMain::actLoaduserColorsExecute);
-  connect(actSaveUserColors, &QAction::triggered, this, &TfmMain::actSaveUserColorsExecute);
-  connect(aAbout, &QAction::triggered, this, &TfmMain::aAboutExecute);
-}
-
-void TfmMain::CreateMenus() {
-  // A menu item with a caption of its own: the action's face under another name, enabled with it.
-  auto item = [this](const char* name, const QString& caption, QAction* action) {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setIcon(action->icon());
-    a->setStatusTip(action->statusTip());
-    a->setEnabled(action->isEnabled());
-    connect(action, &QAction::changed, a, [a, action] { a->setEnabled(action->isEnabled()); });
-    connect(a, &QAction::triggered, action, [action] { action->trigger(); });
-    return a;
-  };
-  ExportJPG1 = item("ExportJPG1", QStringLiteral("Export Image"), actExportJPG);
-  ExportJPG2 = item("ExportJPG2", QStringLiteral("Export All Images"), actExportAllJPG);
-
-  itmAsJPG = new QAction(QStringLiteral("Image As JPG"), this);
-  itmAsJPG->setObjectName(QStringLiteral("itmAsJPG"));
-  itmAsPNG = new QAction(QStringLiteral("Image As PNG"), this);
-  itmAsPNG->setObjectName(QStringLiteral("itmAsPNG"));
-  grpImageFormat = new QActionGroup(this);
-  grpImageFormat->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-  for (QAction* a : {itmAsJPG, itmAsPNG}) {
-    a->setCheckable(true);
-    grpImageFormat->addAction(a);
-  }
-  itmAsPNG->setChecked(true);
-
-  itmMessageLog = new QAction(QStringLiteral("Message Log"), this);
-  itmMessageLog->setObjectName(QStringLiteral("itmMessageLog"));
-  itmMessageLog->setCheckable(true);
-  // The item has flipped its tick by the time triggered() arrives.
-  connect(itmMessageLog, &QAction::triggered, this, &TfmMain::itmMessageLogClick);
-
-  QMenuBar* bar = menuBar();
-  bar->setObjectName(QStringLiteral("mnuMain"));
-  File1 = bar->addMenu(QStringLiteral("&File"));
-  File1->setObjectName(QStringLiteral("File1"));
-  File1->addAction(actFileOpenMultiple);
-  File1->addAction(actFileClose);
-  File1->addSeparator();
-  File1->addAction(actFileSaveAsCSV);
-  File1->addAction(ExportJPG1);
-  File1->addSeparator();
-  File1->addAction(actExportAllCSV);
-  File1->addAction(ExportJPG2);
-  File1->addSeparator();
-  File1->addAction(itmAsJPG);
-  File1->addAction(itmAsPNG);
-  File1->addSeparator();
-  File1->addAction(FileExit);
-
-  View1 = bar->addMenu(QStringLiteral("View"));
-  View1->setObjectName(QStringLiteral("View1"));
-  View1->addAction(actRigolStandard);
-  View1->addAction(actRigolInverted);
-  View1->addAction(actProgramStandard);
-  View1->addAction(actLoaduserColors);
-  View1->addSeparator();
-  View1->addAction(actSaveUserColors);
-  View1->addSeparator();
-  View1->addAction(itmMessageLog);
-
-  About1 = bar->addMenu(QStringLiteral("Help"));
-  About1->setObjectName(QStringLiteral("About1"));
-  About1->addAction(aAbout);
-}
-
 void TfmMain::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -311,75 +122,20 @@ void TfmMain::CreateControls() {
   column->setSpacing(0);
   setCentralWidget(client);
 
-  // Tool bar: fixed places, as laid out.
-  pnlTop = new QWidget(client);
-  pnlTop->setObjectName(QStringLiteral("pnlTop"));
-  pnlTop->setFixedHeight(41);
-  column->addWidget(pnlTop);
-
-  auto button = [this](const char* name, QAction* action, int x) {
-    auto* b = new QToolButton(pnlTop);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setDefaultAction(action);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setIconSize(QSize(16, 16));
-    b->setGeometry(x, 8, 25, 25);
-    return b;
-  };
-  btnOpen = button("btnOpen", actFileOpenMultiple, 10);
-  btnSave = button("btnSave", actFileSaveAsCSV, 40);
-
-  // Labels start where the form puts them and are centred on the height of the colour boxes, so
-  // their text lines up with the boxes' whatever font stands in.
-  auto label = [this](const char* name, const QString& caption, int x) {
-    auto* l = new QLabel(caption, pnlTop);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setGeometry(x, 10, l->sizeHint().width(), 22);
-    return l;
-  };
-  auto colorBox = [this](const char* name, TColor color, int x, int width) {
-    auto* c = new TColorBox(pnlTop);
-    c->setObjectName(QString::fromLatin1(name));
-    c->SetDefaultColorColor(color);
-    c->SetSelected(color);
-    c->setGeometry(x, 10, width, 22);
+  FToolBar = new TToolBar(client, actFileOpenMultiple, actFileSaveAsCSV);
+  column->addWidget(FToolBar);
+  pnlTop = FToolBar;
+  TToolBar& t = *FToolBar;
+  btnOpen = t.btnOpen, btnSave = t.btnSave, Label1 = t.Label1, Label2 = t.Label2, Label3 = t.Label3;
+  Label4 = t.Label4, ceCh1Color = t.ceCh1Color, ceCh2Color = t.ceCh2Color, ceBkGnd = t.ceBkGnd;
+  CeGridLines = t.CeGridLines, chkGrid = t.chkGrid, sl = t.sl;
+  for (TColorBox* c : {ceCh1Color, ceCh2Color, ceBkGnd, CeGridLines})
     connect(c, &TColorBox::changed, this, &TfmMain::ceCh1ColorChange);
-    return c;
-  };
-  Label1 = label("Label1", QStringLiteral("Ch1"), 79);
-  ceCh1Color = colorBox("ceCh1Color", kProgramColors[0], 108, 100);
-  Label2 = label("Label2", QStringLiteral("Ch2"), 224);
-  ceCh2Color = colorBox("ceCh2Color", kProgramColors[1], 258, 100);
-  Label3 = label("Label3", QStringLiteral("BkGnd"), 368);
-  ceBkGnd = colorBox("ceBkGnd", kProgramColors[2], 412, 110);
-  chkGrid = new QCheckBox(QStringLiteral("GridLines"), pnlTop);
-  chkGrid->setObjectName(QStringLiteral("chkGrid"));
-  // The form gives the check box 65 px, enough for its caption in the font it was drawn with. Where
-  // the font standing in is wider, the box takes what its caption needs and the controls to its
-  // right move over by as much, so no caption is cut.
-  const int gridCaption = std::max(65, chkGrid->sizeHint().width());
-  const int shift = std::max(0, 528 + gridCaption + 6 - 599);
-  chkGrid->setGeometry(528, 12, gridCaption, 17);
-  chkGrid->setChecked(true);
   connect(chkGrid, &QCheckBox::clicked, this, &TfmMain::chkGridClick);
-  CeGridLines = colorBox("CeGridLines", kProgramColors[3], 599 + shift, 93);
-  Label4 = label("Label4", QStringLiteral("Zoom"), 709 + shift);
-
-  sl = new TTrackBar(Qt::Horizontal, pnlTop);
-  sl->setObjectName(QStringLiteral("sl"));
-  sl->setGeometry(742 + shift, 4, 202, 32);
-  sl->setRange(10, 4000);
-  sl->setPageStep(10);
-  sl->setSingleStep(1);
-  sl->setTickPosition(QSlider::TicksBelow);
-  sl->setTickInterval(10);
-  sl->setValue(100);
-  // valueChanged comes only on a real change, whoever moves the slider.
   connect(sl, &QSlider::valueChanged, this, &TfmMain::slChange);
 
   // Page area above, message log below, the splitter's bar between them.
-  splMain = new QSplitter(Qt::Vertical, client);
+  auto* splMain = new QSplitter(Qt::Vertical, client);
   splMain->setObjectName(QStringLiteral("splMain"));
   splMain->setHandleWidth(5);
   splMain->setChildrenCollapsible(false);
@@ -398,23 +154,10 @@ void TfmMain::CreateControls() {
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfmMain::actExportJPGUpdate);
   connect(PageControl1, &TPageControl::pagesChanged, this, &TfmMain::actExportJPGUpdate);
 
-  pnlBottom = new QWidget;
-  pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-  auto* logLayout = new QVBoxLayout(pnlBottom);
-  logLayout->setContentsMargins(0, 20, 0, 0);
-  lblMessageLog = new QLabel(QStringLiteral("Message Log"), pnlBottom);
-  lblMessageLog->setObjectName(QStringLiteral("lblMessageLog"));
-  QFont bold = SansSerif(11);
-  bold.setBold(true);
-  lblMessageLog->setFont(bold);
-  lblMessageLog->move(8, 3);
-  lblMessageLog->adjustSize();
-  lbLog = new QListWidget(pnlBottom);
-  lbLog->setObjectName(QStringLiteral("lbLog"));
-  lbLog->setSelectionMode(QAbstractItemView::SingleSelection);
-  lbLog->setSortingEnabled(false);
-  lbLog->setUniformItemSizes(true);
-  logLayout->addWidget(lbLog);
+  FMessageLog = new TMessageLog;
+  pnlBottom = FMessageLog;
+  lblMessageLog = FMessageLog->lblMessageLog;
+  lbLog = FMessageLog->lbLog;
 
   splMain->addWidget(Panel1);
   splMain->addWidget(pnlBottom);
@@ -437,7 +180,7 @@ void TfmMain::CreateControls() {
 
 void TfmMain::FormCreate() {
   // 1.
-  FOpenedFiles.clear();
+  FOpenedFiles->Clear();
   // 2.
   SetActiveFile(nullptr);
   // 3.
@@ -453,7 +196,9 @@ void TfmMain::FormCreate() {
   // 7. The two tool buttons show only their pictures.
   btnOpen->setToolButtonStyle(Qt::ToolButtonIconOnly);
   btnSave->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  LoadCsvTime();
+  // The features' sections, in the order the exit writes them (the views' once they are made).
+  FCsvTime->Load(*FIniFile);
+  FRecent->Load(*FIniFile);
 }
 
 void TfmMain::OpenSettings() {
@@ -472,12 +217,13 @@ void TfmMain::OpenSettings() {
 void TfmMain::FormDestroy() {
   SetActiveFile(nullptr);
   if (FIniFile) {
+    // The sections a fresh start writes, then each feature's, which it writes only once changed.
     SaveColors(QStringLiteral("Colors"));
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
-    SaveCsvTime();
-    SaveRecentFiles();
-    SaveMeasureSwitches();
+    FCsvTime->Save(*FIniFile);
+    FRecent->Save(*FIniFile);
+    FMeasureViews->Save(*FIniFile);
     if (FSettingsWritable) {
       MakeSettingsFolder(FSettingsPath);
       FIniFile->UpdateFile();
@@ -485,21 +231,31 @@ void TfmMain::FormDestroy() {
   }
   FIniFile.reset();
   // Every holder, and with it its reader, mapping and file handle.
-  FOpenedFiles.clear();
+  FOpenedFiles->Clear();
+}
+
+const TRigolWFMFile* TfmMain::ActiveFile() const {
+  return FOpenedFiles->ActiveFile();
 }
 
 void TfmMain::SetActiveFile(const TRigolWFMFile* Value) {
-  FActiveFile = Value;
+  FOpenedFiles->SetActiveFile(Value);
+}
+
+TRefHolder* TfmMain::ActiveRef() const {
+  return FOpenedFiles->ActiveRef();
+}
+
+TFlickerFreePaintBox* TfmMain::ActivePaintBox() const {
+  return FOpenedFiles->ActivePaintBox();
 }
 
 QString TfmMain::StatusText() const {
   return StatusBar->currentMessage();
 }
 
-void TfmMain::AppendLogLine(const QString& line) {
-  lbLog->addItem(line);
-  lbLog->setCurrentRow(lbLog->count() - 1);
-  lbLog->scrollToBottom();
+TOpenDialog& TfmMain::dlgOpen() const {
+  return FOpenedFiles->Dialog();
 }
 
 bool TfmMain::event(QEvent* e) {
@@ -550,20 +306,11 @@ void TfmMain::LoadColors(const QString& sSection) {
 }
 
 void TfmMain::LoadColorsDefault(const QString& sSection, const std::array<TColor, 4>& aColors) {
-  const TColorScheme scheme = ReadColorScheme(*FIniFile, sSection, aColors);
-  ceCh1Color->SetSelected(scheme.Ch1);
-  ceCh2Color->SetSelected(scheme.Ch2);
-  ceBkGnd->SetSelected(scheme.BkGnd);
-  CeGridLines->SetSelected(scheme.GridLines);
-  chkGrid->setChecked(scheme.Grid);
+  FToolBar->LoadColors(*FIniFile, sSection, aColors);
 }
 
 void TfmMain::SaveColors(const QString& sSection) {
-  FIniFile->WriteInteger(sSection, QStringLiteral("ceCh1Color"), ceCh1Color->Selected());
-  FIniFile->WriteInteger(sSection, QStringLiteral("ceCh2Color"), ceCh2Color->Selected());
-  FIniFile->WriteInteger(sSection, QStringLiteral("ceBkGnd"), ceBkGnd->Selected());
-  FIniFile->WriteInteger(sSection, QStringLiteral("CeGridLines"), CeGridLines->Selected());
-  FIniFile->WriteBool(sSection, QStringLiteral("chkGrid"), chkGrid->isChecked());
+  FToolBar->SaveColors(*FIniFile, sSection);
 }
 
 void TfmMain::actProgramStandardExecute() {
@@ -612,4 +359,128 @@ void TfmMain::chkGridClick() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Wired for the work that follows: open and close (with the file view holder), the exports, zoom.
+// Files and tabs
+
+void TfmMain::actFileOpenMultipleExecute() {
+  // Where the last file opened lies, however it was opened and in whichever session.
+  FOpenedFiles->OpenChosen(FRecent->Folder());
+}
+
+void TfmMain::OpenRigolFiles(const QStringList& Names) {
+  FOpenedFiles->OpenFiles(Names);
+}
+
+void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
+  FOpenedFiles->OpenFile(sFileName, IsLast);
+}
+
+void TfmMain::actFileCloseExecute() {
+  FOpenedFiles->CloseSelected();
+}
+
+void TfmMain::PageControl1Changing(bool& AllowChange) {
+  (void)AllowChange;  // a switch is never refused
+  FOpenedFiles->Changing();
+}
+
+void TfmMain::PageControl1Change() {
+  FOpenedFiles->Change();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting and zoom
+
+void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+  const TRigolWFMFile* file = ActiveFile();
+  if (!file || !ActivePaintBox() || !Sender || Sender->Tag() == 0) return;
+  const TRefHolder* ref = nullptr;
+  for (const auto& holder : *FOpenedFiles)
+    if (holder->RigolFile.get() == file) ref = holder.get();
+  GuardedPaint(this, ref, Sender, Canvas, [&] {
+    const TColorScheme c = FToolBar->Colors();
+    WaveFilePaint(Sender, Canvas, *file, c.Ch1, c.Ch2, c.BkGnd, c.GridLines, c.Grid);
+  });
+}
+
+void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
+                            const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
+                            TColor BkGndColor, TColor GridColor, bool DrawGrid) {
+  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox),
+            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, TraceLineWidth()});
+}
+
+TPlotStyle TfmMain::PlotStyle() const {
+  return {FToolBar->Colors(), TraceLineWidth()};
+}
+
+int TfmMain::TraceLineWidth() const {
+  return FIniFile ? ReadTraceLineWidth(*FIniFile) : kDefaultTraceLineWidth;
+}
+
+void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+  const int32_t Idx = PageControl1->currentIndex();
+  const TRefHolder* ref =
+      Idx >= 0 && size_t(Idx) < FOpenedFiles->size() ? (*FOpenedFiles)[size_t(Idx)].get() : nullptr;
+  GuardedPaint(this, ref, Sender, Canvas,
+               [&] { pbVoltagePaintRef(Idx, Canvas, ceCh1Color->Selected(), ceCh2Color->Selected()); });
+}
+
+void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, TColor ch2Color) {
+  if (Idx < 0) return;
+  const TRefHolder& oRef = FOpenedFiles->At(Idx);
+  if (!oRef.pbVoltage || !oRef.RigolFile) return;
+  PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, ch1Color,
+                    ch2Color);
+}
+
+void TfmMain::slChange() {
+  if (FNavigation->ApplyZoom()) InvalidateActivePaintBox();
+}
+
+bool TfmMain::AppEventsMessage(QObject* Target, QEvent* Event) {
+  return FNavigation->WheelMessage(Target, Event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exports
+
+void TfmMain::SaveRefAsCSV(int32_t Idx) {
+  if (Idx < 0) return;
+  TCsvOptions options;
+  options.TimeColumn = FCsvTime->Checked();
+  SaveFileAsCSV(FOpenedFiles->At(Idx).RigolFile.get(), options);
+}
+
+void TfmMain::SaveRefAsJPG(int32_t Idx) {
+  if (Idx < 0) return;
+  const TRefHolder& oRef = FOpenedFiles->At(Idx);
+  if (!oRef.RigolFile || !oRef.RigolFile->IsValid() || !oRef.PaintBox || !oRef.pbVoltage) return;
+  // Drawn afresh with the colours selected now, at the holder's own size and zoom, from its own
+  // reader: a tab that is not selected comes out as it would look selected.
+  const TRecordingPictures p =
+      RecordingPictures(*oRef.RigolFile, oRef.Extremes(), PlotGeometryOf(*oRef.PaintBox),
+                        StripGeometryOf(oRef), PlotStyle(), oRef.PaintBox->font(), oRef.pbVoltage->font());
+  SaveFileAsImage(oRef.RigolFile.get(), p.Strip, p.Plot,
+                  itmAsPNG->isChecked() ? TImageFormat::ifPNG : TImageFormat::ifJPG);
+}
+
+void TfmMain::actFileSaveAsCSVExecute() {
+  TBusyCursor busy;
+  SaveRefAsCSV(PageControl1->currentIndex());
+}
+
+void TfmMain::actExportAllCSVExecute() {
+  TBusyCursor busy;
+  // The first error ends the command; the files written before it stay.
+  for (int32_t Idx = 0; Idx < PageControl1->count(); ++Idx) SaveRefAsCSV(Idx);
+}
+
+void TfmMain::actExportJPGExecute() {
+  TBusyCursor busy;
+  SaveRefAsJPG(PageControl1->currentIndex());
+}
+
+void TfmMain::actExportAllJPGExecute() {
+  TBusyCursor busy;
+  for (int32_t Idx = 0; Idx < PageControl1->count(); ++Idx) SaveRefAsJPG(Idx);
+}

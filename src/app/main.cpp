@@ -15,14 +15,15 @@
 #include <memory>
 
 #include "About.h"
-#include "PictureModes.h"
 #include "Main.h"
+#include "OpenedFiles.h"
+#include "PictureModes.h"
 #include "cli/CliModes.h"
 #include "cli/CliRun.h"
 #include "cli/CommandLine.h"
-#include "widgets/Application.h"
 #include "platform/FileNames.h"
 #include "platform/SafeWrite.h"
+#include "widgets/Application.h"
 
 namespace {
 
@@ -85,8 +86,7 @@ int main(int argc, char** argv) {
   fmAboutBox = aboutBox.get();
 
   mainWindow->show();
-  QStringList files;
-  for (const QString& f : options.Files) files << AbsoluteFileName(f);
+  const QStringList files = WindowFiles(options.Files);
   if (!files.isEmpty()) {
     // From the message loop, once the shown window is laid out: the plot's width at zoom 100 is
     // taken from the width of its page.

@@ -17,14 +17,15 @@
 #include <QTabBar>
 
 #include "AppTestSupport.h"
+#include "app/CsvTimeOption.h"
 #include "export/CsvExport.h"
 #include "export/ExportNames.h"
 #include "picture/ImageExport.h"
-#include "widgets/ColorBox.h"
-#include "platform/FileNames.h"
 #include "picture/RectUtils.h"
-#include "view/RefHolder.h"
+#include "platform/FileNames.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 
@@ -405,7 +406,7 @@ TEST_F(ExportCommandsTest, CsvWithTimeColumnFillsColumnAOfTheExports) {
   Open(path);
   for (const bool time : {false, true, false}) {
     SCOPED_TRACE(time);
-    if (w.itmCsvTimeColumn->isChecked() != time) w.itmCsvTimeColumn->trigger();
+    if (w.CsvTime().itmCsvTimeColumn->isChecked() != time) w.CsvTime().itmCsvTimeColumn->trigger();
     for (QAction* command : {w.actFileSaveAsCSV, w.actExportAllCSV}) {
       QFile::remove(CsvFileName(path));
       command->trigger();

@@ -22,9 +22,11 @@
 #include "AppTestSupport.h"
 #include "app/About.h"
 #include "app/Images.h"
-#include "widgets/ColorBox.h"
+#include "app/MeasureViews.h"
+#include "app/Navigation.h"
 #include "platform/Logger.h"
 #include "testkit/WfmWriter.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 
@@ -114,7 +116,7 @@ TEST_F(MainWindowTest, ToolBarKeepsTheZoomInViewWhenNarrowAndBesideThePanel) {
   std::vector<QWidget*> bar;
   for (QWidget* c : w.pnlTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) bar.push_back(c);
   std::sort(bar.begin(), bar.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
-  ASSERT_EQ(bar.back(), w.lblZoom);
+  ASSERT_EQ(bar.back(), w.Navigation().lblZoom);
   std::vector<QRect> form;
   for (QWidget* c : bar) form.push_back(c->geometry());
   const int clientHeight = w.centralWidget()->height();
@@ -130,7 +132,7 @@ TEST_F(MainWindowTest, ToolBarKeepsTheZoomInViewWhenNarrowAndBesideThePanel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (w.itmMeasurements->isChecked() != c.panel) w.itmMeasurements->trigger();
+    if (w.MeasureViews().itmMeasurements->isChecked() != c.panel) w.MeasureViews().itmMeasurements->trigger();
     w.resize(c.width, w.height());
     QApplication::processEvents();
     ASSERT_EQ(w.width(), c.width);
@@ -150,10 +152,11 @@ TEST_F(MainWindowTest, ToolBarKeepsTheZoomInViewWhenNarrowAndBesideThePanel) {
       EXPECT_TRUE(shown == bar[i] || bar[i]->isAncestorOf(shown)) << name.toStdString();
     }
     for (QWidget* l : {static_cast<QWidget*>(w.Label1), static_cast<QWidget*>(w.Label4),
-                       static_cast<QWidget*>(w.chkGrid), static_cast<QWidget*>(w.lblZoom)})
+                       static_cast<QWidget*>(w.chkGrid), static_cast<QWidget*>(w.Navigation().lblZoom)})
       EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
     // The percentage reads whole at its widest.
-    EXPECT_GE(w.lblZoom->width(), w.lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("4000%")));
+    EXPECT_GE(w.Navigation().lblZoom->width(),
+              w.Navigation().lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("4000%")));
     EXPECT_GE(w.sl->width(), 100);
     if (c.width == 1130) {
       for (size_t i = 0; i < bar.size(); ++i) EXPECT_EQ(bar[i]->geometry(), form[i]) << i;

@@ -15,18 +15,20 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "app/MeasureViews.h"
+#include "app/Navigation.h"
 #include "canvas/QtColor.h"
 #include "measure/MeasureText.h"
 #include "measure/Measurements.h"
-#include "widgets/ColorBox.h"
-#include "view/MeasurePanel.h"
 #include "picture/OverlayLook.h"
-#include "view/PlotOverlay.h"
 #include "picture/PlotSamples.h"
 #include "picture/Readout.h"
+#include "testkit/WfmWriter.h"
+#include "view/MeasurePanel.h"
+#include "view/PlotOverlay.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
-#include "testkit/WfmWriter.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 
@@ -60,14 +62,15 @@ TEST_F(MeasureViewTest, OffAtFirstStartAndTheFirstExitTextUnchanged) {
   Start();
   const QString path = Dir.Write(QStringLiteral("w.wfm"), WaveRecording());
   Open(path);
-  for (QAction* a : {W->itmTimeAxis, W->itmCursors, W->itmMeasurements}) {
+  for (QAction* a :
+       {W->MeasureViews().itmTimeAxis, W->MeasureViews().itmCursors, W->MeasureViews().itmMeasurements}) {
     SCOPED_TRACE(a->text().toStdString());
     EXPECT_TRUE(a->isCheckable());
     EXPECT_FALSE(a->isChecked());
     EXPECT_FALSE(a->shortcut().isEmpty());
     EXPECT_TRUE(W->View1->actions().contains(a));
   }
-  EXPECT_EQ(W->dckMeasurements, nullptr);
+  EXPECT_EQ(W->MeasureViews().dckMeasurements, nullptr);
   // Nothing lies over the plot while every view is off.
   EXPECT_EQ(W->OpenedFiles().back()->Scrollbox->findChild<TPlotOverlay*>(), nullptr);
   Exit();
@@ -78,33 +81,33 @@ TEST_F(MeasureViewTest, OffAtFirstStartAndTheFirstExitTextUnchanged) {
 TEST_F(MeasureViewTest, SwitchesAreWrittenOnceChangedAndRestored) {
   struct {
     const char* name;
-    QAction* TfmMain::*item;
+    QAction* TMeasureViews::*item;
     const char* key;
   } const cases[] = {
-      {"time axis", &TfmMain::itmTimeAxis, "TimeAxis"},
-      {"cursors", &TfmMain::itmCursors, "Cursors"},
-      {"measurements", &TfmMain::itmMeasurements, "Measurements"},
+      {"time axis", &TMeasureViews::itmTimeAxis, "TimeAxis"},
+      {"cursors", &TMeasureViews::itmCursors, "Cursors"},
+      {"measurements", &TMeasureViews::itmMeasurements, "Measurements"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start();
-    Click(W.get()->*c.item);
-    EXPECT_TRUE((W.get()->*c.item)->isChecked());
+    Click(W->MeasureViews().*c.item);
+    EXPECT_TRUE((W->MeasureViews().*c.item)->isChecked());
     Exit();
     EXPECT_TRUE(IniBytes().contains(Crlf("\n[View]\n")));
     EXPECT_TRUE(IniBytes().contains(QByteArray(c.key) + "=1\r\n")) << IniBytes().toStdString();
     Start();
-    EXPECT_TRUE((W.get()->*c.item)->isChecked());
-    if (c.item == &TfmMain::itmMeasurements) {
-      ASSERT_NE(W->dckMeasurements, nullptr);
-      EXPECT_FALSE(W->dckMeasurements->isHidden());
+    EXPECT_TRUE((W->MeasureViews().*c.item)->isChecked());
+    if (c.item == &TMeasureViews::itmMeasurements) {
+      ASSERT_NE(W->MeasureViews().dckMeasurements, nullptr);
+      EXPECT_FALSE(W->MeasureViews().dckMeasurements->isHidden());
     }
     // Turned off again: written as off, and off at the next start.
-    Click(W.get()->*c.item);
+    Click(W->MeasureViews().*c.item);
     Exit();
     EXPECT_TRUE(IniBytes().contains(QByteArray(c.key) + "=0\r\n"));
     Start();
-    EXPECT_FALSE((W.get()->*c.item)->isChecked());
+    EXPECT_FALSE((W->MeasureViews().*c.item)->isChecked());
     Exit();
   }
 }
@@ -115,7 +118,7 @@ TEST_F(MeasureViewTest, CursorsKeepTheirSamplesThroughZoomAndTabSwitches) {
   TRefHolder& second = Open(Dir.Write(QStringLiteral("b.wfm"), WaveRecording()));
   ClickTab(*W, 0);
   Settle();
-  Click(W->itmCursors);
+  Click(W->MeasureViews().itmCursors);
   ASSERT_TRUE(first.CursorA && first.CursorB);
   TPlotOverlay* overlay = TPlotOverlay::Of(first);
   // Placed at a third and two thirds of the visible part.
@@ -152,7 +155,7 @@ TEST_F(MeasureViewTest, CursorsKeepTheirSamplesThroughZoomAndTabSwitches) {
 TEST_F(MeasureViewTest, LeftPressNearACursorDragsItAndOtherPressesPassOn) {
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
-  Click(W->itmCursors);
+  Click(W->MeasureViews().itmCursors);
   TPlotOverlay* overlay = TPlotOverlay::Of(ref);
   overlay->MoveCursor(0, 3000);
   overlay->MoveCursor(1, 9000);
@@ -207,20 +210,21 @@ TEST_F(MeasureViewTest, LeftPressNearACursorDragsItAndOtherPressesPassOn) {
 TEST_F(MeasureViewTest, PanelShowsTheLibrarysNumbersForTheVisiblePartAndBetweenCursors) {
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
-  Click(W->itmMeasurements);
-  ASSERT_NE(W->pnlMeasurements, nullptr);
+  Click(W->MeasureViews().itmMeasurements);
+  ASSERT_NE(W->MeasureViews().pnlMeasurements, nullptr);
   TPlotOverlay* overlay = TPlotOverlay::Of(ref);
   auto expectPanel = [&](TSampleRange range, const char* source) {
     const std::vector<TMeasurements> all = MeasureRecording(*ref.RigolFile, range);
     ASSERT_EQ(all.size(), 2u);
-    EXPECT_TRUE(W->pnlMeasurements->SourceText().startsWith(QString::fromUtf8(source)))
-        << W->pnlMeasurements->SourceText().toStdString();
+    EXPECT_TRUE(W->MeasureViews().pnlMeasurements->SourceText().startsWith(QString::fromUtf8(source)))
+        << W->MeasureViews().pnlMeasurements->SourceText().toStdString();
     for (int c = 0; c < 2; ++c) {
       const std::vector<TMeasureLine> lines = MeasureLines(all[c]);
-      EXPECT_EQ(W->pnlMeasurements->ColumnCaption(c), QStringLiteral("CH%1").arg(c + 1));
+      EXPECT_EQ(W->MeasureViews().pnlMeasurements->ColumnCaption(c), QStringLiteral("CH%1").arg(c + 1));
       for (int r = 0; r < int(lines.size()); ++r) {
-        EXPECT_EQ(W->pnlMeasurements->RowCaption(r), lines[r].Caption);
-        EXPECT_EQ(W->pnlMeasurements->CellText(r, c), lines[r].Text) << lines[r].Caption.toStdString();
+        EXPECT_EQ(W->MeasureViews().pnlMeasurements->RowCaption(r), lines[r].Caption);
+        EXPECT_EQ(W->MeasureViews().pnlMeasurements->CellText(r, c), lines[r].Text)
+            << lines[r].Caption.toStdString();
       }
     }
   };
@@ -234,7 +238,7 @@ TEST_F(MeasureViewTest, PanelShowsTheLibrarysNumbersForTheVisiblePartAndBetweenC
   EXPECT_LT(zoomed.Count(), 6000u);
   expectPanel(zoomed, "Visible part");
   // With cursors: the samples from A to B.
-  Click(W->itmCursors);
+  Click(W->MeasureViews().itmCursors);
   overlay->MoveCursor(0, 7000);
   overlay->MoveCursor(1, 2000);
   Settle();
@@ -252,7 +256,7 @@ TEST_F(MeasureViewTest, VisiblePartScrolledToTheEndRunsToTheLastSample) {
   f.noDatapoints = n;
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("dip.wfm"), BuildWfm(f, ch1, {})));
-  Click(W->itmMeasurements);
+  Click(W->MeasureViews().itmMeasurements);
   const TMeasurements whole = MeasureRecording(*ref.RigolFile, {0, n}).at(0);
   ASSERT_TRUE(whole.Minimum);
   EXPECT_EQ(*whole.Minimum, ref.aMin[1]);  // the strip's label
@@ -261,24 +265,24 @@ TEST_F(MeasureViewTest, VisiblePartScrolledToTheEndRunsToTheLastSample) {
     const char* name;
     std::function<void()> zoom;
   } const cases[] = {
-      {"zoomed to fit", [&] { W->actZoomToFit->trigger(); }},
+      {"zoomed to fit", [&] { W->Navigation().actZoomToFit->trigger(); }},
       {"zoom 100", [&] { W->sl->setValue(100); }},
       {"zoom 250", [&] { W->sl->setValue(250); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.zoom();
-    W->NavigateKey(Qt::Key_End, Qt::NoModifier);
+    W->Navigation().NavigateKey(Qt::Key_End, Qt::NoModifier);
     Settle();
     ASSERT_EQ(ref.Scrollbox->HorzPosition(), ref.Scrollbox->HorzMaxPosition());
     EXPECT_EQ(overlay->VisibleSamples().Last, n);
-    EXPECT_EQ(W->pnlMeasurements->RowCaption(0), QStringLiteral("Min"));
-    EXPECT_EQ(W->pnlMeasurements->CellText(0, 0).toStdString(),
+    EXPECT_EQ(W->MeasureViews().pnlMeasurements->RowCaption(0), QStringLiteral("Min"));
+    EXPECT_EQ(W->MeasureViews().pnlMeasurements->CellText(0, 0).toStdString(),
               EngValue(whole.Minimum, QStringLiteral("V")).toStdString());
   }
   // Zoomed to fit the plot is one column wider than the view, and its last samples lie right of
   // the plot box: the case the visible part used to stop short of.
-  W->actZoomToFit->trigger();
+  W->Navigation().actZoomToFit->trigger();
   Settle();
   EXPECT_GT(XOfSample(n - 1, ref.PaintBox->Width(), n), ref.PaintBox->Width() - 1);
 }
@@ -287,11 +291,11 @@ TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
   W->StatusBar->showMessage(QStringLiteral("before"));
-  Click(W->itmMeasurements);  // not a switch of the read-out
-  W->PlotPointerMoved(500);
+  Click(W->MeasureViews().itmMeasurements);  // not a switch of the read-out
+  W->MeasureViews().PlotPointerMoved(500);
   EXPECT_EQ(W->StatusText(), QStringLiteral("before"));
-  Click(W->itmTimeAxis);
-  W->PlotPointerMoved(500);
+  Click(W->MeasureViews().itmTimeAxis);
+  W->MeasureViews().PlotPointerMoved(500);
   EXPECT_EQ(W->StatusText(), PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), 500));
   EXPECT_TRUE(W->StatusText().startsWith(QStringLiteral("t = "))) << W->StatusText().toStdString();
 }
@@ -304,7 +308,7 @@ TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
   Open(Dir.Write(QStringLiteral("b.wfm"), WaveRecording()));
   ClickTab(*W, 0);
   Settle();
-  Click(W->itmTimeAxis);
+  Click(W->MeasureViews().itmTimeAxis);
   auto moveTo = [&](TRefHolder& ref, int x) {
     const QPointF at(x, 50);
     QMouseEvent e(QEvent::MouseMove, at, ref.PaintBox->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
@@ -328,7 +332,7 @@ TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
 
   // Another tab: the first file's read-out goes; nothing is known to lie under the pointer there
   // until it moves.
-  W->actNextTab->trigger();
+  W->Navigation().actNextTab->trigger();
   Settle();
   EXPECT_TRUE(W->StatusText().isEmpty()) << W->StatusText().toStdString();
   TRefHolder& second = *W->OpenedFiles()[1];
@@ -352,7 +356,7 @@ TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
   EXPECT_EQ(W->StatusText().toStdString(), readoutAt(first, 100)) << "the pointer still rests on the plot";
   QApplication::sendEvent(first.PaintBox, &leave);
   W->StatusBar->showMessage(QStringLiteral("a hint"));
-  Click(W->itmTimeAxis);
+  Click(W->MeasureViews().itmTimeAxis);
   EXPECT_EQ(W->StatusText(), QStringLiteral("a hint"));
 }
 
@@ -372,8 +376,8 @@ TPlotAndOverlay GrabPlot(const TRefHolder& ref) {
 TEST_F(MeasureViewTest, MarkersKeepTheirContrastOnTheColourPresets) {
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("a.wfm"), WaveRecording()));
-  Click(W->itmTimeAxis);
-  Click(W->itmCursors);
+  Click(W->MeasureViews().itmTimeAxis);
+  Click(W->MeasureViews().itmCursors);
   TPlotOverlay* overlay = TPlotOverlay::Of(ref);
   overlay->MoveCursor(0, 3000);
   overlay->MoveCursor(1, 9000);
@@ -420,7 +424,7 @@ TEST_F(MeasureViewTest, CursorReadoutLeavesTheTracesVisible) {
   for (uint8_t& code : low) code += 85;  // around code 210, 3.4 divisions below the middle
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("low.wfm"), BuildWfm(f, low, {})));
-  Click(W->itmCursors);
+  Click(W->MeasureViews().itmCursors);
   TPlotOverlay* overlay = TPlotOverlay::Of(ref);
   overlay->MoveCursor(0, 3000);
   overlay->MoveCursor(1, 9000);
@@ -450,8 +454,8 @@ TEST_F(MeasureViewTest, ExportedPictureLeavesTheViewsOut) {
   W->SaveRefAsJPG(0);
   const QByteArray without = ReadAll(png);
   ASSERT_FALSE(without.isEmpty());
-  Click(W->itmTimeAxis);
-  Click(W->itmCursors);
+  Click(W->MeasureViews().itmTimeAxis);
+  Click(W->MeasureViews().itmCursors);
   W->SaveRefAsJPG(0);
   EXPECT_EQ(ReadAll(png), without);
 }

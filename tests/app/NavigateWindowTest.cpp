@@ -18,12 +18,15 @@
 #include <cmath>
 
 #include "AppTestSupport.h"
+#include "app/MeasureViews.h"
+#include "app/Navigation.h"
 #include "app/RecentFiles.h"
+#include "app/RecentMenu.h"
+#include "geometry/Zoom.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
-#include "view/RefHolder.h"
-#include "geometry/Zoom.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
 
 namespace {
 
@@ -159,7 +162,7 @@ TEST_F(NavigateTest, ZoomToFitShowsTheWholeRecordingAndActualSizeReturnsTo100) {
     ViewWidth1000(h);
     w.sl->setValue(250);
     h.Scrollbox->SetHorzPosition(h.Scrollbox->HorzMaxPosition() / 2);
-    w.actZoomToFit->trigger();
+    w.Navigation().actZoomToFit->trigger();
     const int fit = w.sl->value();
     EXPECT_GE(fit, c.Below);
     EXPECT_LE(fit, c.Above);
@@ -177,7 +180,7 @@ TEST_F(NavigateTest, ZoomToFitShowsTheWholeRecordingAndActualSizeReturnsTo100) {
     if (fit > kZoomMin && fit < kZoomMax) {
       EXPECT_EQ(h.PaintBox->Width(), 1001);  // the narrowest the view allows
     }
-    w.actActualSize->trigger();
+    w.Navigation().actActualSize->trigger();
     EXPECT_EQ(w.sl->value(), 100);
     EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->Tag(), 100, 1000));
   }
@@ -267,10 +270,10 @@ TEST_F(NavigateTest, TabKeysSwitchAsAClickDoesAndCloseSelectsTheNeighbour) {
     int Zoom;
     const TRefHolder* Ref;
   } steps[] = {
-      {w.actNextTab, 2, 300, &c},
-      {w.actNextTab, 0, 40, &a},  // round to the first
-      {w.actPreviousTab, 2, 300, &c},
-      {w.actPreviousTab, 1, 100, &b},
+      {w.Navigation().actNextTab, 2, 300, &c},
+      {w.Navigation().actNextTab, 0, 40, &a},  // round to the first
+      {w.Navigation().actPreviousTab, 2, 300, &c},
+      {w.Navigation().actPreviousTab, 1, 100, &b},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.Index);
@@ -320,14 +323,14 @@ TEST_F(NavigateTest, MenuItemsShowTheirShortcuts) {
   // Open Recent sits under Open.
   const QList<QAction*> file = w.File1->actions();
   ASSERT_GE(file.size(), 3);
-  EXPECT_EQ(file[1]->menu(), w.itmOpenRecent);
+  EXPECT_EQ(file[1]->menu(), w.Recent().itmOpenRecent);
 }
 
 TEST_F(NavigateTest, TheZoomLabelFollowsTheSliderAndTabsShowTheirFullPath) {
   TfmMain& w = Start();
-  EXPECT_EQ(w.lblZoom->text(), QStringLiteral("100%"));
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("100%"));
   w.sl->setValue(4000);
-  EXPECT_EQ(w.lblZoom->text(), QStringLiteral("4000%"));
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("4000%"));
   w.sl->setValue(100);
   Open(QStringLiteral("a.wfm"), 12000);
   Open(QStringLiteral("b.wfm"), 12000);
@@ -335,9 +338,9 @@ TEST_F(NavigateTest, TheZoomLabelFollowsTheSliderAndTabsShowTheirFullPath) {
   EXPECT_EQ(w.PageControl1->tabToolTip(1), Dir.Path(QStringLiteral("b.wfm")));
   ClickTab(w, 0);
   w.sl->setValue(250);
-  EXPECT_EQ(w.lblZoom->text(), QStringLiteral("250%"));
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("250%"));
   ClickTab(w, 1);
-  EXPECT_EQ(w.lblZoom->text(), QStringLiteral("100%"));
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("100%"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -362,21 +365,21 @@ TEST_F(NavigateTest, RecentFilesAreNewestFirstWithoutRepeatsAndAtMostTen) {
     for (int i : c.Opened) w.OpenRigolFiles({paths[i]});
     QStringList expected;
     for (int i : c.Expected) expected << paths[i];
-    EXPECT_EQ(w.RecentFiles(), expected);
+    EXPECT_EQ(w.Recent().Files(), expected);
   }
   // The menu lists them in that order, numbered, and ends with the item that clears them.
-  Q_EMIT w.itmOpenRecent->aboutToShow();
-  const QList<QAction*> items = w.itmOpenRecent->actions();
+  Q_EMIT w.Recent().itmOpenRecent->aboutToShow();
+  const QList<QAction*> items = w.Recent().itmOpenRecent->actions();
   ASSERT_EQ(items.size(), 12);
   EXPECT_TRUE(items[10]->isSeparator());
-  EXPECT_EQ(items[11], w.itmClearRecent);
+  EXPECT_EQ(items[11], w.Recent().itmClearRecent);
   EXPECT_EQ(items[0]->text(), QStringLiteral("&1 ") + paths[1]);
   EXPECT_EQ(items[9]->text(), QStringLiteral("&0 ") + paths[3]);
   // Choosing one opens it in a new tab.
   const int tabs = w.PageControl1->count();
   items[4]->trigger();
   EXPECT_EQ(w.PageControl1->count(), tabs + 1);
-  EXPECT_EQ(w.RecentFiles().front(), paths[8]);
+  EXPECT_EQ(w.Recent().Files().front(), paths[8]);
 
   Exit();
   TMemIniFile ini(IniPath);
@@ -394,8 +397,8 @@ TEST_F(NavigateTest, AMissingRecentFileIsMarkedAndChoosingItTakesItOff) {
   const QString gone = Dir.Path(QStringLiteral("gone.wfm"));
   WriteIni("[Recent]\r\nFile1=" + gone.toUtf8() + "\r\nFile2=" + kept.toUtf8() + "\r\n");
   TfmMain& w = Start();
-  Q_EMIT w.itmOpenRecent->aboutToShow();
-  QList<QAction*> items = w.itmOpenRecent->actions();
+  Q_EMIT w.Recent().itmOpenRecent->aboutToShow();
+  QList<QAction*> items = w.Recent().itmOpenRecent->actions();
   ASSERT_EQ(items.size(), 4);  // the two files, a separator, Clear Recent Files
   EXPECT_TRUE(items[0]->isEnabled());
   EXPECT_TRUE(items[0]->font().italic());
@@ -412,9 +415,9 @@ TEST_F(NavigateTest, AMissingRecentFileIsMarkedAndChoosingItTakesItOff) {
   EXPECT_TRUE(Shown.Messages[0].contains(QStringLiteral("no longer exists")));
   EXPECT_TRUE(Shown.Errors.isEmpty());
   EXPECT_EQ(w.PageControl1->count(), 0);
-  EXPECT_EQ(w.RecentFiles(), QStringList{kept});
-  Q_EMIT w.itmOpenRecent->aboutToShow();
-  EXPECT_EQ(w.itmOpenRecent->actions().size(), 3);
+  EXPECT_EQ(w.Recent().Files(), QStringList{kept});
+  Q_EMIT w.Recent().itmOpenRecent->aboutToShow();
+  EXPECT_EQ(w.Recent().itmOpenRecent->actions().size(), 3);
   Exit();
   EXPECT_EQ(IniBytes().count("[Recent]\r\nFile1=" + kept.toUtf8() + "\r\n\r\n"), 1)
       << IniBytes().toStdString();
@@ -429,29 +432,29 @@ TEST_F(NavigateTest, ClearRecentFilesEmptiesTheListAndOnlyThatChangesTheSettings
   const QByteArray stored = "[Recent]\r\nFile1=" + a.toUtf8() + "\r\nFile2=" + gone.toUtf8() + "\r\n";
   WriteIni(kFirstExit + stored);
   TfmMain& w = Start();
-  Q_EMIT w.itmOpenRecent->aboutToShow();
-  ASSERT_NE(w.itmClearRecent, nullptr);
-  EXPECT_EQ(w.itmClearRecent->text(), QStringLiteral("Clear Recent Files"));
-  EXPECT_TRUE(w.itmClearRecent->isEnabled());
-  EXPECT_EQ(w.itmOpenRecent->actions().back(), w.itmClearRecent);
+  Q_EMIT w.Recent().itmOpenRecent->aboutToShow();
+  ASSERT_NE(w.Recent().itmClearRecent, nullptr);
+  EXPECT_EQ(w.Recent().itmClearRecent->text(), QStringLiteral("Clear Recent Files"));
+  EXPECT_TRUE(w.Recent().itmClearRecent->isEnabled());
+  EXPECT_EQ(w.Recent().itmOpenRecent->actions().back(), w.Recent().itmClearRecent);
   Exit();
   EXPECT_EQ(IniBytes(), kFirstExit + stored + "\r\n");  // the menu was only looked at
 
   TfmMain& again = Start();
-  Q_EMIT again.itmOpenRecent->aboutToShow();
-  again.itmClearRecent->trigger();
-  EXPECT_TRUE(again.RecentFiles().isEmpty());
-  Q_EMIT again.itmOpenRecent->aboutToShow();
-  const QList<QAction*> items = again.itmOpenRecent->actions();
+  Q_EMIT again.Recent().itmOpenRecent->aboutToShow();
+  again.Recent().itmClearRecent->trigger();
+  EXPECT_TRUE(again.Recent().Files().isEmpty());
+  Q_EMIT again.Recent().itmOpenRecent->aboutToShow();
+  const QList<QAction*> items = again.Recent().itmOpenRecent->actions();
   ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0]->text(), QStringLiteral("No Recent Files"));
   EXPECT_FALSE(items[0]->isEnabled());
-  EXPECT_FALSE(again.itmClearRecent->isEnabled());
+  EXPECT_FALSE(again.Recent().itmClearRecent->isEnabled());
   Exit();
   EXPECT_FALSE(IniBytes().contains("File1")) << IniBytes().toStdString();
   EXPECT_TRUE(IniBytes().startsWith(kFirstExit));
   TfmMain& third = Start();
-  EXPECT_TRUE(third.RecentFiles().isEmpty());
+  EXPECT_TRUE(third.Recent().Files().isEmpty());
 }
 
 // The open dialog starts in the folder of the last file opened, however it was opened (here from
@@ -500,7 +503,7 @@ TEST_F(NavigateTest, RecentFilesAreWrittenOnlyOnceAFileWasOpened) {
   // A file that fails to open is not remembered.
   TfmMain& again = Start();
   again.OpenRigolFiles({Dir.Write(QStringLiteral("bad.wfm"), QByteArray("not a recording"))});
-  EXPECT_EQ(again.RecentFiles(), QStringList{path});
+  EXPECT_EQ(again.Recent().Files(), QStringList{path});
 }
 
 }  // namespace
@@ -527,14 +530,14 @@ TEST_F(NavigateTest, ANameTheSettingsFileCannotHoldIsNotListed) {
   }
   w.OpenRigolFiles({plain, evil, spaced, DecodeFileName(raw)});
   EXPECT_EQ(w.OpenedFiles().size(), 4u) << "every file opens";
-  EXPECT_EQ(w.RecentFiles(), QStringList{plain});
+  EXPECT_EQ(w.Recent().Files(), QStringList{plain});
   Exit();
   const QByteArray ini = IniBytes();
   EXPECT_EQ(ini, kFirstExit + Crlf("[Recent]\nFile1=") + plain.toUtf8() + Crlf("\n\n"));
   // The next start reads no setting the name held.
   TfmMain& again = Start();
   EXPECT_EQ(again.TraceLineWidth(), 3);
-  EXPECT_FALSE(again.itmMeasurements->isChecked());
+  EXPECT_FALSE(again.MeasureViews().itmMeasurements->isChecked());
 }
 
 }  // namespace

@@ -25,13 +25,15 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/OpenedFiles.h"
 #include "canvas/Canvas.h"
 #include "canvas/QtColor.h"
-#include "widgets/Dialogs.h"
-#include "platform/SysUtils.h"
+#include "cli/CommandLine.h"
 #include "geometry/Extent.h"
-#include "view/RefHolder.h"
+#include "platform/SysUtils.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ class OpenCloseTest : public ::testing::Test, public TWindowFixture {
 TEST_F(OpenCloseTest, ThreeFilesAtOnceOpenInTheDialogsOrder) {
   Start();
   std::vector<TFlickerFreePaintBox*> painted;
-  W->FPlotPaint = [&](TFlickerFreePaintBox* Sender, TCanvas&) { painted.push_back(Sender); };
+  W->OpenedFiles().FPlotPaint = [&](TFlickerFreePaintBox* Sender, TCanvas&) { painted.push_back(Sender); };
   // Moved away from 100 first; while a file opens the slider changes with no file active.
   W->sl->setValue(250);
   std::vector<const TRigolWFMFile*> activeAtSliderChange;
@@ -516,19 +518,19 @@ TEST_F(OpenCloseTest, ASelectionByTheProgramRunsNoSwitchHandler) {
 
 TEST_F(OpenCloseTest, PagesShowTheirColoursUntilAPaintHandlerIsSet) {
   Start();
-  W->FPlotPaint = {};
-  W->FStripPaint = {};
+  W->OpenedFiles().FPlotPaint = {};
+  W->OpenedFiles().FStripPaint = {};
   Choose({Recording(QStringLiteral("a.wfm"), 24000)});
   const TRefHolder& ref = *W->OpenedFiles()[0];
   EXPECT_EQ(ref.PaintBox->grab().toImage().pixelColor(5, 5), QColor(Qt::black));
   EXPECT_EQ(ref.pbVoltage->grab().toImage().pixelColor(5, 5), ColorToQColor(clSilver));
 
   // Set later, the handlers serve the pages that exist.
-  W->FPlotPaint = [](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+  W->OpenedFiles().FPlotPaint = [](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
     Canvas.Brush.Color = clRed;
     Canvas.FillRect(Sender->ClientRect());
   };
-  W->FStripPaint = [](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+  W->OpenedFiles().FStripPaint = [](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
     Canvas.Brush.Color = clBlue;
     Canvas.FillRect(Sender->ClientRect());
   };
@@ -578,11 +580,13 @@ TEST_F(OpenCloseTest, CommandLineNamesAreMadeAbsoluteAndOpenAsChosenOnes) {
   const QString bad = Invalid(QStringLiteral("arg-bad.wfm"));
   const QString before = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(Dir.Path(QString())));
+  // As the start-up reads its arguments.
   const QStringList names =
-      TfmMain::CommandLineFiles({QStringLiteral("/usr/bin/Kurvix"), QStringLiteral("arg.wfm"), bad,
-                                 QStringLiteral("sub/../arg-bad.wfm")});
+      WindowFiles(ParseCommandLine({QStringLiteral("/usr/bin/Kurvix"), QStringLiteral("arg.wfm"), bad,
+                                    QStringLiteral("sub/../arg-bad.wfm")})
+                      .Files);
   QDir::setCurrent(before);
-  EXPECT_TRUE(TfmMain::CommandLineFiles({QStringLiteral("Kurvix")}).isEmpty());
+  EXPECT_TRUE(WindowFiles(ParseCommandLine({QStringLiteral("Kurvix")}).Files).isEmpty());
   ASSERT_EQ(names.size(), 3);
   for (const QString& n : names) EXPECT_TRUE(QFileInfo(n).isAbsolute()) << n.toStdString();
   EXPECT_EQ(QFileInfo(names[0]).canonicalFilePath(), QFileInfo(good).canonicalFilePath());

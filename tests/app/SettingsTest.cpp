@@ -12,12 +12,18 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QStringEncoder>
+#include <functional>
 #include <optional>
 
 #include "AppTestSupport.h"
-#include "widgets/ColorBox.h"
+#include "app/CsvTimeOption.h"
+#include "app/MeasureViews.h"
+#include "app/RecentMenu.h"
+#include "app/ToolBar.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsLocation.h"
+#include "testkit/WfmWriter.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 
@@ -377,13 +383,70 @@ TEST(SettingsTest, CsvTimeColumnIsWrittenOnlyOnceChangedAndComesBack) {
   for (const Step& s : steps) {
     SCOPED_TRACE(s.Name);
     TfmMain& w = f.Start();
-    ASSERT_NE(w.itmCsvTimeColumn, nullptr);
-    EXPECT_TRUE(w.File1->actions().contains(w.itmCsvTimeColumn));
-    EXPECT_EQ(w.itmCsvTimeColumn->text(), QStringLiteral("CSV with Time Column"));
-    EXPECT_EQ(w.itmCsvTimeColumn->isChecked(), s.CheckedAtStart);
-    EXPECT_EQ(w.CsvTimeColumn(), s.CheckedAtStart);
-    for (int i = 0; i < s.Clicks; ++i) w.itmCsvTimeColumn->trigger();
+    ASSERT_NE(w.CsvTime().itmCsvTimeColumn, nullptr);
+    EXPECT_TRUE(w.File1->actions().contains(w.CsvTime().itmCsvTimeColumn));
+    EXPECT_EQ(w.CsvTime().itmCsvTimeColumn->text(), QStringLiteral("CSV with Time Column"));
+    EXPECT_EQ(w.CsvTime().itmCsvTimeColumn->isChecked(), s.CheckedAtStart);
+    EXPECT_EQ(w.CsvTime().Checked(), s.CheckedAtStart);
+    for (int i = 0; i < s.Clicks; ++i) w.CsvTime().itmCsvTimeColumn->trigger();
     f.Exit();
     EXPECT_EQ(f.IniBytes().toStdString(), s.Written.toStdString());
   }
+}
+
+// Each unit writes its own section when asked, and only that one; the units of the features added
+// to the window write nothing until the user has changed them. At the exit the sections follow in
+// the order they always had: colours, log, CSV time column, recent files, views.
+TEST(SettingsTest, EachUnitWritesOnlyItsOwnSection) {
+  TWindowFixture f;
+  TfmMain& w = f.Start();
+  TWfmFields fields;
+  fields.noDatapoints = 600;
+  const QString path = f.Dir.Write(QStringLiteral("unit.wfm"),
+                                   BuildWfm(fields, GenerateWave(TWaveKind::Sine, 600, 3, 40), {}));
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+    std::function<void(TMemIniFile&)> Save;
+    QByteArray Untouched;  // written before the change
+    QByteArray Changed;    // and after it
+  } rows[] = {
+      {"colours",
+       [&] {
+         SetShownColors(w, {0x0000FF, 0x00FF00, 0xFFFFFF, 0x808080, false});
+       },
+       [&](TMemIniFile& ini) { w.ToolBar().SaveColors(ini, QStringLiteral("Colors")); },
+       Crlf("[Colors]\nceCh1Color=32896\nceCh2Color=8421376\nceBkGnd=0\nCeGridLines=12632256\nchkGrid=1\n\n"),
+       Crlf("[Colors]\nceCh1Color=255\nceCh2Color=65280\nceBkGnd=16777215\nCeGridLines=8421504\nchkGrid="
+            "0\n\n")},
+      {"CSV time column",
+       [&] { w.CsvTime().itmCsvTimeColumn->trigger(); },
+       [&](TMemIniFile& ini) { w.CsvTime().Save(ini); },
+       {},
+       Crlf("[Export]\nCsvTimeColumn=1\n\n")},
+      {"recent files",
+       [&] { w.OpenRigolFiles({path}); },
+       [&](TMemIniFile& ini) { w.Recent().Save(ini); },
+       {},
+       Crlf("[Recent]\nFile1=") + path.toUtf8() + Crlf("\n\n")},
+      {"measuring views",
+       [&] { w.MeasureViews().itmCursors->trigger(); },
+       [&](TMemIniFile& ini) { w.MeasureViews().Save(ini); },
+       {},
+       Crlf("[View]\nCursors=1\n\n")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (const bool changed : {false, true}) {
+      if (changed) row.Change();
+      TMemIniFile ini(f.Dir.Path(QStringLiteral("unit.ini")), QString());
+      row.Save(ini);
+      EXPECT_EQ(ini.Text().toUtf8().toStdString(), (changed ? row.Changed : row.Untouched).toStdString());
+    }
+  }
+  f.Exit();
+  QByteArray all = rows[0].Changed + Crlf("[General]\nViewMessageLog=1\n\n");
+  for (size_t i = 1; i < std::size(rows); ++i) all += rows[i].Changed;
+  EXPECT_EQ(f.IniBytes().toStdString(), all.toStdString());
+  EXPECT_TRUE(f.Shown.Errors.isEmpty()) << f.Shown.Errors.join(QLatin1Char('\n')).toStdString();
 }

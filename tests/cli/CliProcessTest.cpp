@@ -16,14 +16,15 @@
 #include <QSlider>
 
 #include "AppTestSupport.h"
+#include "app/CsvTimeOption.h"
+#include "canvas/Fonts.h"
 #include "cli/CommandLine.h"
 #include "export/CsvExport.h"
-#include "picture/ImageExport.h"
-#include "measure/MeasureText.h"
-#include "canvas/Fonts.h"
 #include "geometry/PageGeometry.h"
-#include "view/RefHolder.h"
+#include "measure/MeasureText.h"
+#include "picture/ImageExport.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ std::vector<std::pair<QString, QByteArray>> Recordings() {
 TEST_F(CliProcessTest, CsvIsTheWindowsExportByteForByte) {
   for (const bool time : {false, true}) {
     TfmMain& w = Start();
-    w.itmCsvTimeColumn->setChecked(time);
+    w.CsvTime().itmCsvTimeColumn->setChecked(time);
     QStringList args{QStringLiteral("--export"), QStringLiteral("csv"), QStringLiteral("-o"),
                      QStringLiteral("out")};
     if (time) args << QStringLiteral("--time");

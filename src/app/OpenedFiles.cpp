@@ -1,12 +1,9 @@
-// The open and close commands of the main window, and the tab switches.
-//
-// The list of open files and the pages of the tab widget always have the same length and order: the
-// holder of the tab at index i is item i of FOpenedFiles. Both commands keep it so.
+#include "OpenedFiles.h"
+
 #include <sys/stat.h>
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -14,14 +11,12 @@
 #include <QTabBar>
 #include <QUrl>
 
-#include "Main.h"
-#include "RecentFiles.h"
-#include "widgets/Dialogs.h"
+#include "geometry/Extent.h"
 #include "platform/FileNames.h"
 #include "platform/SysUtils.h"
-#include "geometry/Extent.h"
 #include "recording/LoadReport.h"
 #include "view/RefHolder.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
@@ -41,13 +36,6 @@ QStringList DroppedFiles(const QMimeData* Data) {
     names << name;
   }
   return names;
-}
-
-// The holder at Idx of the list of open files; the list's own error outside it (the pages and the
-// list out of step).
-TRefHolder& HolderAt(const std::vector<std::unique_ptr<TRefHolder>>& List, int Idx) {
-  if (Idx < 0 || static_cast<size_t>(Idx) >= List.size()) throw EListError(Idx);
-  return *List[static_cast<size_t>(Idx)];
 }
 
 // The input by which the user can select a tab. Touches reach the tab bar as mouse events.
@@ -86,45 +74,83 @@ class TUserInputHook : public QObject {
 
 }  // namespace
 
-void TfmMain::InitFiles() {
+void TPageControl::tabInserted(int index) {
+  QTabWidget::tabInserted(index);
+  Q_EMIT pagesChanged();
+}
+
+void TPageControl::tabRemoved(int index) {
+  QTabWidget::tabRemoved(index);
+  Q_EMIT pagesChanged();
+}
+
+QStringList WindowFiles(const QStringList& Named) {
+  QStringList names;
+  for (const QString& name : Named) names << AbsoluteFileName(name);
+  return names;
+}
+
+TOpenedFiles::TOpenedFiles(QWidget* Window, TPageControl* Pages, QSlider* Zoom)
+    : FWindow(Window), FPages(Pages), FZoom(Zoom), FDialog(std::make_unique<TOpenDialog>()) {
+  FDialog->Filter = QStringLiteral("Rigol WFM Files|*.WFM");
+  FDialog->DefaultExt = QStringLiteral("WFM");
   // The tab widget tells of every new current page, whoever made it, and by then the page is
   // current; so both steps of the user's switch run at that moment, in their order.
   FTabInputHook = std::make_unique<TUserInputHook>(FTabInputDepth);
-  PageControl1->installEventFilter(FTabInputHook.get());
-  PageControl1->tabBar()->installEventFilter(FTabInputHook.get());
-  connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+  Pages->installEventFilter(FTabInputHook.get());
+  Pages->tabBar()->installEventFilter(FTabInputHook.get());
+  connect(Pages, &QTabWidget::currentChanged, this, [this](int) {
     if (FSelectingPage || FTabInputDepth == 0) return;
-    bool AllowChange = true;
-    PageControl1Changing(AllowChange);
-    PageControl1Change();
+    Changing();
+    Change();
   });
-  setAcceptDrops(true);
+  Window->setAcceptDrops(true);
+  Window->installEventFilter(this);
+}
+
+TOpenedFiles::~TOpenedFiles() = default;
+
+void TOpenedFiles::Clear() {
+  FItems.clear();
+}
+
+TRefHolder& TOpenedFiles::At(int32_t Idx) const {
+  if (Idx < 0 || static_cast<size_t>(Idx) >= FItems.size()) throw EListError(Idx);
+  return *FItems[static_cast<size_t>(Idx)];
+}
+
+TRefHolder* TOpenedFiles::ActiveRef() const {
+  if (FPages->count() == 0) return nullptr;
+  return &At(FPages->currentIndex());
+}
+
+TFlickerFreePaintBox* TOpenedFiles::ActivePaintBox() const {
+  if (FPages->count() == 0) return nullptr;
+  return ActiveRef()->PaintBox.data();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Opening
 
-void TfmMain::actFileOpenMultipleExecute() {
-  // Where the last file opened lies, however it was opened and in whichever session; before any
-  // was, where the dialog would start by itself.
-  if (const QString folder = RecentFolder(RecentFiles()); !folder.isEmpty()) dlgOpen().InitialDir = folder;
-  if (!dlgOpen().Execute(this)) return;
-  OpenRigolFiles(dlgOpen().Files());
+void TOpenedFiles::OpenChosen(const QString& StartFolder) {
+  if (!StartFolder.isEmpty()) FDialog->InitialDir = StartFolder;
+  if (!FDialog->Execute(FWindow)) return;
+  OpenFiles(FDialog->Files());
 }
 
-void TfmMain::OpenRigolFiles(const QStringList& Names) {
+void TOpenedFiles::OpenFiles(const QStringList& Names) {
   const qsizetype count = Names.size();
   for (qsizetype I = 0; I < count; ++I) {
     const bool IsLast = I == count - 1;
     try {
-      OpenRigolFile(RecoverLossyFileName(Names[I]), IsLast);
+      OpenFile(RecoverLossyFileName(Names[I]), IsLast);
     } catch (const Exception& e) {
       ShowMessage(QStringLiteral("Exception Loading ") + Names[I] + QLatin1Char('\r') + e.Message());
     }
   }
 }
 
-void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
+void TOpenedFiles::OpenFile(const QString& FileName, bool IsLast) {
   try {
     // 1.
     SetActiveFile(nullptr);
@@ -133,10 +159,9 @@ void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
     std::unique_ptr<TRefHolder> created;
     {
       QScopedValueRollback<bool> programSelects(FSelectingPage, true);
-      created =
-          TRefHolder::create(PageControl1, sFileName, [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
-            if (FStripPaint) FStripPaint(Sender, Canvas);
-          });
+      created = TRefHolder::create(FPages, FileName, [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
+        if (FStripPaint) FStripPaint(Sender, Canvas);
+      });
     }
     TRefHolder& oRef = *created;
     // 3.
@@ -144,10 +169,12 @@ void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
       if (FPlotPaint) FPlotPaint(Sender, Canvas);
     });
     // 4. From here on the list owns the holder and its index is its page's.
-    FOpenedFiles.push_back(std::move(created));
-    NoteOpenedFile(oRef);
+    FItems.push_back(std::move(created));
+    const QString path = AbsoluteFileName(oRef.FileName);
+    if (const int idx = FPages->indexOf(oRef.tab); idx >= 0) FPages->setTabToolTip(idx, PrintableText(path));
+    Q_EMIT opened(path);
     // 5. No file is active: slChange changes no zoom.
-    sl->setValue(oRef.SliderPos);
+    FZoom->setValue(oRef.SliderPos);
     // 6.
     SetActiveFile(oRef.RigolFile.get());
     // 7.
@@ -155,7 +182,7 @@ void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
     // 8. The active file and the slider are already the new page's.
     {
       QScopedValueRollback<bool> programSelects(FSelectingPage, true);
-      PageControl1->setCurrentWidget(oRef.tab);
+      FPages->setCurrentWidget(oRef.tab);
     }
     // 9.
     SetHorzExtent(oRef);
@@ -166,87 +193,97 @@ void TfmMain::OpenRigolFile(const QString& sFileName, bool IsLast) {
     // is shown without its file: blank (no file active) or drawing the failed one, with the slider
     // zooming nothing or the wrong page. The file active is the shown page's again, as after a
     // switch to it.
-    const int shown = PageControl1->currentIndex();
-    if (shown >= 0 && static_cast<size_t>(shown) < FOpenedFiles.size() &&
-        FActiveFile != FOpenedFiles[static_cast<size_t>(shown)]->RigolFile.get()) {
+    const int shown = FPages->currentIndex();
+    if (shown >= 0 && static_cast<size_t>(shown) < FItems.size() &&
+        FActiveFile != FItems[static_cast<size_t>(shown)]->RigolFile.get()) {
       SetActiveFile(nullptr);
-      PageControl1Change();
+      Change();
     }
     throw;
   }
 }
 
-QStringList TfmMain::CommandLineFiles(const QStringList& Arguments) {
-  QStringList names;
-  for (qsizetype i = 1; i < Arguments.size(); ++i) names << AbsoluteFileName(Arguments[i]);
-  return names;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-void TfmMain::actFileCloseExecute() {
+void TOpenedFiles::CloseSelected() {
   // 1.
-  const int IDX = PageControl1->currentIndex();
+  const int IDX = FPages->currentIndex();
   // The command is enabled only while a tab is selected; without one there is nothing to close.
   if (IDX < 0) return;
   // 2.
   SetActiveFile(nullptr);
   // 3.
-  if (PageControl1->count() > 1) {
+  if (FPages->count() > 1) {
     {
       QScopedValueRollback<bool> programSelects(FSelectingPage, true);
-      PageControl1->setCurrentIndex(IDX == PageControl1->count() - 1 ? 0 : IDX + 1);
+      FPages->setCurrentIndex(IDX == FPages->count() - 1 ? 0 : IDX + 1);
     }
-    PageControl1Change();
+    Change();
   }
   // 4. The holder goes, and with it its reader, mapping and file.
-  if (static_cast<size_t>(IDX) >= FOpenedFiles.size()) throw EListError(IDX);
-  FOpenedFiles.erase(FOpenedFiles.begin() + IDX);
+  if (static_cast<size_t>(IDX) >= FItems.size()) throw EListError(IDX);
+  FItems.erase(FItems.begin() + IDX);
   // 5. The pages after it move down with the list items; the page selected in step 3 stays selected.
   {
     QScopedValueRollback<bool> programSelects(FSelectingPage, true);
-    QWidget* page = PageControl1->widget(IDX);
-    PageControl1->removeTab(IDX);
+    QWidget* page = FPages->widget(IDX);
+    FPages->removeTab(IDX);
     delete page;
   }
   // 6.
-  InvalidateActivePaintBox();
+  Q_EMIT closed();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Tab switches
 
-void TfmMain::PageControl1Changing(bool& AllowChange) {
-  (void)AllowChange;  // a switch is never refused
+void TOpenedFiles::Changing() {
+  // A switch is never refused.
   SetActiveFile(nullptr);
 }
 
-void TfmMain::PageControl1Change() {
-  if (PageControl1->count() == 0) return;
+void TOpenedFiles::Change() {
+  if (FPages->count() == 0) return;
   // 1. With no file active, slChange leaves the page's plot at the width it was last zoomed to.
-  sl->setValue(HolderAt(FOpenedFiles, PageControl1->currentIndex()).SliderPos);
+  FZoom->setValue(At(FPages->currentIndex()).SliderPos);
   // 2. Looked up again.
-  SetActiveFile(HolderAt(FOpenedFiles, PageControl1->currentIndex()).RigolFile.get());
+  SetActiveFile(At(FPages->currentIndex()).RigolFile.get());
+}
+
+void TOpenedFiles::SelectAsUser(int Index) {
+  if (Index < 0 || Index >= FPages->count() || Index == FPages->currentIndex()) return;
+  // As the user's input does: the tab widget's report of the new page then runs both steps of the
+  // switch.
+  QScopedValueRollback<int> userInput(FTabInputDepth, FTabInputDepth + 1);
+  FPages->setCurrentIndex(Index);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Drops
 
-void TfmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void TfmMain::dragMoveEvent(QDragMoveEvent* event) {
-  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
-
-void TfmMain::dropEvent(QDropEvent* event) {
-  const QStringList names = DroppedFiles(event->mimeData());
-  if (names.isEmpty()) return;
-  event->acceptProposedAction();
-  // Opened once the drop is over: the program the files come from waits for the drop's answer, and
-  // must not wait behind a message box.
-  QMetaObject::invokeMethod(
-      this, [this, names] { OpenRigolFiles(names); }, Qt::QueuedConnection);
+bool TOpenedFiles::eventFilter(QObject* Watched, QEvent* Event) {
+  // The drags and drops of anything but files go on to the window.
+  if (Watched != FWindow) return false;
+  switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(Event);
+      if (DroppedFiles(drag->mimeData()).isEmpty()) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(Event);
+      const QStringList names = DroppedFiles(drop->mimeData());
+      if (names.isEmpty()) return false;
+      drop->acceptProposedAction();
+      // Opened once the drop is over: the program the files come from waits for the drop's answer,
+      // and must not wait behind a message box.
+      QMetaObject::invokeMethod(this, [this, names] { OpenFiles(names); }, Qt::QueuedConnection);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
