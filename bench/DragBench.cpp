@@ -9,10 +9,10 @@
 #include <QWidget>
 
 #include "TwoChannelRecording.h"
+#include "picture/WavePlot.h"
 #include "view/FFPBox.h"
 #include "view/RefHolder.h"
 #include "view/ScrollBox.h"
-#include "picture/WavePlot.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ void BM_DragFrame(benchmark::State& state) {
   plot->SetWidth(width);
   plot->SetTag(rec.tag);
   plot->SetOnPaint([&](TFlickerFreePaintBox* sender, TCanvas& canvas) {
-    PaintPlot(canvas, rec.file, {sender->Width(), PlotDrawingHeight(*sender), sender->Tag()}, {{clYellow, clAqua, clBlack, clGray, true}, lineWidth});
+    PaintPlot(canvas, rec.file, {sender->Width(), PlotDrawingHeight(*sender), sender->Tag()},
+              {{clYellow, clAqua, clBlack, clGray, true}, lineWidth});
   });
   box->SetHorzRange(width);
   window.resize(bench::kViewWidth, bench::kViewHeight + 14);

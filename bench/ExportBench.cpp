@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "export/CsvExport.h"
-#include "picture/ImageExport.h"
-#include "platform/Format.h"
 #include "geometry/Extent.h"
+#include "picture/ImageExport.h"
 #include "picture/WavePlot.h"
-#include "wfm/RigolWFMFile.h"
+#include "platform/Format.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

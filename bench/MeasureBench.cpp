@@ -48,7 +48,8 @@ void BM_RepaintAndMeasureVisible(benchmark::State& state) {
     {
       // Cleared to the paint box's colour first, as the box does before every paint.
       TCanvas canvas(img, QPoint(left, 0), clWhite);
-      PaintPlot(canvas, rec.file, {width, kViewHeight, rec.tag}, {{clYellow, clAqua, clBlack, clGray, true}, 1});
+      PaintPlot(canvas, rec.file, {width, kViewHeight, rec.tag},
+                {{clYellow, clAqua, clBlack, clGray, true}, 1});
     }
     const std::vector<TMeasurements> all = MeasureRecording(rec.file, range);
     benchmark::DoNotOptimize(all.data());

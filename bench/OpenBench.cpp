@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "view/RefHolder.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "wfm/RigolWFMFile.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

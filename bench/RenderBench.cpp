@@ -20,8 +20,8 @@
 #include <new>
 #include <vector>
 
-#include "testkit/NaiveWavePlot.h"
 #include "picture/WavePlot.h"
+#include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "wfm/RigolWFMFile.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace bench {
 

@@ -8,8 +8,8 @@
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
 #include "measure/Voltage.h"
-#include "platform/SysUtils.h"
 #include "picture/Readout.h"
+#include "platform/SysUtils.h"
 #include "view/RefHolder.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "picture/RecordingPictures.h"
-#include "platform/SysUtils.h"
 #include "geometry/Extent.h"
 #include "geometry/PageGeometry.h"
-#include "view/RefHolder.h"
+#include "geometry/Zoom.h"
+#include "picture/RecordingPictures.h"
 #include "picture/VoltageStrip.h"
 #include "picture/WavePlot.h"
-#include "geometry/Zoom.h"
+#include "platform/SysUtils.h"
+#include "view/RefHolder.h"
 #include "wfm/RigolWFMFile.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "platform/SysUtils.h"
 #include "geometry/Extent.h"
+#include "platform/SysUtils.h"
 #include "recording/LoadReport.h"
 #include "view/RefHolder.h"
 

@@ -280,7 +280,8 @@ bool TOpenedFiles::eventFilter(QObject* Watched, QEvent* Event) {
       drop->acceptProposedAction();
       // Opened once the drop is over: the program the files come from waits for the drop's answer,
       // and must not wait behind a message box.
-      QMetaObject::invokeMethod(this, [this, names] { OpenFiles(names); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, names] { OpenFiles(names); }, Qt::QueuedConnection);
       return true;
     }
     default:

@@ -7,12 +7,12 @@
 #include "export/ExportNames.h"
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
-#include "recording/LoadReport.h"
-#include "recording/Recording.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
+#include "recording/LoadReport.h"
+#include "recording/Recording.h"
 
 namespace {
 
@@ -102,7 +102,9 @@ TPictureJobMaker& PictureJobMaker() {
 TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
                   const std::function<void(const QString&)>& Warn) {
   if (!PictureJobMaker())
-    return [](const QString&) -> TJobResult { throw Exception(QStringLiteral("Pictures cannot be drawn here.")); };
+    return [](const QString&) -> TJobResult {
+      throw Exception(QStringLiteral("Pictures cannot be drawn here."));
+    };
   return PictureJobMaker()(Format, Options, Warn);
 }
 

@@ -8,9 +8,9 @@
 
 #include "CliModes.h"
 #include "geometry/ImageLimits.h"
-#include "platform/FileNames.h"
 #include "geometry/PageGeometry.h"
 #include "geometry/Zoom.h"
+#include "platform/FileNames.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "ExportNames.h"
-#include "platform/SafeWrite.h"
 #include "measure/SampleTime.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
+#include "platform/SafeWrite.h"
 #include "wfm/RigolWFMFile.h"
 
 namespace {

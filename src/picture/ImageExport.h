@@ -21,7 +21,6 @@
 
 class TRigolWFMFile;
 
-
 // A picture of a logical size, drawn by `Paint`. The canvas handed to Paint starts white, with the
 // canvas's initial pen and brush and with `Font`; it may cover only part of the picture (its
 // ClipRect, in the picture's own coordinates), where Paint must draw exactly what it would draw on a
@@ -33,7 +32,6 @@ struct TPicture {
   QFont Font;
   std::function<void(TCanvas&)> Paint;
 };
-
 
 // A composite that cannot be written: empty, too large, or in a format this system cannot encode.
 class EImageError : public Exception {

@@ -11,10 +11,10 @@
 #endif
 
 #include "RectUtils.h"
-#include "recording/SampleLevel.h"
 #include "measure/ChannelCodes.h"
 #include "measure/CodeExtremes.h"
 #include "platform/Checked.h"
+#include "recording/SampleLevel.h"
 
 namespace {
 
@@ -128,9 +128,7 @@ class TChannelPainter {
     const double f = static_cast<double>(static_cast<long double>(j) / static_cast<long double>(FN));
     return static_cast<int32_t>(RoundToNearestEvenInt64(static_cast<long double>(FWidth) * f + 0.0L));
   }
-  int32_t Y(int64_t j) const {
-    return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))];
-  }
+  int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
 
   // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
   // its column when there is one. Columns rise with the index, so the sample is guessed from the
@@ -335,6 +333,7 @@ void PaintPlot(TCanvas& Canvas, const TRigolWFMFile& RigolData, const TPlotGeome
     if (!RigolData.GetIsChWritten(i)) continue;
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Style.Colors.Ch1 : Style.Colors.Ch2).Paint();
+    TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Style.Colors.Ch1 : Style.Colors.Ch2)
+        .Paint();
   }
 }

@@ -9,7 +9,6 @@
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
 
-
 void LogExtremes(const TExtremes& Extremes) {
   for (int i = 1; i <= 2; ++i)
     LogMsg(QStringLiteral("Ch%d: Min/Max: %g/%g"), {i, Extremes[i].Min, Extremes[i].Max});

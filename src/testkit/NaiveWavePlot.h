@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
-#include "platform/Checked.h"
 #include "picture/RectUtils.h"
 #include "picture/WavePlot.h"
+#include "platform/Checked.h"
 #include "wfm/RigolWFMFile.h"
 
 inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,

@@ -32,8 +32,8 @@ QByteArray BuildWfm(const TWfmFields& f, const std::vector<uint8_t>& samples) {
   Put<uint64_t>(b, 84, f.timeScalePicoseconds);
   Put<int64_t>(b, 92, f.timeDelayPicoseconds);
   Put<float>(b, 100, f.samplingFrequency);
-  Put<uint64_t>(b, 104,
-                f.timeScaleOrigPicoseconds < 0 ? f.timeScalePicoseconds : uint64_t(f.timeScaleOrigPicoseconds));
+  Put<uint64_t>(
+      b, 104, f.timeScaleOrigPicoseconds < 0 ? f.timeScalePicoseconds : uint64_t(f.timeScaleOrigPicoseconds));
   Put<int64_t>(b, 112,
                f.timeDelayOrigPicoseconds == INT64_MIN ? f.timeDelayPicoseconds : f.timeDelayOrigPicoseconds);
   Put<uint8_t>(b, 142, f.triggerMode);

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RefHolder.h"
+#include "ScrollBox.h"
 #include "picture/OverlayLook.h"
 #include "picture/PlotSamples.h"
 #include "picture/Readout.h"
-#include "RefHolder.h"
-#include "ScrollBox.h"
 #include "picture/TimeAxis.h"
 #include "platform/Checked.h"
 #include "platform/SysUtils.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <optional>
 
-#include "picture/OverlayLook.h"
 #include "measure/SampleTime.h"
+#include "picture/OverlayLook.h"
 #include "platform/Color.h"
 
 class TRefHolder;

@@ -6,12 +6,11 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "canvas/QtColor.h"
 #include "geometry/Extent.h"
 #include "geometry/PageGeometry.h"
-#include "canvas/QtColor.h"
 #include "platform/Checked.h"
 #include "platform/SysUtils.h"
-
 
 TRefHolder::TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEvent pbVoltagePaint) {
   FileName = sFileName;

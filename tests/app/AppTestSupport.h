@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/Main.h"
-#include "widgets/Dialogs.h"
 #include "support/TestFiles.h"
+#include "widgets/Dialogs.h"
 
 // Records the texts of the error boxes and message boxes instead of showing them, and answers the
 // open dialog with OpenAnswer (Cancel unless a test says otherwise), so no test waits on a modal

@@ -269,15 +269,30 @@ TEST_F(MainWindowTest, MainMenu) {
   QStringList top;
   for (const QAction* a : w.menuBar()->actions()) top << a->text();
   EXPECT_EQ(top, (QStringList{"&File", "View", "Help"}));
-  EXPECT_EQ(MenuCaptions(w.File1), (QStringList{"&Open...", "Open &Recent", "Close", "-", "Export CSV",
-                                                "Export Image", "-", "Export All CSVs", "Export All Images",
-                                                "-", "Image As JPG", "Image As PNG", "-", "CSV with Time Column",
-                                                "-", "E&xit"}));
-  EXPECT_EQ(MenuCaptions(w.View1),
-            (QStringList{"Rigol Standard Colors (Dark)", "Rigol Inverted Colors (Light)",
-                         "Program Standard Colors", "Load User Standard Colors", "-",
-                         "Save Current Colors As User Colors", "-", "Message Log", "-", "Zoom In", "Zoom Out",
-                         "Zoom to Fit", "Actual Size", "-", "Next Tab", "Previous Tab", "-", "Time Axis", "Cursors", "Measurements"}));
+  EXPECT_EQ(MenuCaptions(w.File1),
+            (QStringList{"&Open...", "Open &Recent", "Close", "-", "Export CSV", "Export Image", "-",
+                         "Export All CSVs", "Export All Images", "-", "Image As JPG", "Image As PNG", "-",
+                         "CSV with Time Column", "-", "E&xit"}));
+  EXPECT_EQ(MenuCaptions(w.View1), (QStringList{"Rigol Standard Colors (Dark)",
+                                                "Rigol Inverted Colors (Light)",
+                                                "Program Standard Colors",
+                                                "Load User Standard Colors",
+                                                "-",
+                                                "Save Current Colors As User Colors",
+                                                "-",
+                                                "Message Log",
+                                                "-",
+                                                "Zoom In",
+                                                "Zoom Out",
+                                                "Zoom to Fit",
+                                                "Actual Size",
+                                                "-",
+                                                "Next Tab",
+                                                "Previous Tab",
+                                                "-",
+                                                "Time Axis",
+                                                "Cursors",
+                                                "Measurements"}));
   EXPECT_EQ(MenuCaptions(w.About1), QStringList{"About..."});
   // The items with their own captions run their actions.
   int jpg = 0, allJpg = 0;

@@ -8,9 +8,9 @@
 
 #include "AppTestSupport.h"
 #include "app/Images.h"
+#include "platform/SysUtils.h"
 #include "widgets/Application.h"
 #include "widgets/BusyCursor.h"
-#include "platform/SysUtils.h"
 
 namespace {
 

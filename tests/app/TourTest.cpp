@@ -16,8 +16,8 @@
 #include <QWheelEvent>
 
 #include "AppTestSupport.h"
-#include "widgets/ColorBox.h"
 #include "view/RefHolder.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 

@@ -15,16 +15,16 @@
 #include <exception>
 
 #include "AppTestSupport.h"
-#include "widgets/ColorBox.h"
-#include "platform/Format.h"
-#include "platform/IniFile.h"
 #include "geometry/Extent.h"
+#include "geometry/Zoom.h"
 #include "picture/RectUtils.h"
-#include "view/RefHolder.h"
 #include "picture/VoltageStrip.h"
 #include "picture/WavePlot.h"
-#include "geometry/Zoom.h"
+#include "platform/Format.h"
+#include "platform/IniFile.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
+#include "widgets/ColorBox.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/Logger.h"
 #include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
-#include "wfm/RigolWFMFile.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 // Collects every logged line while it lives.
 class TLogCapture {

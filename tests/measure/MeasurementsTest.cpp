@@ -14,8 +14,8 @@
 #include "measure/Voltage.h"
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
-#include "wfm/WfmTestHelpers.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/WfmTestHelpers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "measure/SampleTime.h"
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
-#include "wfm/WfmTestHelpers.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/WfmTestHelpers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QFont>
 
 #include "support/TestFiles.h"
-#include "wfm/WfmTestHelpers.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/WfmTestHelpers.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <cmath>
 
 #include "measure/SampleTime.h"
-#include "platform/Format.h"
-#include "support/SeparatorScope.h"
-#include "support/TestFiles.h"
 #include "picture/PlotSamples.h"
 #include "picture/Readout.h"
 #include "picture/RectUtils.h"
 #include "picture/TimeAxis.h"
-#include "wfm/WfmTestHelpers.h"
+#include "platform/Format.h"
+#include "support/SeparatorScope.h"
+#include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/WfmTestHelpers.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ TEST(TimeAxisTest, MinorTicksFallAtFifthsOfTheStep) {
     SCOPED_TRACE(testing::Message() << c.T0 << " .. " << c.T1 << " in " << c.Width);
     const TRuler r = RulerTicks(c.T0, c.T1, c.Width);
     ASSERT_FALSE(r.Ticks.empty());
-    ASSERT_GE(r.MinorX.size(), 5 * (r.Ticks.size() - 1));  // the fifths between the labelled ticks
+    ASSERT_GE(r.MinorX.size(), 5 * (r.Ticks.size() - 1));       // the fifths between the labelled ticks
     const double fifth = r.Step / 5 / (c.T1 - c.T0) * c.Width;  // pixels between minor ticks
     for (size_t k = 0; k < r.MinorX.size(); ++k) {
       EXPECT_GE(r.MinorX[k], 0);

@@ -9,8 +9,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "testkit/NaiveWavePlot.h"
 #include "support/TestFiles.h"
+#include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
 
 namespace {

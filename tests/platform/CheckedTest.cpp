@@ -151,9 +151,10 @@ namespace {
 // The x87 roundings stand in for nearbyintl in the default mode: the same integer for every value,
 // halves to even, both signs.
 TEST(CheckedTest, RoundingToNearestEvenIsNearbyintl) {
-  const long double cases[] = {0.0L,  0.5L,     1.5L,    2.5L,          -0.5L,      -1.5L, -2.5L,
-                               0.49999999999999999L,     1e15L + 0.5L,  -1e15L - 0.5L,  123456.75L,
-                               -7.25L, 4.0000000001L, 2147483647.5L, -2147483648.5L, 9e18L};
+  const long double cases[] = {0.0L,          0.5L,          1.5L,           2.5L,
+                               -0.5L,         -1.5L,         -2.5L,          0.49999999999999999L,
+                               1e15L + 0.5L,  -1e15L - 0.5L, 123456.75L,     -7.25L,
+                               4.0000000001L, 2147483647.5L, -2147483648.5L, 9e18L};
   for (const long double v : cases) {
     SCOPED_TRACE(static_cast<double>(v));
     EXPECT_EQ(RoundToNearestEven(v), nearbyintl(v));

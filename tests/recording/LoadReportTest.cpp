@@ -9,8 +9,8 @@
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
 #include "support/TestFiles.h"
-#include "wfm/RigolWFMFile.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

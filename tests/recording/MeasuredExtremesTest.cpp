@@ -6,8 +6,8 @@
 
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
-#include "support/TestFiles.h"
 #include "recording/Recording.h"
+#include "support/TestFiles.h"
 
 namespace {
 

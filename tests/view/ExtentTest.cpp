@@ -6,8 +6,8 @@
 #include <QTabWidget>
 
 #include "support/TestFiles.h"
-#include "view/RefHolder.h"
 #include "testkit/WfmWriter.h"
+#include "view/RefHolder.h"
 
 namespace {
 

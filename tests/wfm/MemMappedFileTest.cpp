@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "WfmTestHelpers.h"
-#include "wfm/MemMappedFile.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/MemMappedFile.h"
 
 namespace {
 

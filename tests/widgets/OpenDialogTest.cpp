@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "widgets/Dialogs.h"
 #include "support/TestFiles.h"
+#include "widgets/Dialogs.h"
 
 namespace {
 
