@@ -34,23 +34,6 @@ extern "C" void RemoveTemporariesAndExit(int sig) {
   ::_exit(128 + sig);
 }
 
-// Blocks the interrupting signals while a temporary name is made and published, so that no signal
-// falls between the two.
-class TSignalsBlocked {
- public:
-  TSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, &FPrevious);
-  }
-  ~TSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr); }
-
- private:
-  sigset_t FPrevious;
-};
-
 int Publish(const QByteArray& path) {
   if (path.size() >= qsizetype(sizeof(TTemporarySlot::Path))) return -1;
   for (size_t i = 0; i < gTemporaries.size(); ++i) {
@@ -170,16 +153,36 @@ void TSafeFileWriter::Open() {
     }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) RaiseCreateError(errno);
   }
-  QByteArray name = TemporaryTemplate(folder, EncodeFileName(NameOf(FFileName)));
-  {
-    TSignalsBlocked blocked;
-    FFd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (FFd < 0) RaiseCreateError(errno);
-    FNativeTemp = name;
-    FSlot = Publish(FNativeTemp);
-  }
+  const QByteArray pattern = TemporaryTemplate(folder, EncodeFileName(NameOf(FFileName)));
+  const int err = CreateTemporaryName(pattern, [this](const QByteArray& name) {
+    FFd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return FFd >= 0;
+  });
+  if (err) RaiseCreateError(err);
   FAnonymous = false;
   ::fchmod(FFd, FMode);
+}
+
+int TSafeFileWriter::CreateTemporaryName(const QByteArray& Pattern,
+                                         const std::function<bool(const QByteArray&)>& Create) {
+  // The name is published before the file is made: the signal handler runs on whichever thread the
+  // signal reaches, so no mask on this one could keep it from falling between the two. A name
+  // published but not made is unlinked harmlessly; one taken by another file is withdrawn at once.
+  static thread_local std::mt19937 random(std::random_device{}());
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    QByteArray name = Pattern;
+    for (qsizetype k = name.size() - 6; k < name.size(); ++k) name[k] = letters[random() % 62];
+    FSlot = Publish(name);
+    if (Create(name)) {
+      FNativeTemp = name;
+      return 0;
+    }
+    const int err = errno;
+    Withdraw(FSlot);
+    if (err != EEXIST) return err;
+  }
+  return EEXIST;
 }
 
 void TSafeFileWriter::Write(const char* Data, qint64 Size) {
@@ -205,22 +208,12 @@ void TSafeFileWriter::Commit() {
     // rename() then swaps it in in one step.
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(FFd);
     const QByteArray pattern = TemporaryTemplate(folder, EncodeFileName(NameOf(FFileName)));
-    std::random_device seed;
-    std::mt19937 random(seed());
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0;; ++attempt) {
-      QByteArray name = pattern;
-      for (qsizetype k = name.size() - 6; k < name.size(); ++k) name[k] = letters[random() % 62];
-      TSignalsBlocked blocked;
+    const int err = CreateTemporaryName(pattern, [&](const QByteArray& name) {
       int rc = ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
       if (rc != 0 && errno == ENOENT) rc = ::linkat(FFd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
-      if (rc == 0) {
-        FNativeTemp = name;
-        FSlot = Publish(FNativeTemp);
-        break;
-      }
-      if (errno != EEXIST || attempt > 100) RaiseWriteError(errno);
-    }
+      return rc == 0;
+    });
+    if (err) RaiseWriteError(err);
   }
   const int fd = FFd;
   FFd = -1;

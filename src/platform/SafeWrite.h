@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class TSafeFileWriter {
  public:
@@ -49,6 +50,9 @@ class TSafeFileWriter {
   [[noreturn]] void RaiseWriteError(int Errno);
   [[noreturn]] void RaiseCreateError(int Errno);
   void Discard();
+  // Makes a file of a new name from Pattern (its last six characters replaced) with Create,
+  // published for the signal handler first. Returns 0, or the errno of the failure.
+  int CreateTemporaryName(const QByteArray& Pattern, const std::function<bool(const QByteArray&)>& Create);
 
   QString FFileName;
   QByteArray FNativeTarget;
