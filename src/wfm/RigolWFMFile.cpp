@@ -1,5 +1,7 @@
 #include "RigolWFMFile.h"
 
+#include "platform/Format.h"
+#include "platform/Logger.h"
 #include "platform/SysUtils.h"
 
 int32_t AttValToIntValue(TRigolAttenuation AttValue) {
@@ -41,4 +43,63 @@ void TRigolWFMFile::FillCodeVolts(TCodeVolts& t, uint32_t scaleField) {
 
 double TRigolWFMFile::ChannelDataShortFile(TRigolChNum ChNum, uint32_t Position) const {
   return ChannelData<false>(ChNum, Position);
+}
+
+TCodeTable TRigolWFMFile::CodeData(TChannel Ch) const {
+  const double scale = GetChScale(TRigolChNum(int(Ch)));
+  TCodeTable t;
+  for (int code = 0; code < 256; ++code) t[code] = wfm::SampleVolts(static_cast<uint8_t>(code), scale);
+  return t;
+}
+
+TCodeTableX TRigolWFMFile::CsvVolts(TChannel Ch) const {
+  const double scale = GetChScale(TRigolChNum(int(Ch)));
+  const int32_t factor = GetChAttenuation(TRigolChNum(int(Ch)));
+  TCodeTableX t;
+  for (int code = 0; code < 256; ++code)
+    t[code] = static_cast<long double>(wfm::SampleVolts(static_cast<uint8_t>(code), scale)) *
+              static_cast<long double>(factor);
+  return t;
+}
+
+void TRigolWFMFile::WriteLoadReport() const {
+  const TRigolWFMFile& RigolFile = *this;
+  LogMsg(QStringLiteral("The file is ") + (RigolFile.IsValid() ? QString() : QStringLiteral("not ")) +
+         QStringLiteral("valid."));
+
+  for (int i = 1; i <= 2; ++i) {
+    const TRigolChNum ch(i);
+    const QString prefix = Format(QStringLiteral("Ch %d is "), {i});
+    if (RigolFile.GetIsChWritten(ch))
+      LogMsg(prefix + QStringLiteral("written (Inverted=%d)"), {RigolFile.GetIsChInverted(ch).Ord() & 0x7F});
+    else
+      LogMsg(prefix + QStringLiteral("not written"));
+  }
+
+  LogMsg(QStringLiteral("NoDatapoints = %d"), {RigolFile.NoDatapoints()});
+  LogMsg(QStringLiteral("Timescale %g"), {RigolFile.TimeScale()});
+  LogMsg(QStringLiteral("Timedelay %g"), {RigolFile.TimeDelay()});
+  LogMsg(QStringLiteral("SamplingFreq %g"), {RigolFile.SamplingFrequency()});
+  LogMsg(QStringLiteral("Active channel %d"), {int(RigolFile.ActiveChannel())});
+
+  for (int i = 1; i <= 2; ++i) {
+    const TRigolChNum ch(i);
+    LogMsg(QStringLiteral("Ch %d info"), {i});
+    // The arguments are read in order; the attenuation may raise "Unknown attenuation used.".
+    if (RigolFile.GetIsChWritten(ch))
+      LogMsg(QStringLiteral("ChScale=%g, ChScaleOrig=%g ChPos = %g, chPosOrig = %g ChAttenuation = %d, "
+                            "Inverted=%d"),
+             {RigolFile.GetChScale(ch), RigolFile.GetChScaleOrig(ch), RigolFile.GetChPos(ch),
+              RigolFile.GetChPosOrig(ch), RigolFile.GetChAttenuation(ch),
+              int(RigolFile.GetIsChInverted(ch).Ord())});
+  }
+
+  LogMsg(QStringLiteral("Original Size: %g"), {static_cast<long double>(RigolFile.TimeScale()) * 12.0L});
+  LogMsg(QStringLiteral("Adjusted Size: %g"),
+         {FDiv(static_cast<long double>(RigolFile.NoDatapoints()),
+               static_cast<long double>(RigolFile.SamplingFrequency()))});
+  LogMsg(QStringLiteral("TriggerMode %d"), {int(RigolFile.TriggerMode())});
+  LogMsg(QStringLiteral("TriggerSource %d"), {int(RigolFile.TriggerSource())});
+  LogMsg(QStringLiteral("-------------------------------------"));
+  LogMsg(QStringLiteral("File `%s` successfully loaded."), {RigolFile.FileName()});
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MemMappedFile.h"
+#include "Recording.h"
 #include "platform/Checked.h"
 
 // A channel number, 1 or 2; any other number raises "Range check error". Every integer type
@@ -79,9 +80,45 @@ inline double SampleVolts(uint8_t code, double chScale) {
 }
 }  // namespace wfm
 
-class TRigolWFMFile : public TMemoryMappedFile {
+// The DS1000E/D reader, and the model of its recordings (Recording.h): every answer of the model is
+// one of the getters below, read from the file when asked.
+class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
  public:
   TRigolWFMFile() = default;
+
+  // ---- the model ----
+  const TMemoryMappedFile& Bytes() const override { return *this; }
+  QString Family() const override { return QStringLiteral("DS1000E/D"); }
+  QString Model() const override { return QString(); }
+  bool Valid() const override { return IsValid(); }
+  int ChannelCount() const override { return 2; }
+  bool Recorded(TChannel Ch) const override { return Ch <= 2 && bool(GetIsChWritten(TRigolChNum(int(Ch)))); }
+  uint32_t SampleCount() const override { return NoDatapoints(); }
+  // The first fifteen samples hold header bytes.
+  uint32_t FirstSignalSample() const override { return 15; }
+  int CodeBits(TChannel) const override { return 8; }
+  TCodeLayout CodeLayout(TChannel Ch) const override { return {ChannelDataOffset(TRigolChNum(int(Ch))), 1}; }
+  double TimeScaleOf() const override { return TimeScale(); }
+  double SampleRate() const override { return SamplingFrequency(); }
+  long double TimeCentre() const override { return static_cast<long double>(NoDatapoints()) / 2.0L; }
+  double TimeDelayOf() const override { return TimeDelayOrig(); }
+  double Scale(TChannel Ch) const override { return GetChScale(TRigolChNum(int(Ch))); }
+  double ScaleOrig(TChannel Ch) const override { return GetChScaleOrig(TRigolChNum(int(Ch))); }
+  double Pos(TChannel Ch) const override { return GetChPos(TRigolChNum(int(Ch))); }
+  double PosOrig(TChannel Ch) const override { return GetChPosOrig(TRigolChNum(int(Ch))); }
+  double ProbeFactor(TChannel Ch) const override { return GetChAttenuation(TRigolChNum(int(Ch))); }
+  bool Inverted(TChannel Ch) const override { return bool(GetIsChInverted(TRigolChNum(int(Ch)))); }
+  QString Label(TChannel Ch) const override { return QStringLiteral("CH%1").arg(int(Ch)); }
+  TCodeTable CodeData(TChannel Ch) const override;
+  double SampleData(TChannel Ch, uint32_t j) const override {
+    return GetChannelData(TRigolChNum(int(Ch)), j);
+  }
+  // The data times the probe factor, formed in extended precision as the CSV always formed it.
+  TCodeTableX CsvVolts(TChannel Ch) const override;
+  int LogicLanes() const override { return 0; }
+  void WriteLoadReport() const override;
+
+  // ---- the reader ----
 
   bool IsValid() const { return GetAsWord(wfm::kSignature) == wfm::kSignatureWord; }
   uint32_t NoDatapoints() const { return GetAsCardinal(wfm::kNoDatapoints); }
