@@ -19,6 +19,7 @@
 #include "picture/PlotSamples.h"
 #include "picture/WavePlot.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

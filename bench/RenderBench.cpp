@@ -23,6 +23,7 @@
 #include "picture/WavePlot.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

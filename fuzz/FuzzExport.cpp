@@ -7,6 +7,7 @@
 #include "export/CsvExport.h"
 #include "platform/SysUtils.h"
 #include "view/RefHolder.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

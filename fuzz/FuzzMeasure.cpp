@@ -11,6 +11,7 @@
 #include "picture/Readout.h"
 #include "platform/SysUtils.h"
 #include "view/RefHolder.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "platform/SysUtils.h"
 #include "recording/LoadReport.h"
 #include "view/RefHolder.h"
+#include "wfm/RigolWFMFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   InitFuzzTarget((*argv)[0], false);

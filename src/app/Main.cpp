@@ -234,11 +234,11 @@ void TfmMain::FormDestroy() {
   FOpenedFiles->Clear();
 }
 
-const TRigolWFMFile* TfmMain::ActiveFile() const {
+const TRecording* TfmMain::ActiveFile() const {
   return FOpenedFiles->ActiveFile();
 }
 
-void TfmMain::SetActiveFile(const TRigolWFMFile* Value) {
+void TfmMain::SetActiveFile(const TRecording* Value) {
   FOpenedFiles->SetActiveFile(Value);
 }
 
@@ -391,7 +391,7 @@ void TfmMain::PageControl1Change() {
 // Painting and zoom
 
 void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
-  const TRigolWFMFile* file = ActiveFile();
+  const TRecording* file = ActiveFile();
   if (!file || !ActivePaintBox() || !Sender || Sender->Tag() == 0) return;
   const TRefHolder* ref = nullptr;
   for (const auto& holder : *FOpenedFiles)
@@ -403,8 +403,8 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
 }
 
 void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
-                            const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
-                            TColor BkGndColor, TColor GridColor, bool DrawGrid) {
+                            const TRecording& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
+                            TColor GridColor, bool DrawGrid) {
   PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox),
             {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, TraceLineWidth()});
 }
@@ -429,8 +429,10 @@ void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, T
   if (Idx < 0) return;
   const TRefHolder& oRef = FOpenedFiles->At(Idx);
   if (!oRef.pbVoltage || !oRef.RigolFile) return;
-  PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, ch1Color,
-                    ch2Color);
+  TColorScheme colors = FToolBar->Colors();
+  colors.Ch1 = ch1Color;
+  colors.Ch2 = ch2Color;
+  PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, colors);
 }
 
 void TfmMain::slChange() {
@@ -454,7 +456,7 @@ void TfmMain::SaveRefAsCSV(int32_t Idx) {
 void TfmMain::SaveRefAsJPG(int32_t Idx) {
   if (Idx < 0) return;
   const TRefHolder& oRef = FOpenedFiles->At(Idx);
-  if (!oRef.RigolFile || !oRef.RigolFile->IsValid() || !oRef.PaintBox || !oRef.pbVoltage) return;
+  if (!oRef.RigolFile || !oRef.RigolFile->Valid() || !oRef.PaintBox || !oRef.pbVoltage) return;
   // Drawn afresh with the colours selected now, at the holder's own size and zoom, from its own
   // reader: a tab that is not selected comes out as it would look selected.
   const TRecordingPictures p =

@@ -31,7 +31,7 @@ class TNavigation;
 class TOpenDialog;
 class TRecentMenu;
 class TRefHolder;
-class TRigolWFMFile;
+class TRecording;
 class TToolBar;
 
 // The program version, "2.01.00".
@@ -70,8 +70,8 @@ class TfmMain : public QMainWindow, public TActionList {
   TCsvTimeOption& CsvTime() const { return *FCsvTime; }
 
   // The reader the plot paints; none while no file is active. Not owned.
-  const TRigolWFMFile* ActiveFile() const;
-  void SetActiveFile(const TRigolWFMFile* Value);
+  const TRecording* ActiveFile() const;
+  void SetActiveFile(const TRecording* Value);
   // The holder of the selected tab, and its plot paint box; none while no tab exists.
   TRefHolder* ActiveRef() const;
   TFlickerFreePaintBox* ActivePaintBox() const;
@@ -130,7 +130,7 @@ class TfmMain : public QMainWindow, public TActionList {
   // and Sender's Tag is set. A file that cannot be drawn is reported once and stays blank.
   void FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& Canvas);
   // The plot of RigolData at SenderPaintBox's size and Tag, the trace width from the settings.
-  void WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas, const TRigolWFMFile& RigolData,
+  void WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas, const TRecording& RigolData,
                      TColor Ch1Color, TColor Ch2Color, TColor BkGndColor, TColor GridColor, bool DrawGrid);
   // The trace pen width: "linewidth" of section "Colors", 3 without a settings object.
   int TraceLineWidth() const;

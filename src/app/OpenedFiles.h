@@ -17,7 +17,7 @@ class TCanvas;
 class TFlickerFreePaintBox;
 class TOpenDialog;
 class TRefHolder;
-class TRigolWFMFile;
+class TRecording;
 
 // The tab control. QTabWidget tells only of a new selected index; the enabling rule of the file
 // commands must also follow pages added and removed, so this one says so.
@@ -60,8 +60,8 @@ class TOpenedFiles : public QObject {
   void Clear();
 
   // The reader the plot paints; none while no file is active, and during a tab switch. Not owned.
-  const TRigolWFMFile* ActiveFile() const { return FActiveFile; }
-  void SetActiveFile(const TRigolWFMFile* Value) { FActiveFile = Value; }
+  const TRecording* ActiveFile() const { return FActiveFile; }
+  void SetActiveFile(const TRecording* Value) { FActiveFile = Value; }
   // The holder at Idx; "List index out of bounds (%d)" outside the list.
   TRefHolder& At(int32_t Idx) const;
   // The holder of the selected tab, and its plot paint box; none while no tab exists. A selected
@@ -111,7 +111,7 @@ class TOpenedFiles : public QObject {
   TPageControl* FPages;
   QSlider* FZoom;
   TList FItems;
-  const TRigolWFMFile* FActiveFile = nullptr;
+  const TRecording* FActiveFile = nullptr;
   std::unique_ptr<TOpenDialog> FDialog;
   std::unique_ptr<QObject> FTabInputHook;
   // How deep the delivery of the user's input to the tab widget is nested; and whether the program

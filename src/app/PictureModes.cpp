@@ -49,12 +49,12 @@ TPictureSettings PictureSettingsFor(const TCliOptions& Options,
   }
 }
 
-TPageSizes PicturePage(const TRigolWFMFile& RigolFile, const TPictureSettings& Settings) {
-  return PageSizesAt(RigolFile.TimeScale(), RigolFile.SamplingFrequency(), RigolFile.NoDatapoints(),
-                     Settings.Zoom, Settings.AreaWidth, Settings.AreaHeight);
+TPageSizes PicturePage(const TRecording& RigolFile, const TPictureSettings& Settings) {
+  return PageSizesAt(RigolFile.TimeScaleOf(), RigolFile.SampleRate(), RigolFile.SampleCount(), Settings.Zoom,
+                     Settings.AreaWidth, Settings.AreaHeight);
 }
 
-TRecordingPictures SettingsPictures(const TRigolWFMFile& RigolFile, const TExtremes& Extremes,
+TRecordingPictures SettingsPictures(const TRecording& RigolFile, const TExtremes& Extremes,
                                     const TPictureSettings& Settings) {
   const TPageSizes size = PicturePage(RigolFile, Settings);
   const QFont font = SansSerif(kPageFontPixelSize);
@@ -62,7 +62,7 @@ TRecordingPictures SettingsPictures(const TRigolWFMFile& RigolFile, const TExtre
                            font, font);
 }
 
-void CheckRecordingPictureSize(const TRigolWFMFile& RigolFile, const TPictureSettings& Settings,
+void CheckRecordingPictureSize(const TRecording& RigolFile, const TPictureSettings& Settings,
                                TImageFormat Format) {
   const TPageSizes size = PicturePage(RigolFile, Settings);
   TPicture strip, plot;
@@ -73,7 +73,7 @@ void CheckRecordingPictureSize(const TRigolWFMFile& RigolFile, const TPictureSet
   CheckImageSize(CompositeSize(strip, plot), Format);
 }
 
-QString SaveRecordingPicture(const TRigolWFMFile& RigolFile, const TExtremes& Extremes,
+QString SaveRecordingPicture(const TRecording& RigolFile, const TExtremes& Extremes,
                              const TPictureSettings& Settings, TImageFormat Format, const QString& Folder) {
   const TRecordingPictures p = SettingsPictures(RigolFile, Extremes, Settings);
   return SaveFileAsImage(&RigolFile, p.Strip, p.Plot, Format, Folder);
@@ -83,7 +83,7 @@ TFileJob PictureJob(TImageFormat Format, const TCliOptions& Options,
                     const std::function<void(const QString&)>& Warn) {
   const TPictureSettings settings = PictureSettingsFor(Options, Warn);
   return [settings, Format, folder = Options.OutputFolder](const QString& Path) {
-    const std::unique_ptr<TRigolWFMFile> file = OpenValidRecording(AbsoluteFileName(Path));
+    const std::unique_ptr<TRecording> file = OpenValidRecording(AbsoluteFileName(Path));
     // A picture too large for its format fails before the samples are scanned.
     CheckRecordingPictureSize(*file, settings, Format);
     const TExtremes extremes = ScanExtremes(*file, 15);

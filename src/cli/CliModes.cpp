@@ -19,13 +19,13 @@ namespace {
 // What the window does before any command can reach a file: open it, refuse it when it is not a
 // recording, scan its extremes. The reader opens the absolute path, as the window's does.
 struct TOpened {
-  std::unique_ptr<TRigolWFMFile> File;
+  std::unique_ptr<TRecording> File;
   TExtremes Extremes;
 };
 TOpened OpenAsTheWindowDoes(const QString& Path) {
   TOpened o;
   o.File = OpenValidRecording(AbsoluteFileName(Path));
-  o.Extremes = ScanExtremes(*o.File, 15);
+  o.Extremes = ScanExtremes(*o.File, static_cast<int32_t>(o.File->FirstSignalSample()));
   return o;
 }
 
@@ -48,7 +48,7 @@ TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QStri
   const TCsvOptions csv = CsvOptionsOf(Options);
   return [csv](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
-    if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SamplingFrequency());
+    if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SampleRate());
     SaveFileAsCSV(o.File.get(), csv);
     return TJobResult{};
   };
@@ -65,7 +65,7 @@ TFileJob InfoJob(const TCliOptions&, const std::function<void(const QString&)>&)
     });
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
-      LogExtremes(o.Extremes);
+      LogExtremes(o.Extremes, o.File->ChannelCount());
       WriteLoadReport(*o.File);
     } catch (...) {
       r.Output = lines;
@@ -83,7 +83,7 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
   const TTimeBounds bounds{Options.From, Options.To};
   return [bounds](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
-    RequireUsableSamplingRate(o.File->SamplingFrequency());
+    RequireUsableSamplingRate(o.File->SampleRate());
     RequireSamplesWithin(*o.File, bounds);
     TJobResult r;
     // The name escaped, so that a name holding a line break cannot forge lines of the report.

@@ -20,12 +20,36 @@ constexpr TColorQuad kProgramColors = {clOlive, clTeal, clBlack, clSilver};
 constexpr TColorQuad kLightColors = {0xFF8B8B, 0x8A88F9, 0xFFFFFF, 0xBCBCBC};
 constexpr TColorQuad kRigolColors = {0x007272, 0x727322, 0x000000, 0x444444};
 
+// Channels 3 and 4 of each preset: colours that stand apart from the preset's channels 1 and 2 and
+// from its background (the instruments' own: yellow, cyan, magenta and blue, whichever of them the
+// preset leaves free).
+using TColorPair = std::array<TColor, 2>;
+constexpr TColorPair kProgramChannel34 = {clFuchsia, 0x00A5FF};  // magenta, orange
+constexpr TColorPair kLightChannel34 = {0x008000, 0x800080};     // dark green, purple
+constexpr TColorPair kRigolChannel34 = {0xC000C0, 0xC08000};     // magenta, blue
+
 struct TColorScheme {
   TColor Ch1 = kProgramColors[0];
   TColor Ch2 = kProgramColors[1];
   TColor BkGnd = kProgramColors[2];
   TColor GridLines = kProgramColors[3];
   bool Grid = true;
+  // Channels 3 and 4 of the families that record four.
+  TColor Ch3 = kProgramChannel34[0];
+  TColor Ch4 = kProgramChannel34[1];
+  // The trace colour of channel 1 to 4.
+  TColor Trace(int Channel) const {
+    switch (Channel) {
+      case 1:
+        return Ch1;
+      case 2:
+        return Ch2;
+      case 3:
+        return Ch3;
+      default:
+        return Ch4;
+    }
+  }
   friend bool operator==(const TColorScheme&, const TColorScheme&) = default;
 };
 

@@ -2,8 +2,11 @@
 
 #include <QStringEncoder>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "ExportNames.h"
 #include "measure/SampleTime.h"
@@ -11,7 +14,7 @@
 #include "platform/Format.h"
 #include "platform/Logger.h"
 #include "platform/SafeWrite.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
 namespace {
 
@@ -22,21 +25,19 @@ QByteArray SystemBytes(const QString& text) {
   return encoder.encode(text);
 }
 
-// The longest line: three numbers of at most 24 characters (sign, 15 digits, separator, E-xxxx), two
-// commas and CR LF.
+// The longest line: the time and one number per channel, each of at most 24 characters (sign, 15
+// digits, separator, E-xxxx), the commas and CR LF.
 constexpr qsizetype kMaxText = 32;
-constexpr qsizetype kMaxLine = 3 * kMaxText + 4;
+constexpr qsizetype kMaxLine = (1 + kMaxChannels) * kMaxText + kMaxChannels + 2;
 
 // The text of each possible sample byte of one channel. A sample's text depends only on its byte and
-// the channel's scale and probe factor, which are constant in a file, so the 256 texts are formatted
-// once, by the very arithmetic of the reader's sample conversion and the per-sample product.
+// the channel's constants, so the 256 texts are formatted once, from the family's CSV values (for
+// DS1000E/D the reader's sample conversion times the probe factor, formed as per sample).
 class TSampleTexts {
  public:
-  TSampleTexts(double scale, int32_t factor) {
+  explicit TSampleTexts(const TCodeTableX& values) {
     for (int code = 0; code < 256; ++code) {
-      const double volts = wfm::SampleVolts(static_cast<uint8_t>(code), scale);
-      const QByteArray text =
-          SystemBytes(FloatToStrG(static_cast<long double>(volts) * static_cast<long double>(factor), 15));
+      const QByteArray text = SystemBytes(FloatToStrG(values[code], 15));
       // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits; at most
       // 25 bytes, as the separator (one character) takes at most 3 in UTF-8.
       Q_ASSERT(text.size() < kMaxText);
@@ -104,54 +105,101 @@ char* AppendTime(char* p, double seconds) {
 
 }  // namespace
 
-void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize,
+namespace {
+
+// Column letters of a spreadsheet: B for the first channel column.
+QString ColumnLetter(size_t k) {
+  return QString(QChar(char16_t(u'B' + k)));
+}
+
+// "Name,v1,v2,..." with one value per column, read column by column; a probe factor that is a whole
+// number is written as one ("%d"), as DS1000E/D's always are.
+QString ValueLine(const char* name, const std::vector<TChannel>& cols,
+                  const std::function<QString(TChannel)>& value) {
+  QString line = QLatin1String(name);
+  for (const TChannel ch : cols) line += QLatin1Char(',') + value(ch);
+  return line;
+}
+
+QString NumberText(double v) {
+  return Format(QStringLiteral("%g"), {v});
+}
+
+}  // namespace
+
+void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype ChunkSize,
               const TCsvOptions& Options) {
-  const TRigolWFMFile& f = RigolFile;
-  if (!(f.GetIsChWritten(1) || f.GetIsChWritten(2))) return;
+  const TRecording& f = Recording;
+  const std::vector<TChannel> cols = f.CsvChannels();
+  if (cols.empty()) return;
 
   TChunkBuffer out(Sink, ChunkSize);
-  out.AppendLine(Options.TimeColumn
-                     ? QStringLiteral("Channel,Ch1,Ch2,\"Column A holds the time of each sample in seconds\"")
-                     : QStringLiteral("Channel,Ch1,Ch2,\"This does not contain timing information, but "
-                                      "contains all of the datapoits\""));
-  // Braced lists evaluate left to right: channel 1's value is read before channel 2's.
-  out.AppendLine(Format(QStringLiteral("Pos,%g,%g"), {f.GetChPos(1), f.GetChPos(2)}));
-  out.AppendLine(Format(QStringLiteral("PosOrig,%g,%g"), {f.GetChPosOrig(1), f.GetChPosOrig(2)}));
-  out.AppendLine(Format(QStringLiteral("Scale,%g,%g"), {f.GetChScale(1), f.GetChScale(2)}));
-  out.AppendLine(Format(QStringLiteral("ScaleOrig,%g,%g"), {f.GetChScaleOrig(1), f.GetChScaleOrig(2)}));
-  out.AppendLine(Format(QStringLiteral("Atten,%d,%d"), {f.GetChAttenuation(1), f.GetChAttenuation(2)}));
-  out.AppendLine(QStringLiteral("Position1,\"=B2*B4\",=C2*C4"));
-  out.AppendLine(QStringLiteral("Height,0,0"));
-  out.AppendLine(
-      QStringLiteral("Min,\"=Min(B18:B8250)\",=Min(C18:C8250),\"We ignore the first few pieces of data, "
-                     "usually weird data\""));
-  out.AppendLine(
-      QStringLiteral("Max,\"=Max(B18:B8250)\",=Max(C18:C8250),\"We ignore the first few pieces of data, "
-                     "usually weird data\""));
+  QString first = QStringLiteral("Channel");
+  for (const TChannel ch : cols) first += QStringLiteral(",Ch%1").arg(int(ch));
+  first += Options.TimeColumn ? QStringLiteral(",\"Column A holds the time of each sample in seconds\"")
+                              : QStringLiteral(
+                                    ",\"This does not contain timing information, but contains all of "
+                                    "the datapoits\"");
+  out.AppendLine(first);
+  // Every line reads its channels in column order: channel 1's value before channel 2's.
+  out.AppendLine(ValueLine("Pos", cols, [&](TChannel ch) { return NumberText(f.Pos(ch)); }));
+  out.AppendLine(ValueLine("PosOrig", cols, [&](TChannel ch) { return NumberText(f.PosOrig(ch)); }));
+  out.AppendLine(ValueLine("Scale", cols, [&](TChannel ch) { return NumberText(f.Scale(ch)); }));
+  out.AppendLine(ValueLine("ScaleOrig", cols, [&](TChannel ch) { return NumberText(f.ScaleOrig(ch)); }));
+  out.AppendLine(ValueLine("Atten", cols, [&](TChannel ch) {
+    const double factor = f.ProbeFactor(ch);
+    if (factor == std::trunc(factor) && std::fabs(factor) < 2147483648.0)
+      return Format(QStringLiteral("%d"), {static_cast<int32_t>(factor)});
+    return NumberText(factor);
+  }));
+  // The formulas name fixed cells: the first column's formula quoted, the others not, as the
+  // two-channel file always had them.
+  QString position = QStringLiteral("Position1"), height = QStringLiteral("Height");
+  QString min = QStringLiteral("Min"), max = QStringLiteral("Max");
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const QString c = ColumnLetter(k);
+    const QString quote = k == 0 ? QStringLiteral("\"") : QString();
+    position += QLatin1Char(',') + quote + QStringLiteral("=") + c + QStringLiteral("2*") + c +
+                QStringLiteral("4") + quote;
+    height += QStringLiteral(",0");
+    min += QLatin1Char(',') + quote + QStringLiteral("=Min(") + c + QStringLiteral("18:") + c +
+           QStringLiteral("8250)") + quote;
+    max += QLatin1Char(',') + quote + QStringLiteral("=Max(") + c + QStringLiteral("18:") + c +
+           QStringLiteral("8250)") + quote;
+  }
+  const QString note = QStringLiteral(",\"We ignore the first few pieces of data, usually weird data\"");
+  out.AppendLine(position);
+  out.AppendLine(height);
+  out.AppendLine(min + note);
+  out.AppendLine(max + note);
 
   // The sample index is a 32-bit signed number: its last value must fit.
-  const uint32_t count = f.NoDatapoints();
+  const uint32_t count = f.SampleCount();
   RangeCheck<int32_t>(static_cast<int64_t>(count) - 1);
 
   if (count > 0) {
     // Constant in a file; the header lines above have already read each of them successfully.
-    const TSampleTexts ch1(f.GetChScale(1), f.GetChAttenuation(1));
-    const TSampleTexts ch2(f.GetChScale(2), f.GetChAttenuation(2));
-    const uint32_t offset1 = f.ChannelDataOffset(1);
-    const uint32_t offset2 = f.ChannelDataOffset(2);
+    std::vector<TSampleTexts> texts;
+    texts.reserve(cols.size());
+    for (const TChannel ch : cols) texts.emplace_back(f.CsvVolts(ch));
+    std::vector<TCodeLayout> layouts;
+    for (const TChannel ch : cols) layouts.push_back(f.CodeLayout(ch));
+    const TMemoryMappedFile& bytes = f.Bytes();
     std::optional<TSampleClock> clock;
     if (Options.TimeColumn) clock.emplace(f);
     for (uint32_t j = 0; j < count; ++j) {
-      // The reader's checked reads at GetChannelData's addresses: a file cut short fails at the same
-      // sample, with the same error, as reading each sample through GetChannelData would.
-      const uint8_t code1 = f.GetAsByte(CheckedAdd<uint32_t>(offset1, j));
-      const uint8_t code2 = f.GetAsByte(CheckedAdd<uint32_t>(offset2, j));
       char* p = out.Reserve();
       if (clock) p = AppendTime(p, clock->TimeOf(j));
-      *p++ = ',';
-      p = ch1.Append(p, code1);
-      *p++ = ',';
-      p = ch2.Append(p, code2);
+      for (size_t k = 0; k < cols.size(); ++k) {
+        // The reader's checked read at the sample's address: a file cut short fails at the same
+        // sample, with the same error, as reading each sample through the reader would.
+        const TCodeLayout& at = layouts[k];
+        const uint8_t code = bytes.GetAsByte(
+            at.Stride == 1 ? CheckedAdd<uint32_t>(at.Offset, j)
+                           : CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
+        *p++ = ',';
+        p = texts[k].Append(p, code);
+      }
       *p++ = '\r';
       *p++ = '\n';
       out.Commit(p);
@@ -160,7 +208,7 @@ void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype Ch
   out.Flush();
 }
 
-QByteArray BuildCsv(const TRigolWFMFile& RigolFile, const TCsvOptions& Options) {
+QByteArray BuildCsv(const TRecording& RigolFile, const TCsvOptions& Options) {
   QByteArray text;
   WriteCsv(
       RigolFile, [&text](const char* data, qsizetype size) { text.append(data, size); }, kCsvChunkSize,
@@ -172,18 +220,18 @@ QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options) {
   return IntoFolder(CsvFileName(WaveFileName), Options.Folder);
 }
 
-QString SaveFileAsCSV(const TRigolWFMFile* RigolFile, const TCsvOptions& Options) {
-  if (!RigolFile || !RigolFile->IsValid()) return QString();
-  const QString path = CsvTargetName(RigolFile->FileName(), Options);
+QString SaveFileAsCSV(const TRecording* RigolFile, const TCsvOptions& Options) {
+  if (!RigolFile || !RigolFile->Valid()) return QString();
+  const QString path = CsvTargetName(RigolFile->RecordingFileName(), Options);
   // The text goes to a temporary file beside the target as it is built, so memory stays bounded;
   // the target is replaced only by Commit, after the last line. An error before that removes the
   // temporary file and leaves the target as it was.
-  RefuseRecordingAsOutput(*RigolFile, path);
+  RefuseRecordingAsOutput(RigolFile->Bytes(), path);
   TSafeFileWriter out(path);
   WriteCsv(
       *RigolFile, [&out](const char* data, qsizetype size) { out.Write(data, size); }, kCsvChunkSize,
       Options);
-  RigolFile->CheckUnchanged();
+  RigolFile->Bytes().CheckUnchanged();
   out.Commit();
   LogMsg(QStringLiteral("File Saved as CSV: %s"), {path});
   return path;

@@ -2,16 +2,17 @@
 // The CSV export: a recording's channel settings and every sample as comma-separated text for a
 // spreadsheet, written beside the waveform file.
 //
-// The text: ten header lines, then "A,B,C" per sample, A empty unless the time column is asked for,
-// with each channel's sample in volts times its probe factor; both columns are always filled,
-// whichever channels the file records. A file that records neither channel gives no text at all.
+// The text: ten header lines, then "A,B,C..." per sample, A empty unless the time column is asked
+// for, then a column per channel: for DS1000E/D each channel's sample in volts times its probe factor,
+// both columns always filled whichever channels the file records; for the other families a column per
+// recorded channel with the instrument's volts. A file that records no channel gives no text at all.
 // Lines end with CR LF; the text is in the system's code page (UTF-8 on Linux) without a byte-order
 // mark: ASCII apart from the locale's decimal separator. Numbers go through Format.
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
-class TRigolWFMFile;
+class TRecording;
 
 // What may differ from the plain export.
 struct TCsvOptions {
@@ -29,17 +30,18 @@ using TCsvSink = std::function<void(const char* Data, qsizetype Size)>;
 // memory stays bounded whatever the length of the recording.
 constexpr qsizetype kCsvChunkSize = qsizetype(1) << 20;
 
-// Builds the CSV text of `RigolFile`, reading it in this order: the written flags (channel 2 only
-// when channel 1 is not recorded), the header values channel 1 before channel 2, NoDatapoints, then
-// with the time column NoDatapoints, SamplingFrequency and TimeDelayOrig, then per sample the byte of
-// channel 1 and that of channel 2. Errors of the reader pass through unchanged; a NoDatapoints above
+// Builds the CSV text of a recording: a column per channel of CsvChannels (a DS1000E/D file always has
+// both), reading in this order: the channels of the columns (a DS1000E/D file's written flags,
+// channel 2's only when channel 1 is not recorded), the header values column by column, the sample
+// count, the CSV values and layout of each column, with the time column the time base, then per
+// sample the byte of each column. Errors of the reader pass through unchanged; a sample count above
 // 2^31 raises "Range check error" before the first sample line, and a time that cannot be computed
 // (a sampling frequency of zero) raises its error at the first sample line.
-void WriteCsv(const TRigolWFMFile& RigolFile, const TCsvSink& Sink, qsizetype ChunkSize = kCsvChunkSize,
+void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype ChunkSize = kCsvChunkSize,
               const TCsvOptions& Options = {});
 
 // The whole text at once.
-QByteArray BuildCsv(const TRigolWFMFile& RigolFile, const TCsvOptions& Options = {});
+QByteArray BuildCsv(const TRecording& Recording, const TCsvOptions& Options = {});
 
 // Where SaveFileAsCSV writes the CSV of the recording at WaveFileName: CsvFileName of it, moved into
 // Options.Folder when one is given.
@@ -49,4 +51,4 @@ QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options = 
 // then logs "File Saved as CSV: %s" with that path and returns it. Does nothing and returns an empty
 // string for no reader or a reader whose file is not valid. An error (of the reader, or creating or
 // writing the file) leaves no new file and no log line; an earlier file of that name stays as it was.
-QString SaveFileAsCSV(const TRigolWFMFile* RigolFile, const TCsvOptions& Options = {});
+QString SaveFileAsCSV(const TRecording* RigolFile, const TCsvOptions& Options = {});

@@ -1,37 +1,67 @@
 #pragma once
-// The one way to read a run of a channel's sample codes: where they lie in the file's mapping, in
-// one piece, the bytes of the whole range checked against the file before any is read and the
-// mapping's damage mark checked after (a file cut underneath raises its error instead of a
-// crash). The measurements, the extremes scan, the read-outs and the plot's columns read through
-// here; single samples go through the reader's own getters.
+// The one way to read a channel's sample codes: where they lie in the file's mapping (sample j's code
+// at CodeLayout(ch).Offset + j * Stride), the bytes of the whole range checked against the file before
+// any is read and the mapping's damage mark checked after (a file cut underneath raises its error
+// instead of a crash). The measurements, the extremes scan, the read-outs and the plot's columns read
+// through here; single samples through CodeAt.
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
 #include "SampleTime.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
 // The sample codes of a channel over Range (already clipped to the record): Visit(const uint8_t*
-// codes, uint32_t count, uint32_t firstIndex) gets them in order; a Visit that returns bool stops
-// the walk by returning false. A record the file does not hold whole raises the reader's error for
-// the first missing sample before any code is visited. Visit must not keep the pointer.
+// codes, uint32_t count, uint32_t firstIndex) gets them in order, in pieces (one piece where the
+// channel's codes lie side by side; pieces of a few thousand, gathered from their lanes, where
+// channels are interleaved), and codes[-1] is the code before each piece but the first. A Visit that
+// returns bool stops the walk by returning false. A record the file does not hold whole raises the
+// reader's error for the first missing sample before any code is visited. Visit must not keep the
+// pointer.
 template <class TVisit>
-void VisitCodes(const TRigolWFMFile& RigolFile, TRigolChNum ChNum, TSampleRange Range, TVisit&& Visit);
+void VisitCodes(const TRecording& Recording, TChannel Ch, TSampleRange Range, TVisit&& Visit);
+
+// The code of sample j, read and checked as VisitCodes reads.
+uint8_t CodeAt(const TRecording& Recording, TChannel Ch, uint32_t j);
 
 // ---- implementation of the template ----
 
-void RaiseMissingSamples(const TRigolWFMFile& RigolFile, TRigolChNum ChNum, uint64_t firstMissing);
+[[noreturn]] void RaiseMissingSamples(const TRecording& Recording, TChannel Ch, uint64_t FirstMissing);
+// The first sample of the channel whose byte the file does not hold.
+uint64_t FirstMissingSample(const TRecording& Recording, TCodeLayout Layout);
 
 template <class TVisit>
-void VisitCodes(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRange r, TVisit&& Visit) {
+void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& Visit) {
   if (r.Empty()) return;
-  const uint64_t start = rf.ChannelDataOffset(ch);
-  if (start + r.Last > rf.Size())
-    RaiseMissingSamples(rf, ch, rf.Size() > start + r.First ? rf.Size() - start : r.First);
-  rf.ScanBytes(static_cast<uint32_t>(start + r.First), r.Count(), [&](const uint8_t* codes, uint32_t n) {
-    using TResult = decltype(Visit(codes, n, r.First));
+  const TCodeLayout layout = rf.CodeLayout(ch);
+  const uint64_t stride = std::max<uint32_t>(layout.Stride, 1);
+  const uint64_t missing = FirstMissingSample(rf, layout);
+  if (r.Last > missing) RaiseMissingSamples(rf, ch, std::max<uint64_t>(missing, r.First));
+  const uint64_t begin = layout.Offset + r.First * stride;
+  const uint64_t span = (uint64_t(r.Count()) - 1) * stride + 1;
+  auto visit = [&](const uint8_t* codes, uint32_t n, uint32_t first) {
+    using TResult = decltype(Visit(codes, n, first));
     if constexpr (std::is_same_v<TResult, bool>)
-      (void)Visit(codes, n, r.First);
+      return Visit(codes, n, first);
     else
-      Visit(codes, n, r.First);
-  });
+      return Visit(codes, n, first), true;
+  };
+  rf.Bytes().ScanBytes(
+      static_cast<uint32_t>(begin), static_cast<uint32_t>(span), [&](const uint8_t* p, uint32_t) {
+        if (stride == 1) {
+          visit(p, r.Count(), r.First);
+          return;
+        }
+        constexpr uint32_t kPiece = 4096;        // codes per visit: on the stack, in the first-level cache
+        alignas(16) uint8_t store[16 + kPiece];  // store[15]: the last code of the previous piece
+        uint8_t* const buf = store + 16;
+        for (uint32_t done = 0; done < r.Count();) {
+          const uint32_t n = std::min(kPiece, r.Count() - done);
+          const uint8_t* from = p + uint64_t(done) * stride;
+          for (uint32_t k = 0; k < n; ++k) buf[k] = from[uint64_t(k) * stride];
+          if (!visit(buf, n, r.First + done)) return;
+          store[15] = buf[n - 1];
+          done += n;
+        }
+      });
 }

@@ -56,8 +56,8 @@ std::vector<TMeasureLine> MeasureLines(const TMeasurements& m) {
   };
 }
 
-TSampleRange RangeOfBounds(const TRigolWFMFile& rf, TTimeBounds b) {
-  const uint32_t n = rf.NoDatapoints();
+TSampleRange RangeOfBounds(const TRecording& rf, TTimeBounds b) {
+  const uint32_t n = rf.SampleCount();
   if (!b.From && !b.To) return {0, n};
   const TSampleClock clock(rf);
   const double from = b.From ? *b.From : -std::numeric_limits<double>::infinity();
@@ -66,10 +66,10 @@ TSampleRange RangeOfBounds(const TRigolWFMFile& rf, TTimeBounds b) {
                             std::min(to, std::numeric_limits<double>::max()));
 }
 
-void RequireSamplesWithin(const TRigolWFMFile& rf, TTimeBounds b) {
+void RequireSamplesWithin(const TRecording& rf, TTimeBounds b) {
   if (!b.From && !b.To) return;
   if (!SignalRange(rf, RangeOfBounds(rf, b)).Empty()) return;
-  const TSampleRange all = SignalRange(rf, {0, rf.NoDatapoints()});
+  const TSampleRange all = SignalRange(rf, {0, rf.SampleCount()});
   const TSampleClock clock(rf);
   const auto bound = [](std::optional<double> t, const QString& open) {
     return t ? FloatToStrPlain(*t) + QStringLiteral(" s") : open;
@@ -96,7 +96,7 @@ std::optional<double> PlainVolts(std::optional<double> v, double codeStep) {
 }
 }  // namespace
 
-QString MeasureReport(const TRigolWFMFile& rf, TTimeBounds Bounds) {
+QString MeasureReport(const TRecording& rf, TTimeBounds Bounds) {
   const TSampleRange range = SignalRange(rf, RangeOfBounds(rf, Bounds));
   QString out;
   out += QStringLiteral("samples=%1\n").arg(range.Count());
@@ -110,7 +110,7 @@ QString MeasureReport(const TRigolWFMFile& rf, TTimeBounds Bounds) {
   out += QStringLiteral("to_s=") + Plain(to) + QLatin1Char('\n');
   for (const TMeasurements& m : MeasureRecording(rf, range)) {
     const QString p = QStringLiteral("ch%1.").arg(m.Channel);
-    const TChannelVoltage volts(rf, TRigolChNum(m.Channel));
+    const TChannelVoltage volts(rf, TChannel(m.Channel));
     const double step = std::fabs(volts.CodeVoltages()[1] - volts.CodeVoltages()[0]);
     const std::pair<const char*, std::optional<double>> items[] = {
         {"minimum_v", PlainVolts(m.Minimum, step)},

@@ -27,11 +27,11 @@ struct TTimeBounds {
 
 // The samples that bounds select: the whole record without bounds, else the samples whose time
 // lies in [From, To] (either order).
-TSampleRange RangeOfBounds(const TRigolWFMFile& RigolFile, TTimeBounds Bounds);
+TSampleRange RangeOfBounds(const TRecording& RigolFile, TTimeBounds Bounds);
 
 // Raises an error when bounds are given and no sample that can be measured lies between them,
 // naming the span the recording's samples cover.
-void RequireSamplesWithin(const TRigolWFMFile& RigolFile, TTimeBounds Bounds);
+void RequireSamplesWithin(const TRecording& RigolFile, TTimeBounds Bounds);
 
 // The measurement report of one recording: for the measured range
 //   samples=<count>  from_s=<time of its first sample>  to_s=<time of its last>
@@ -42,4 +42,4 @@ void RequireSamplesWithin(const TRigolWFMFile& RigolFile, TTimeBounds Bounds);
 // a comma from the user's locale would split or break their numbers); volts below a thousandth of
 // the channel's code step are 0. A value that cannot be had (no samples, fewer than two crossings,
 // no full rising edge) is "NAN", which every float parser reads.
-QString MeasureReport(const TRigolWFMFile& RigolFile, TTimeBounds Bounds = {});
+QString MeasureReport(const TRecording& RigolFile, TTimeBounds Bounds = {});

@@ -74,7 +74,7 @@ struct TCodeRun {
 
 }  // namespace
 
-TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRange Range) {
+TMeasurements MeasureChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
   TMeasurements m;
   m.Channel = int(ch);
   m.Range = SignalRange(rf, Range);
@@ -286,10 +286,9 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   if (crossings) {
     // The step's codes, read again: the fast walk keeps only its index. The record was found
     // whole by the walk, so these reads cannot fail.
-    const uint32_t at = static_cast<uint32_t>(rf.ChannelDataOffset(ch));
     auto withCodes = [&](uint64_t s) {
       const uint32_t j = uint32_t(s);
-      return TCodeStep{j, rf.GetAsByte(at + j - 1), rf.GetAsByte(at + j)};
+      return TCodeStep{j, CodeAt(rf, ch, j - 1), CodeAt(rf, ch, j)};
     };
     e.FirstCrossing = riseThrough(withCodes(firstCrossing), mid);
     e.LastCrossing = riseThrough(withCodes(lastCrossing), mid);
@@ -308,10 +307,10 @@ TMeasurements MeasureChannel(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRan
   return m;
 }
 
-std::vector<TMeasurements> MeasureRecording(const TRigolWFMFile& rf, TSampleRange Range) {
+std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange Range) {
   std::vector<TMeasurements> all;
-  for (int i = 1; i <= 2; ++i)
-    if (rf.GetIsChWritten(TRigolChNum(i))) all.push_back(MeasureChannel(rf, TRigolChNum(i), Range));
+  for (int i = 1; i <= rf.ChannelCount(); ++i)
+    if (rf.Recorded(TChannel(i))) all.push_back(MeasureChannel(rf, TChannel(i), Range));
   return all;
 }
 

@@ -5,23 +5,27 @@
 
 #include "platform/Checked.h"
 #include "platform/Format.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
 TSampleClock::TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, double TimeDelayOrig)
-    : FNoDatapoints(NoDatapoints), FSamplingFrequency(SamplingFrequency), FDelay(TimeDelayOrig) {}
+    : TSampleClock(NoDatapoints, SamplingFrequency, static_cast<long double>(NoDatapoints) / 2.0L,
+                   TimeDelayOrig) {}
 
-TSampleClock::TSampleClock(const TRigolWFMFile& RigolFile)
-    : TSampleClock(RigolFile.NoDatapoints(), RigolFile.SamplingFrequency(), RigolFile.TimeDelayOrig()) {}
+TSampleClock::TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, long double Centre, double Delay)
+    : FNoDatapoints(NoDatapoints), FSamplingFrequency(SamplingFrequency), FCentre(Centre), FDelay(Delay) {}
+
+TSampleClock::TSampleClock(const TRecording& Recording)
+    : TSampleClock(Recording.SampleCount(), Recording.SampleRate(), Recording.TimeCentre(),
+                   Recording.TimeDelayOf()) {}
 
 double TSampleClock::TimeOf(long double j) const {
-  const long double fromCentre = j - static_cast<long double>(FNoDatapoints) / 2.0L;
+  const long double fromCentre = j - FCentre;
   return ToDouble(FDiv(fromCentre, FSamplingFrequency) + static_cast<long double>(FDelay));
 }
 
 long double TSampleClock::IndexAt(double t) const {
   if (FSamplingFrequency == 0.0) RaiseZeroDivide();
-  return CheckFloat((static_cast<long double>(t) - FDelay) * FSamplingFrequency +
-                    static_cast<long double>(FNoDatapoints) / 2.0L);
+  return CheckFloat((static_cast<long double>(t) - FDelay) * FSamplingFrequency + FCentre);
 }
 
 double TSampleClock::Duration(long double samples) const {

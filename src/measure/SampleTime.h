@@ -1,13 +1,13 @@
 #pragma once
 // Time along a recording, one definition for the window, the exports and the command line.
 //
-// Sample j (the reader's j, counted from byte 272) lies at
-//   t(j) = (j - N/2) / SamplingFrequency + TimeDelayOrig
-// seconds from the trigger: the instrument centres its record on the trigger instant and shifts it by
-// the delay it measured. The instruments' own CSV exports start their time column at the same byte.
+// Sample j lies at t(j) = (j - centre) / sampling rate + delay seconds from the trigger. A DS1000E/D
+// record (the reader's j, counted from byte 272) is centred on its trigger, shifted by the delay the
+// instrument measured: the centre is N/2 and the delay TimeDelayOrig; its own CSV exports start their
+// time column at the same byte. Other families say where their trigger lies (TRecording::TimeCentre).
 #include <cstdint>
 
-class TRigolWFMFile;
+class TRecording;
 
 // How close, in sample periods, a time must be to a sample's to be that sample's time.
 constexpr long double kSameSampleTolerance = 1e-6L;
@@ -32,9 +32,13 @@ void RequireUsableSamplingRate(double SamplingFrequency);
 // floating point operation", as every checked division does.
 class TSampleClock {
  public:
+  // Sample j at (j - NoDatapoints / 2) / SamplingFrequency + TimeDelayOrig: a DS1000E/D record is
+  // centred on its trigger.
   TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, double TimeDelayOrig);
-  // NoDatapoints, SamplingFrequency and TimeDelayOrig of the reader.
-  explicit TSampleClock(const TRigolWFMFile& RigolFile);
+  // Sample j at (j - Centre) / SamplingFrequency + Delay.
+  TSampleClock(uint32_t NoDatapoints, double SamplingFrequency, long double Centre, double Delay);
+  // The recording's: SampleCount, SampleRate, TimeCentre and TimeDelay of the model.
+  explicit TSampleClock(const TRecording& Recording);
 
   // Seconds from the trigger of sample j; j may be fractional (a pixel between two samples) and
   // outside the record.
@@ -55,5 +59,6 @@ class TSampleClock {
  private:
   uint32_t FNoDatapoints;
   double FSamplingFrequency;
+  long double FCentre;
   double FDelay;
 };

@@ -2,47 +2,64 @@
 
 #include "CodeExtremes.h"
 
+#include <algorithm>
+
 #include "platform/Checked.h"
 #include "platform/SysUtils.h"
 
-TChannelVoltage::TChannelVoltage(const TRigolWFMFile& rf, TRigolChNum ch) {
-  const long double att = rf.GetChAttenuation(ch);
-  const double chScale = rf.GetChScale(ch);
-  const double chScaleOrig = rf.GetChScaleOrig(ch);
+TChannelVoltage::TChannelVoltage(const TRecording& rf, TChannel ch) {
+  const long double att = rf.ProbeFactor(ch);
+  const double chScale = rf.Scale(ch);
+  const double chScaleOrig = rf.ScaleOrig(ch);
   // The same ratio the extremes scan and the plot use: 1 when the scales agree (zero included).
   const long double ratio = chScaleOrig != chScale ? FDiv(chScaleOrig, chScale) : 1.0L;
   FFactor = CheckFloat(att * ratio);
-  if (rf.GetIsChInverted(ch)) FFactor = -FFactor;
-  FPosOrig = rf.GetChPosOrig(ch);
-  for (int code = 0; code < 256; ++code) FCodeVoltages[code] = Of(wfm::SampleVolts(uint8_t(code), chScale));
+  if (rf.Inverted(ch)) FFactor = -FFactor;
+  FPosOrig = rf.PosOrig(ch);
+  const TCodeTable data = rf.CodeData(ch);
+  for (int code = 0; code < 256; ++code) FCodeVoltages[code] = Of(data[code]);
 }
 
 double TChannelVoltage::Of(double channelData) const {
   return ToDouble((static_cast<long double>(channelData) - FPosOrig) * FFactor);
 }
 
-double SampleVoltage(const TRigolWFMFile& rf, TRigolChNum ch, uint32_t j) {
-  const double data = rf.GetChannelData(ch, j);
+double SampleVoltage(const TRecording& rf, TChannel ch, uint32_t j) {
+  const double data = rf.SampleData(ch, j);
   return TChannelVoltage(rf, ch).Of(data);
 }
 
-TSampleRange SignalRange(const TRigolWFMFile& rf, TSampleRange r) {
-  const uint32_t n = rf.NoDatapoints();
-  const uint32_t first = std::max(r.First, kFirstSignalSample);
+TSampleRange SignalRange(const TRecording& rf, TSampleRange r) {
+  const uint32_t n = rf.SampleCount();
+  const uint32_t first = std::max(r.First, rf.FirstSignalSample());
   const uint32_t last = std::min(r.Last, n);
   if (last <= first) return {first, first};
   return {first, last};
 }
 
-void RaiseMissingSamples(const TRigolWFMFile& rf, TRigolChNum ch, uint64_t firstMissing) {
+uint64_t FirstMissingSample(const TRecording& rf, TCodeLayout layout) {
+  const uint64_t size = rf.Bytes().Size();
+  const uint64_t stride = std::max<uint32_t>(layout.Stride, 1);
+  if (size <= layout.Offset) return 0;
+  return (size - layout.Offset + stride - 1) / stride;
+}
+
+void RaiseMissingSamples(const TRecording& rf, TChannel ch, uint64_t firstMissing) {
   // The reader raises its own error for the sample; the text below only follows if it did not.
-  (void)rf.GetChannelData(ch, static_cast<uint32_t>(firstMissing));
+  (void)rf.SampleData(ch, static_cast<uint32_t>(firstMissing));
   throw EReadError(QStringLiteral("Sample %1 of channel %2 lies beyond the end of the file.")
                        .arg(firstMissing)
                        .arg(int(ch)));
 }
 
-TVoltageSpan VoltageSpan(const TRigolWFMFile& rf, TRigolChNum ch, TSampleRange r) {
+uint8_t CodeAt(const TRecording& rf, TChannel ch, uint32_t j) {
+  const TCodeLayout layout = rf.CodeLayout(ch);
+  const uint64_t at = layout.Offset + uint64_t(j) * std::max<uint32_t>(layout.Stride, 1);
+  if (at >= rf.Bytes().Size()) RaiseMissingSamples(rf, ch, j);
+  return rf.Bytes().GetAsByte(static_cast<uint32_t>(at));
+}
+
+TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r) {
   TVoltageSpan span;
   if (r.Empty()) return span;
   TCodeSpan codes;

@@ -9,18 +9,14 @@
 
 #include "ChannelCodes.h"
 #include "SampleTime.h"
-#include "wfm/RigolWFMFile.h"
-
-// The first samples of a record hold header bytes, not signal; the extremes scan skips them, and so
-// does every measurement, so the measured extremes of a whole recording are the strip's.
-constexpr uint32_t kFirstSignalSample = 15;
+#include "wfm/Recording.h"
 
 // A channel's constants, read from the header once. Raises what the reader raises ("Unknown
 // attenuation used." for an unknown probe code) and "Floating point division by zero" for a scale
 // of zero against a non-zero original scale.
 class TChannelVoltage {
  public:
-  TChannelVoltage(const TRigolWFMFile& RigolFile, TRigolChNum ChNum);
+  TChannelVoltage(const TRecording& RigolFile, TChannel ChNum);
 
   // The voltage of a value GetChannelData delivered.
   double Of(double channelData) const;
@@ -34,10 +30,12 @@ class TChannelVoltage {
 };
 
 // The voltage of sample j of a channel, by way of GetChannelData (and its checks).
-double SampleVoltage(const TRigolWFMFile& RigolFile, TRigolChNum ChNum, uint32_t j);
+double SampleVoltage(const TRecording& RigolFile, TChannel ChNum, uint32_t j);
 
-// The part of Range that can be measured: without the header samples, clipped to the record.
-TSampleRange SignalRange(const TRigolWFMFile& RigolFile, TSampleRange Range);
+// The part of Range that can be measured: without the samples before the recording's first signal
+// sample (DS1000E/D files keep header bytes in their first fifteen; the extremes scan skips them too,
+// so the measured extremes of a whole recording are the strip's), clipped to the record.
+TSampleRange SignalRange(const TRecording& RigolFile, TSampleRange Range);
 
 // Smallest and largest voltage over Range of a channel (the pointer read-out of a column holding
 // many samples); both 0 and Valid false for an empty range.
@@ -46,4 +44,4 @@ struct TVoltageSpan {
   double Low = 0;
   double High = 0;
 };
-TVoltageSpan VoltageSpan(const TRigolWFMFile& RigolFile, TRigolChNum ChNum, TSampleRange Range);
+TVoltageSpan VoltageSpan(const TRecording& RigolFile, TChannel ChNum, TSampleRange Range);

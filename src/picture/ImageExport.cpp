@@ -7,7 +7,7 @@
 #include "export/ExportNames.h"
 #include "platform/Logger.h"
 #include "platform/SafeWrite.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
 namespace {
 
@@ -82,11 +82,11 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot) {
   return image;
 }
 
-QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,
+QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, const TPicture& Plot,
                         TImageFormat Format, const QString& Folder) {
-  if (!RigolFile || !RigolFile->IsValid()) return QString();
-  const QString path = IntoFolder(ImageFileName(RigolFile->FileName(), Format), Folder);
-  RefuseRecordingAsOutput(*RigolFile, path);
+  if (!RigolFile || !RigolFile->Valid()) return QString();
+  const QString path = IntoFolder(ImageFileName(RigolFile->RecordingFileName(), Format), Folder);
+  RefuseRecordingAsOutput(RigolFile->Bytes(), path);
   // Before anything is drawn or allocated: a deep zoom can ask for tens of millions of pixels.
   CheckImageSize(CompositeSize(Strip, Plot), Format);
   const QImage image = ComposeImage(Strip, Plot);
@@ -103,7 +103,7 @@ QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, c
     if (!writer.write(image)) out.RaiseError(writer.errorString());
   }
   out.Write(encoded);
-  RigolFile->CheckUnchanged();
+  RigolFile->Bytes().CheckUnchanged();
   out.Commit();
   LogMsg(Format == TImageFormat::ifPNG ? QStringLiteral("File Saved as PNG: %s")
                                        : QStringLiteral("File Saved as JPG: %s"),

@@ -19,7 +19,7 @@
 #include "geometry/ImageLimits.h"
 #include "platform/SysUtils.h"
 
-class TRigolWFMFile;
+class TRecording;
 
 // A picture of a logical size, drawn by `Paint`. The canvas handed to Paint starts white, with the
 // canvas's initial pen and brush and with `Font`; it may cover only part of the picture (its
@@ -58,5 +58,5 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot);
 // existing file, then logs "File Saved as PNG: %s" or "File Saved as JPG: %s" with the path and
 // returns it. Does nothing and returns an empty string for no reader or a reader whose file is not
 // valid. Any error leaves no new file and no log line; an earlier file of that name stays as it was.
-QString SaveFileAsImage(const TRigolWFMFile* RigolFile, const TPicture& Strip, const TPicture& Plot,
+QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, const TPicture& Plot,
                         TImageFormat Format, const QString& Folder = QString());

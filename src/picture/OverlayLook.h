@@ -17,7 +17,7 @@
 
 #include "platform/Color.h"
 
-class TRigolWFMFile;
+class TRecording;
 
 struct TOverlayColors {
   std::array<QColor, 2> Cursor;      // cursor A and B: their dashed lines and name boxes
@@ -52,7 +52,7 @@ QRect ReadoutBoxAt(TCorner Corner, QSize View, QSize Box, int Margin, int Top, i
 // The plot whose visible part the view shows: its box (logical Width x Height, Tag as the plot
 // takes it), the logical column at the view's left edge, and its trace pen's width.
 struct TPlotView {
-  const TRigolWFMFile* File = nullptr;
+  const TRecording* File = nullptr;
   int32_t Width = 0, Height = 0, Tag = 0, Left = 0;
   int LineWidth = 3;
 };

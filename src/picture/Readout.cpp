@@ -12,13 +12,13 @@
 namespace {
 
 // The sample nearest to a fractional position, when it holds signal.
-std::optional<uint32_t> NearestSignalSample(const TRigolWFMFile& rf, long double j) {
+std::optional<uint32_t> NearestSignalSample(const TRecording& rf, long double j) {
   const long double r = RoundToNearestEven(j);
-  if (!(r >= kFirstSignalSample) || r >= rf.NoDatapoints()) return std::nullopt;
+  if (!(r >= rf.FirstSignalSample()) || r >= rf.SampleCount()) return std::nullopt;
   return static_cast<uint32_t>(r);
 }
 
-std::optional<double> VoltageNear(const TRigolWFMFile& rf, TRigolChNum ch, long double j) {
+std::optional<double> VoltageNear(const TRecording& rf, TChannel ch, long double j) {
   const std::optional<uint32_t> s = NearestSignalSample(rf, j);
   if (!s) return std::nullopt;
   return SampleVoltage(rf, ch, *s);
@@ -30,15 +30,15 @@ QString Volts(std::optional<double> v) {
 
 }  // namespace
 
-QString PointerReadout(const TRigolWFMFile& rf, int32_t Width, int32_t X) {
-  const uint32_t n = rf.NoDatapoints();
+QString PointerReadout(const TRecording& rf, int32_t Width, int32_t X) {
+  const uint32_t n = rf.SampleCount();
   const TSampleClock clock(rf);
   const long double j = SampleAtX(X, Width, n);
   QString text = QStringLiteral("t = ") + EngValue(clock.TimeOf(j), QStringLiteral("s"));
   const TSampleRange column = SignalRange(rf, SamplesInColumns(Width, n, X, X + 1));
-  for (int i = 1; i <= 2; ++i) {
-    const TRigolChNum ch(i);
-    if (!rf.GetIsChWritten(ch)) continue;
+  for (int i = 1; i <= rf.ChannelCount(); ++i) {
+    const TChannel ch(i);
+    if (!rf.Recorded(ch)) continue;
     QString value;
     if (column.Count() > 1) {
       const TVoltageSpan span = VoltageSpan(rf, ch, column);
@@ -53,7 +53,7 @@ QString PointerReadout(const TRigolWFMFile& rf, int32_t Width, int32_t X) {
   return text;
 }
 
-QStringList CursorReadout(const TRigolWFMFile& rf, double A, double B) {
+QStringList CursorReadout(const TRecording& rf, double A, double B) {
   const TSampleClock clock(rf);
   const double ta = clock.TimeOf(A), tb = clock.TimeOf(B);
   const double dt = tb - ta;
@@ -64,9 +64,9 @@ QStringList CursorReadout(const TRigolWFMFile& rf, double A, double B) {
                EngValue(tb, QStringLiteral("s")) + QStringLiteral("   Δt: ") +
                EngValue(dt, QStringLiteral("s")) + QStringLiteral("   1/Δt: ") +
                EngValue(inv, QStringLiteral("Hz"));
-  for (int i = 1; i <= 2; ++i) {
-    const TRigolChNum ch(i);
-    if (!rf.GetIsChWritten(ch)) continue;
+  for (int i = 1; i <= rf.ChannelCount(); ++i) {
+    const TChannel ch(i);
+    if (!rf.Recorded(ch)) continue;
     const std::optional<double> va = VoltageNear(rf, ch, A), vb = VoltageNear(rf, ch, B);
     std::optional<double> dv;
     if (va && vb) dv = *vb - *va;

@@ -8,7 +8,7 @@ TStripGeometry StripGeometryOf(const TPageSizes& Size) {
   return {Size.StripWidth, Size.StripHeight, Size.PlotHeight, kStripColor};
 }
 
-TVoltageStripInput StripInput(const TRigolWFMFile& RigolFile, const TExtremes& Extremes,
+TVoltageStripInput StripInput(const TRecording& RigolFile, const TExtremes& Extremes,
                               const TStripGeometry& Geometry) {
   TVoltageStripInput in;
   in.Width = Geometry.Width;
@@ -16,7 +16,7 @@ TVoltageStripInput StripInput(const TRigolWFMFile& RigolFile, const TExtremes& E
   in.PlotHeight = Geometry.PlotHeight;
   in.Color = Geometry.Color;
   in.RigolFile = &RigolFile;
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= kMaxChannels; ++i) {
     in.aMin[i] = Extremes[i].Min;
     in.aMax[i] = Extremes[i].Max;
     in.aScanned[i] = Extremes[i].Scanned;
@@ -24,7 +24,7 @@ TVoltageStripInput StripInput(const TRigolWFMFile& RigolFile, const TExtremes& E
   return in;
 }
 
-TRecordingPictures RecordingPictures(const TRigolWFMFile& RigolFile, const TExtremes& Extremes,
+TRecordingPictures RecordingPictures(const TRecording& RigolFile, const TExtremes& Extremes,
                                      const TPlotGeometry& Plot, const TStripGeometry& Strip,
                                      const TPlotStyle& Style, const QFont& PlotFont, const QFont& StripFont) {
   TRecordingPictures p;
@@ -37,6 +37,6 @@ TRecordingPictures RecordingPictures(const TRigolWFMFile& RigolFile, const TExtr
   p.Strip.Width = Strip.Width;
   p.Strip.Height = Strip.Height;
   p.Strip.Font = StripFont;
-  p.Strip.Paint = [in, c = Style.Colors](TCanvas& Canvas) { PaintVoltageStrip(in, Canvas, c.Ch1, c.Ch2); };
+  p.Strip.Paint = [in, c = Style.Colors](TCanvas& Canvas) { PaintVoltageStrip(in, Canvas, c); };
   return p;
 }

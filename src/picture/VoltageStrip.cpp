@@ -10,16 +10,16 @@
 std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const TTextHeightFn& TextHeight) {
   std::vector<TStripLabel> labels;
   if (!In.RigolFile) return labels;
-  const TRigolWFMFile& rf = *In.RigolFile;
+  const TRecording& rf = *In.RigolFile;
   const TIntRange vRange = RVRange(TRect{0, 0, In.Width, In.PlotHeight > 0 ? In.PlotHeight : In.Height});
-  for (int i = 1; i <= 2; ++i) {
-    const TRigolChNum ch(i);
-    if (!rf.GetIsChWritten(ch)) continue;
+  for (int i = 1; i <= rf.ChannelCount(); ++i) {
+    const TChannel ch(i);
+    if (!rf.Recorded(ch)) continue;
     // Scaled volts: the reader's volts times the probe factor, in extended precision.
-    const long double att = rf.GetChAttenuation(ch);
-    const double chScale4 = ToDouble(att * (static_cast<long double>(rf.GetChScale(ch)) * 4.0L));
+    const long double att = rf.ProbeFactor(ch);
+    const double chScale4 = ToDouble(att * (static_cast<long double>(rf.Scale(ch)) * 4.0L));
     const TFloatRange lRange = FloatRange(chScale4, -chScale4);
-    const double DataPt = ToDouble(att * static_cast<long double>(rf.GetChPos(ch)));
+    const double DataPt = ToDouble(att * static_cast<long double>(rf.Pos(ch)));
 
     // A dashed line at the level and the text centred on it.
     auto TextAt = [&](const QString& s, double val) {
@@ -40,21 +40,34 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
     }
     TStripLabel perDiv;
     perDiv.Channel = i;
-    const long double vPerDiv = att * static_cast<long double>(rf.GetChScale(ch));
-    if (i == 1) {
-      perDiv.Text = Format(QStringLiteral("%6.3gV/Div"), {vPerDiv});
-      perDiv.TextY = 0;
-    } else {
-      // Placed by the height of "gV", not of its own text.
-      perDiv.Text = Format(QStringLiteral("%6.3gV/div"), {vPerDiv});
-      perDiv.TextY = CheckedSub<int32_t>(In.Height, TextHeight(QStringLiteral("gV")));
+    const long double vPerDiv = att * static_cast<long double>(rf.Scale(ch));
+    // Placed by the height of "gV", not of its own text: channel 1 at the top and channel 3 below
+    // it, channel 2 at the bottom and channel 4 above it.
+    switch (i) {
+      case 1:
+        perDiv.Text = Format(QStringLiteral("%6.3gV/Div"), {vPerDiv});
+        perDiv.TextY = 0;
+        break;
+      case 2:
+        perDiv.Text = Format(QStringLiteral("%6.3gV/div"), {vPerDiv});
+        perDiv.TextY = CheckedSub<int32_t>(In.Height, TextHeight(QStringLiteral("gV")));
+        break;
+      case 3:
+        perDiv.Text = Format(QStringLiteral("%6.3gV/div"), {vPerDiv});
+        perDiv.TextY = TextHeight(QStringLiteral("gV"));
+        break;
+      default:
+        perDiv.Text = Format(QStringLiteral("%6.3gV/div"), {vPerDiv});
+        perDiv.TextY =
+            CheckedSub<int32_t>(In.Height, CheckedMul<int32_t>(TextHeight(QStringLiteral("gV")), 2));
+        break;
     }
     labels.push_back(perDiv);
   }
   return labels;
 }
 
-void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1Color, TColor ch2Color) {
+void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, const TColorScheme& Colors) {
   const std::vector<TStripLabel> labels =
       VoltageStripLabels(In, [&Canvas](const QString& s) { return Canvas.TextHeight(s); });
   Canvas.Pen.Style = psClear;
@@ -63,7 +76,7 @@ void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1
   // The lines use the pen the canvas has: only its style is set here.
   Canvas.Pen.Style = psDash;
   for (const TStripLabel& l : labels) {
-    Canvas.Brush.Color = l.Channel == 1 ? ch1Color : ch2Color;
+    Canvas.Brush.Color = Colors.Trace(l.Channel);
     if (l.HasLine) {
       Canvas.MoveTo(0, l.LineY);
       Canvas.LineTo(In.Width, l.LineY);

@@ -1,7 +1,8 @@
 #pragma once
 // The voltage scale strip beside a plot: per recorded channel a dashed line and a label at its zero
 // level ("0V") and at the levels of its largest and smallest sample (read relative to the zero
-// level), and its volts per division, channel 1 at the top and channel 2 at the bottom. All
+// level), and its volts per division: channel 1 at the top and channel 2 at the bottom, channel 3
+// below channel 1 and channel 4 above channel 2 where a family records them. All
 // voltages include the channel's probe factor.
 //
 // Computed, then painted: VoltageStripLabels works out every text and its place; PaintVoltageStrip
@@ -13,9 +14,10 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
+#include "export/ColorSchemes.h"
 #include "platform/Color.h"
 #include "recording/Recording.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
 // What one strip drawing reads: the strip box's size and colour, the holder's reader, and the
 // extremes scanned when the file was opened (aScanned false: the channel had no sample to scan).
@@ -26,7 +28,7 @@ struct TVoltageStripInput {
   // each label lies on its level's row in the plot. 0: the strip's own Height.
   int32_t PlotHeight = 0;
   TColor Color = clSilver;
-  const TRigolWFMFile* RigolFile = nullptr;
+  const TRecording* RigolFile = nullptr;
   TChArray<double> aMin;
   TChArray<double> aMax;
   TChArray<bool> aScanned;
@@ -63,4 +65,4 @@ QFont StripLabelFont(const QFont& Font, const QString& Text, int Width);
 // StripLabelFont when it would not fit): background in the strip's colour,
 // then the labels, on ch1Color for channel 1 and ch2Color for channel 2, their lines dashed in the
 // pen the canvas has (only its style is set). Nothing is drawn when the labels cannot be worked out.
-void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, TColor ch1Color, TColor ch2Color);
+void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, const TColorScheme& Colors);

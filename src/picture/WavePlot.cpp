@@ -49,14 +49,14 @@ class TRunsGuard {
 // keeps its error, raised only if that code is met among the samples.
 class TChannelPainter {
  public:
-  TChannelPainter(TCanvas& canvas, const TRigolWFMFile& data, TRigolChNum ch, int32_t width, int32_t height,
+  TChannelPainter(TCanvas& canvas, const TRecording& data, TChannel ch, int32_t width, int32_t height,
                   TColor color)
       : FCanvas(canvas), FData(data), FCh(ch), FWidth(width) {
-    const double chScale4 = data.GetChScale(ch) * 4;
+    const double chScale4 = data.Scale(ch) * 4;
     FVRange = IntRange(0, height);
-    FN = data.NoDatapoints();
+    FN = data.SampleCount();
     FLRange = FloatRange(chScale4, -chScale4);
-    const double scaleOrig = data.GetChScaleOrig(ch), scale = data.GetChScale(ch);
+    const double scaleOrig = data.ScaleOrig(ch), scale = data.Scale(ch);
     FScale = scaleOrig != scale ? ToDouble(FDiv(scaleOrig, scale)) : 1.0;
     canvas.Pen.Color = color;
   }
@@ -74,15 +74,15 @@ class TChannelPainter {
   // The reads a conversion of sample 0 makes, in their order, so that a damaged header fails here
   // exactly as the first sample would.
   void ReadConstants() {
-    FData.GetChannelData(FCh, 0);
-    FPosOrig = FData.GetChPosOrig(FCh);
-    FPos = FData.GetChPos(FCh);
-    FInverted = static_cast<bool>(FData.GetIsChInverted(FCh));
-    // GetChannelData's own conversion of a code, at this channel's scale.
-    const double chScale = FData.GetChScale(FCh);
+    FData.SampleData(FCh, 0);
+    FPosOrig = FData.PosOrig(FCh);
+    FPos = FData.Pos(FCh);
+    FInverted = static_cast<bool>(FData.Inverted(FCh));
+    // The reader's own conversion of a code, at this channel's scale.
+    const TCodeTable data = FData.CodeData(FCh);
     for (int code = 0; code < 256; ++code) {
       try {
-        const double value = wfm::SampleVolts(static_cast<uint8_t>(code), chScale);
+        const double value = data[code];
         FY[code] = MapVal2Range(SampleLevel(value, FPos, FPosOrig, FScale, FInverted), FLRange, FVRange);
       } catch (const Exception&) {
         FErr[code] = std::current_exception();
@@ -98,10 +98,12 @@ class TChannelPainter {
       FYMonotone = rises || falls;
       FYFalls = !rises;
     }
-    // Sample j lies at byte ChannelDataOffset + j, the address GetChannelData forms: both add
-    // 272, channel 1's sample count for channel 2 of a two-channel file, and j, in 32 bits, and
-    // both fail only when the exact sum exceeds 32 bits. Checked below for every sample.
-    FOffset = FData.ChannelDataOffset(FCh);
+    // Sample j lies at byte Offset + j * Stride. For DS1000E/D this is the address GetChannelData
+    // forms: both add 272, channel 1's sample count for channel 2 of a two-channel file, and j, in
+    // 32 bits, and both fail only when the exact sum exceeds 32 bits. Checked below for every sample.
+    const TCodeLayout layout = FData.CodeLayout(FCh);
+    FOffset = layout.Offset;
+    FStride = std::max<uint32_t>(layout.Stride, 1);
   }
 
   // A paint of every sample fails at the first sample that cannot be read or whose code has no y.
@@ -109,13 +111,13 @@ class TChannelPainter {
   // the readable samples follow from the file's size, and the codes are scanned only when some
   // code cannot be mapped at all.
   void CheckSamples() {
-    const uint64_t size = FData.Size();
-    const uint64_t readable = size > FOffset ? size - FOffset : 0;
+    const uint64_t size = FData.Bytes().Size();
+    const uint64_t readable = size > FOffset ? (size - FOffset + FStride - 1) / FStride : 0;
     const uint32_t valid = static_cast<uint32_t>(std::min<uint64_t>(FN, readable));
     if (FAnyErr)
       for (uint32_t j = 0; j < valid; ++j)
-        if (const auto& e = FErr[FData.GetAsByte(FOffset + j)]) std::rethrow_exception(e);
-    if (valid < FN) FData.GetChannelData(FCh, valid);  // raises the reader's error for that sample
+        if (const auto& e = FErr[Code(j)]) std::rethrow_exception(e);
+    if (valid < FN) FData.SampleData(FCh, valid);  // raises the reader's error for that sample
   }
 
   // MapVal2Range(j, (0, N), (0, Width)), step by step: the quotient rounded to a double, the
@@ -128,7 +130,11 @@ class TChannelPainter {
     const double f = static_cast<double>(static_cast<long double>(j) / static_cast<long double>(FN));
     return static_cast<int32_t>(RoundToNearestEvenInt64(static_cast<long double>(FWidth) * f + 0.0L));
   }
-  int32_t Y(int64_t j) const { return FY[FData.GetAsByte(FOffset + static_cast<uint32_t>(j))]; }
+  // The code of sample j, by a checked read.
+  uint8_t Code(int64_t j) const {
+    return FData.Bytes().GetAsByte(FOffset + static_cast<uint32_t>(j) * FStride);
+  }
+  int32_t Y(int64_t j) const { return FY[Code(j)]; }
 
   // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
   // its column when there is one. Columns rise with the index, so the sample is guessed from the
@@ -213,8 +219,8 @@ class TChannelPainter {
     };
     int64_t j = a + 1;
     // Eight samples per checked read where they lie in one run of bytes.
-    for (; j + 8 <= b; j += 8) {
-      const uint64_t eight = FData.GetAsUINT64(FOffset + static_cast<uint32_t>(j));
+    for (; FStride == 1 && j + 8 <= b; j += 8) {
+      const uint64_t eight = FData.Bytes().GetAsUINT64(FOffset + static_cast<uint32_t>(j));
       for (int k = 0; k < 8; ++k) visit(FY[(eight >> (8 * k)) & 0xFF]);
       c.yLast = FY[eight >> 56];
     }
@@ -274,8 +280,8 @@ class TChannelPainter {
   }
 
   TCanvas& FCanvas;
-  const TRigolWFMFile& FData;
-  const TRigolChNum FCh;
+  const TRecording& FData;
+  const TChannel FCh;
   const int32_t FWidth;
   TIntRange FVRange;
   TFloatRange FLRange;
@@ -283,6 +289,7 @@ class TChannelPainter {
   double FScale = 1.0, FPos = 0.0, FPosOrig = 0.0;
   bool FInverted = false;
   uint32_t FOffset = 0;
+  uint32_t FStride = 1;
   std::array<int32_t, 256> FY{};
   std::array<std::exception_ptr, 256> FErr{};
   bool FAnyErr = false;
@@ -295,7 +302,7 @@ class TChannelPainter {
 
 }  // namespace
 
-void PaintPlot(TCanvas& Canvas, const TRigolWFMFile& RigolData, const TPlotGeometry& Geometry,
+void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
                const TPlotStyle& Style) {
   if (Geometry.UnzoomedWidth == 0) return;
   const int32_t Width = Geometry.Width, Height = Geometry.Height;
@@ -329,11 +336,10 @@ void PaintPlot(TCanvas& Canvas, const TRigolWFMFile& RigolData, const TPlotGeome
   Canvas.Pen.Style = psSolid;
   Canvas.Pen.SetWidth(Style.LineWidth);
 
-  for (int i = 1; i <= 2; ++i) {
-    if (!RigolData.GetIsChWritten(i)) continue;
+  for (int i = 1; i <= RigolData.ChannelCount(); ++i) {
+    if (!RigolData.Recorded(i)) continue;
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    TChannelPainter(Canvas, RigolData, i, Width, Height, i == 1 ? Style.Colors.Ch1 : Style.Colors.Ch2)
-        .Paint();
+    TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i)).Paint();
   }
 }

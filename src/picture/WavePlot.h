@@ -13,7 +13,7 @@
 #include "canvas/Canvas.h"
 #include "export/ColorSchemes.h"
 #include "platform/Color.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
 // Where a plot lies: its logical size in pixels and its width at zoom 100 (the paint box's Tag,
 // 0 before the file's time base is known), which fixes the column of every sample.
@@ -34,5 +34,5 @@ struct TPlotStyle {
 // pen width the canvas has on entry. Pen, brush and current point are left as the drawing sets
 // them; the clip rectangle is restored. The window's plot, its picture export and the command
 // line's pictures all draw through here.
-void PaintPlot(TCanvas& Canvas, const TRigolWFMFile& RigolData, const TPlotGeometry& Geometry,
+void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
                const TPlotStyle& Style);

@@ -8,49 +8,49 @@
 #include "platform/Checked.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
+#include "wfm/RigolWFMFile.h"
 
-void LogExtremes(const TExtremes& Extremes) {
-  for (int i = 1; i <= 2; ++i)
+void LogExtremes(const TExtremes& Extremes, int ChannelCount) {
+  for (int i = 1; i <= ChannelCount; ++i)
     LogMsg(QStringLiteral("Ch%d: Min/Max: %g/%g"), {i, Extremes[i].Min, Extremes[i].Max});
 }
 
-std::unique_ptr<TRigolWFMFile> OpenValidRecording(const QString& sFileName) {
+std::unique_ptr<TRecording> OpenValidRecording(const QString& sFileName) {
   auto file = std::make_unique<TRigolWFMFile>();
   file->Open(sFileName);
-  if (!file->IsValid()) throw Exception(QStringLiteral("Error Invalid File"));
+  if (!file->Valid()) throw Exception(QStringLiteral("Error Invalid File"));
   return file;
 }
 
-TExtremes ScanExtremes(const TRigolWFMFile& rf, int32_t Skip) {
+TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
   TExtremes extremes;
-  for (int i = 1; i <= 2; ++i) {
-    const TRigolChNum ch(i);
-    if (!rf.GetIsChWritten(ch)) continue;
+  for (int i = 1; i <= rf.ChannelCount(); ++i) {
+    const TChannel ch(i);
+    if (!rf.Recorded(ch)) continue;
     TChannelExtremes& e = extremes[ch];
     e.Max = -4294967295.0;
     e.Min = 4294967295.0;
     e.Scanned = false;
 
-    const double chScaleOrig = rf.GetChScaleOrig(ch);
-    const double chScale = rf.GetChScale(ch);
+    const double chScaleOrig = rf.ScaleOrig(ch);
+    const double chScale = rf.Scale(ch);
     const double Scale = chScaleOrig != chScale ? ToDouble(FDiv(chScaleOrig, chScale)) : 1.0;
 
     // The sample index is a 32-bit signed integer running Skip .. NoDatapoints - 1.
-    const int32_t last = RangeCheck<int32_t>(int64_t(rf.NoDatapoints()) - 1);
+    const int32_t last = RangeCheck<int32_t>(int64_t(rf.SampleCount()) - 1);
     if (last < Skip) continue;
     const uint32_t first = RangeCheck<uint32_t>(Skip);
 
-    const double chPos = rf.GetChPos(ch);
-    const double chPosOrig = rf.GetChPosOrig(ch);
-    const bool inverted = bool(rf.GetIsChInverted(ch));
+    const double chPos = rf.Pos(ch);
+    const double chPosOrig = rf.PosOrig(ch);
+    const bool inverted = bool(rf.Inverted(ch));
     // A sample's displayed value depends only on its code, and it is monotonic in the code (every
     // step is: the code's division, the product with a non-negative scale, the shift, the product
     // with the non-negative Scale, each rounding, and the final negation). So the extremes of the
     // values are the values of the smallest and the largest code; they are formed exactly as the
     // reader and the plot form them.
-    auto displayed = [&](uint8_t code) {
-      return SampleLevel(wfm::SampleVolts(code, chScale), chPos, chPosOrig, Scale, inverted);
-    };
+    const TCodeTable data = rf.CodeData(ch);
+    auto displayed = [&](uint8_t code) { return SampleLevel(data[code], chPos, chPosOrig, Scale, inverted); };
 
     TCodeSpan codes;
     VisitCodes(rf, ch, {first, uint32_t(last) + 1},

@@ -5,19 +5,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Recording.h"
 
-// A value per channel, indexed by the channel number 1 or 2 (any other index is a range error).
+// A value per channel, indexed by the channel number 1 to 4 (any other index is a range error).
 template <class T>
 struct TChArray {
-  T Items[2]{};
-  T& operator[](TRigolChNum ch) { return Items[int(ch) - 1]; }
-  const T& operator[](TRigolChNum ch) const { return Items[int(ch) - 1]; }
+  T Items[kMaxChannels]{};
+  T& operator[](TChannel ch) { return Items[int(ch) - 1]; }
+  const T& operator[](TChannel ch) const { return Items[int(ch) - 1]; }
 };
 
-// Opens sFileName for reading; a file that opens but is not a valid recording raises "Error Invalid
-// File". The window's holder and the command line open recordings only through here.
-std::unique_ptr<TRigolWFMFile> OpenValidRecording(const QString& sFileName);
+// Opens sFileName for reading, as the recording of the family its bytes show; a DS1000E/D file that
+// opens but is not valid raises "Error Invalid File", a file no reader takes says so. The window's
+// holder and the command line open recordings only through here.
+std::unique_ptr<TRecording> OpenValidRecording(const QString& sFileName);
 
 // One channel's smallest and largest displayed value. A channel not recorded keeps 0/0 and is not
 // Scanned; a recorded one without a sample to scan keeps 4294967295/-4294967295, also not Scanned:
@@ -31,9 +32,10 @@ struct TChannelExtremes {
 using TExtremes = TChArray<TChannelExtremes>;
 
 // The extremes scan: per recorded channel, the smallest and largest displayed value over the
-// samples Skip .. NoDatapoints-1 (strictly compared, from ±4294967295). Errors of the reader pass
+// samples Skip .. SampleCount-1 (strictly compared, from ±4294967295). Errors of the reader pass
 // through.
-TExtremes ScanExtremes(const TRigolWFMFile& RigolFile, int32_t Skip);
+TExtremes ScanExtremes(const TRecording& RigolFile, int32_t Skip);
 
-// The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for channel 1 and channel 2.
-void LogExtremes(const TExtremes& Extremes);
+// The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for each channel of the family (two for
+// DS1000E/D).
+void LogExtremes(const TExtremes& Extremes, int ChannelCount = 2);

@@ -68,7 +68,7 @@ bool TPlotOverlay::Drawable() const {
   if (!Holder()) return false;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   return pb && FHolder->RigolFile && pb->Tag() != 0 && pb->Width() > 0 &&
-         FHolder->RigolFile->NoDatapoints() > 0;
+         FHolder->RigolFile->SampleCount() > 0;
 }
 
 TSampleRange TPlotOverlay::VisibleSamples() const {
@@ -76,20 +76,20 @@ TSampleRange TPlotOverlay::VisibleSamples() const {
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   const int32_t left = pb->Left();
   const int32_t visible = std::min<int32_t>(pb->width(), pb->Width() - left);
-  return SamplesInColumns(pb->Width(), FHolder->RigolFile->NoDatapoints(), left, left + visible);
+  return SamplesInColumns(pb->Width(), FHolder->RigolFile->SampleCount(), left, left + visible);
 }
 
 std::optional<double> TPlotOverlay::SampleAt(int32_t Column) const {
   if (!Drawable()) return std::nullopt;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   const int64_t logical = int64_t(pb->Left()) + Column - (pb->x() - x());
-  return static_cast<double>(SampleAtX(logical, pb->Width(), FHolder->RigolFile->NoDatapoints()));
+  return static_cast<double>(SampleAtX(logical, pb->Width(), FHolder->RigolFile->SampleCount()));
 }
 
 std::optional<int32_t> TPlotOverlay::ColumnOf(double Sample) const {
   if (!Drawable()) return std::nullopt;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
-  const int64_t logical = XOfSample(Sample, pb->Width(), FHolder->RigolFile->NoDatapoints());
+  const int64_t logical = XOfSample(Sample, pb->Width(), FHolder->RigolFile->SampleCount());
   const int64_t column = logical - pb->Left() + (pb->x() - x());
   if (column < -1000000 || column > 1000000) return std::nullopt;  // far outside: not drawn
   return static_cast<int32_t>(column);
@@ -121,7 +121,7 @@ void TPlotOverlay::PlaceCursors() {
 
 void TPlotOverlay::MoveCursor(int Which, double Sample) {
   if (!Holder() || !FHolder->RigolFile) return;
-  const double last = std::max(0.0, double(FHolder->RigolFile->NoDatapoints()) - 1);
+  const double last = std::max(0.0, double(FHolder->RigolFile->SampleCount()) - 1);
   // On a sample: the read-outs and the range between the cursors then name exactly what is shown.
   const double s = std::clamp(static_cast<double>(RoundToNearestEven(Sample)), 0.0, last);
   (Which == 0 ? FHolder->CursorA : FHolder->CursorB) = s;

@@ -114,9 +114,9 @@ TStripGeometry StripGeometryOf(const TRefHolder& Ref) {
 
 void SetHorzExtent(TRefHolder& ARef) {
   const int32_t W = ARef.Scrollbox->Width();
-  const double timeScale = ARef.RigolFile->TimeScale();
-  const double samplingFrequency = ARef.RigolFile->SamplingFrequency();
-  const uint32_t noDatapoints = ARef.RigolFile->NoDatapoints();
+  const double timeScale = ARef.RigolFile->TimeScaleOf();
+  const double samplingFrequency = ARef.RigolFile->SampleRate();
+  const uint32_t noDatapoints = ARef.RigolFile->SampleCount();
   ARef.Scrollbox->SetHorzRange(HorzExtentRange(timeScale, samplingFrequency, noDatapoints, W));
   ARef.PaintBox->SetWidth(ARef.Scrollbox->HorzRange());
   ARef.Scrollbox->SetHorzPosition(HorzExtentPosition(ARef.Scrollbox->HorzRange(), W));

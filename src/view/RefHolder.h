@@ -49,7 +49,7 @@ class TRefHolder {
   QPointer<TFlickerFreePaintBox> PaintBox;
   QPointer<TFlickerFreePaintBox> pbVoltage;
   QString FileName;
-  std::unique_ptr<TRigolWFMFile> RigolFile;
+  std::unique_ptr<TRecording> RigolFile;
   TChArray<double> aMin;
   TChArray<double> aMax;
   // True for a recorded channel of which at least one sample was scanned: only then do aMin and

@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "MemMappedFile.h"
 #include "platform/Checked.h"
@@ -28,6 +29,10 @@ class TChannel {
  public:
   template <std::integral T>
   constexpr TChannel(T v) : FValue(Check(v)) {}  // NOLINT: converts like the ordinal it stands for
+  // A family's own channel number type (TRigolChNum) converts through its ordinal.
+  template <class T>
+  requires(!std::integral<T> && std::convertible_to<T, int>) constexpr TChannel(T v)
+      : FValue(Check(static_cast<int>(v))) {}  // NOLINT
   constexpr operator int() const { return FValue; }
 
  private:
@@ -103,6 +108,13 @@ class TRecording {
   // The volts the family's CSV writes for each code: DS1000E/D the data times the probe factor (the
   // screen's volts), other families the instrument's volts as its own CSV shows them.
   virtual TCodeTableX CsvVolts(TChannel Ch) const = 0;
+  // The channels the CSV has a column for, in order: the recorded ones (none: no text at all).
+  virtual std::vector<TChannel> CsvChannels() const {
+    std::vector<TChannel> channels;
+    for (int ch = 1; ch <= ChannelCount(); ++ch)
+      if (Recorded(ch)) channels.push_back(ch);
+    return channels;
+  }
 
   // Logic analyser lanes recorded beside the channels (MSO instruments); drawn later.
   virtual int LogicLanes() const = 0;

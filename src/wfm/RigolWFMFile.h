@@ -115,6 +115,12 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
   }
   // The data times the probe factor, formed in extended precision as the CSV always formed it.
   TCodeTableX CsvVolts(TChannel Ch) const override;
+  // Both channels whenever either is recorded (channel 2's flag read only when channel 1 is not
+  // recorded): the CSV always had both columns.
+  std::vector<TChannel> CsvChannels() const override {
+    if (GetIsChWritten(1) || GetIsChWritten(2)) return {1, 2};
+    return {};
+  }
   int LogicLanes() const override { return 0; }
   void WriteLoadReport() const override;
 

@@ -33,6 +33,7 @@
 #include "platform/SysUtils.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
+#include "wfm/RigolWFMFile.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -100,7 +101,7 @@ class OpenCloseTest : public ::testing::Test, public TWindowFixture {
       const TRefHolder& ref = *W->OpenedFiles()[size_t(i)];
       EXPECT_EQ(ref.tab.data(), W->PageControl1->widget(i));
       EXPECT_EQ(ref.FileName, Names[i]);
-      EXPECT_EQ(ref.RigolFile->FileName(), Names[i]);
+      EXPECT_EQ(ref.RigolFile->RecordingFileName(), Names[i]);
       EXPECT_EQ(W->PageControl1->tabText(i), QFileInfo(Names[i]).fileName());
     }
   }
@@ -140,7 +141,7 @@ TEST_F(OpenCloseTest, ThreeFilesAtOnceOpenInTheDialogsOrder) {
   W->OpenedFiles().FPlotPaint = [&](TFlickerFreePaintBox* Sender, TCanvas&) { painted.push_back(Sender); };
   // Moved away from 100 first; while a file opens the slider changes with no file active.
   W->sl->setValue(250);
-  std::vector<const TRigolWFMFile*> activeAtSliderChange;
+  std::vector<const TRecording*> activeAtSliderChange;
   QObject::connect(W->sl, &QSlider::valueChanged, W.get(),
                    [&](int) { activeAtSliderChange.push_back(W->ActiveFile()); });
   EXPECT_FALSE(W->actFileClose->isEnabled());
@@ -158,7 +159,7 @@ TEST_F(OpenCloseTest, ThreeFilesAtOnceOpenInTheDialogsOrder) {
   EXPECT_EQ(W->sl->value(), 100);
   EXPECT_TRUE(Shown.Messages.isEmpty()) << Shown.Messages.join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(Shown.Errors.isEmpty()) << Shown.Errors.join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(activeAtSliderChange, std::vector<const TRigolWFMFile*>{nullptr});
+  EXPECT_EQ(activeAtSliderChange, std::vector<const TRecording*>{nullptr});
   for (const auto& ref : W->OpenedFiles()) EXPECT_EQ(ref->SliderPos, 100);
   // The commands that need a file follow the tabs.
   for (QAction* a :
@@ -251,7 +252,7 @@ TEST_F(OpenCloseTest, CancelChangesNothingAndLogsNothing) {
   W->OpenedFiles()[0]->SliderPos = 300;
   W->sl->setValue(300);
   const QStringList logBefore = LogLines(*W);
-  const TRigolWFMFile* active = W->ActiveFile();
+  const TRecording* active = W->ActiveFile();
 
   Choose({});
 
@@ -272,7 +273,7 @@ TEST_F(OpenCloseTest, TheSameFileTwiceGetsTwoTabsWithTheirOwnReaders) {
   // Closing one leaves the other readable.
   W->actFileCloseExecute();
   ExpectInStep({name});
-  EXPECT_EQ(W->ActiveFile()->NoDatapoints(), 2000u);
+  EXPECT_EQ(W->ActiveFile()->SampleCount(), 2000u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -463,7 +464,7 @@ TEST_F(OpenCloseTest, AUserSwitchRestoresTheTabsZoomWithNoFileActiveMeanwhile) {
     W->OpenedFiles()[i]->SliderPos = positions[i];
     widths.push_back(W->OpenedFiles()[i]->PaintBox->Width());
   }
-  std::vector<const TRigolWFMFile*> activeAtSliderChange;
+  std::vector<const TRecording*> activeAtSliderChange;
   QObject::connect(W->sl, &QSlider::valueChanged, W.get(),
                    [&](int) { activeAtSliderChange.push_back(W->ActiveFile()); });
 
@@ -486,7 +487,7 @@ TEST_F(OpenCloseTest, AUserSwitchRestoresTheTabsZoomWithNoFileActiveMeanwhile) {
     EXPECT_EQ(W->sl->value(), positions[s.To]);
     // The slider moved while no file was active, so no plot changed its width.
     if (positions[s.To] != before) {
-      EXPECT_EQ(activeAtSliderChange, std::vector<const TRigolWFMFile*>{nullptr});
+      EXPECT_EQ(activeAtSliderChange, std::vector<const TRecording*>{nullptr});
     }
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(W->OpenedFiles()[i]->PaintBox->Width(), widths[i]);
     EXPECT_EQ(W->OpenedFiles()[size_t(s.To)]->SliderPos, positions[s.To]);
@@ -497,7 +498,7 @@ TEST_F(OpenCloseTest, ASelectionByTheProgramRunsNoSwitchHandler) {
   Start();
   Choose({Recording(QStringLiteral("a.wfm")), Recording(QStringLiteral("b.wfm"))});
   W->OpenedFiles()[0]->SliderPos = 300;
-  const TRigolWFMFile* active = W->ActiveFile();
+  const TRecording* active = W->ActiveFile();
   W->PageControl1->setCurrentIndex(0);
   EXPECT_EQ(W->ActiveFile(), active);
   EXPECT_EQ(W->sl->value(), 100);
@@ -700,7 +701,7 @@ TEST_F(OpenCloseTest, TheRealRecordingsOpenWithTheirExtremesAndReports) {
 
     // The plot's width at zoom 100 as the pure function gives it for this page's width.
     const TRefHolder& ref = *W->OpenedFiles()[i];
-    const TRigolWFMFile& rf = *ref.RigolFile;
+    const auto& rf = dynamic_cast<const TRigolWFMFile&>(*ref.RigolFile);
     const int32_t range =
         HorzExtentRange(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), ref.Scrollbox->Width());
     EXPECT_GT(range, 0);

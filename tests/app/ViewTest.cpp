@@ -194,7 +194,7 @@ TEST_F(ViewTest, PresetsPaintBackgroundTracesAndGridAndColourTheScrollBox) {
     ASSERT_EQ(img.height(), H);
     const int hr = H / 8;
     EXPECT_EQ(PixelColor(img, 3, RowOf(0.0, H)), c.Colors.Ch1);
-    EXPECT_EQ(PixelColor(img, 3, RowOf(h.RigolFile->GetChannelData(2, 0), H)), c.Colors.Ch2);
+    EXPECT_EQ(PixelColor(img, 3, RowOf(h.RigolFile->SampleData(2, 0), H)), c.Colors.Ch2);
     EXPECT_EQ(PixelColor(img, 3, hr / 2), c.Colors.BkGnd);
     EXPECT_EQ(PixelColor(img, 3, H - hr / 2), c.Colors.BkGnd);
     // The dotted line of the first division: dots and gaps alternate along it.

@@ -25,6 +25,7 @@
 #include "picture/ImageExport.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ TEST_F(CliProcessTest, PageSizesAreTheWindowsAtItsDefaultSize) {
     EXPECT_EQ(ref.Scrollbox->Width(), kDefaultPlotAreaWidth);
     EXPECT_EQ(ref.Scrollbox->height(), kDefaultPlotAreaHeight);
     EXPECT_EQ(ref.Scrollbox->HorzScrollBar()->sizeHint().height(), kPlotScrollBarHeight);
-    const TRigolWFMFile& f = *ref.RigolFile;
+    const auto& f = dynamic_cast<const TRigolWFMFile&>(*ref.RigolFile);
     const TPageSizes s = PageSizesAt(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), c.Zoom,
                                      kDefaultPlotAreaWidth, kDefaultPlotAreaHeight);
     EXPECT_EQ(s.PlotWidth, ref.PaintBox->Width());

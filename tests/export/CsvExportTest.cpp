@@ -13,6 +13,7 @@
 #include "export/ExportNames.h"
 #include "measure/SampleTime.h"
 #include "platform/SysUtils.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 #include "wfm/WfmTestHelpers.h"
 
 namespace {

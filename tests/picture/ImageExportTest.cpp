@@ -8,6 +8,7 @@
 #include "export/ExportTestSupport.h"
 #include "picture/ImageExport.h"
 #include "picture/WavePlot.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 #include "wfm/WfmTestHelpers.h"
 
 namespace {

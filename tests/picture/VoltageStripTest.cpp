@@ -14,6 +14,7 @@
 #include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ class VoltageStripPaintTest : public ::testing::Test {
       for (const TStripLabel& l : VoltageStripLabels(s.in, [&](const QString& t) { return c.TextHeight(t); }))
         if (l.HasLine) *textRight = std::max(*textRight, c.TextWidth(l.Text));
     }
-    PaintVoltageStrip(s.in, c, clRed, clBlue);
+    PaintVoltageStrip(s.in, c, TColorScheme{.Ch1 = clRed, .Ch2 = clBlue});
     return img;
   }
   static constexpr QRgb kSilver = 0xFFC0C0C0, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
@@ -302,7 +303,7 @@ TEST_F(VoltageStripPaintTest, AnErrorDrawsNothing) {
   QImage img(W, H, QImage::Format_RGB32);
   img.fill(Qt::white);
   TCanvas c(img);
-  EXPECT_THROW(PaintVoltageStrip(s.in, c, clRed, clBlue), Exception);
+  EXPECT_THROW(PaintVoltageStrip(s.in, c, TColorScheme{.Ch1 = clRed, .Ch2 = clBlue}), Exception);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) ASSERT_EQ(img.pixel(x, y), 0xFFFFFFFFu);
 }

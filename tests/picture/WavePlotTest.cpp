@@ -12,6 +12,7 @@
 #include "support/TestFiles.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

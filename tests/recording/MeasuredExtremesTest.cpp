@@ -8,6 +8,7 @@
 #include "measure/Voltage.h"
 #include "recording/Recording.h"
 #include "support/TestFiles.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "platform/Logger.h"
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ namespace {
 struct TExtremes {
   double min = 4294967295.0, max = -4294967295.0;
 };
+
+// The tests' recordings are all DS1000E/D files.
+const TRigolWFMFile& Rigol(const TRefHolder& Ref) {
+  return dynamic_cast<const TRigolWFMFile&>(*Ref.RigolFile);
+}
 
 TExtremes NaiveExtremes(const TRigolWFMFile& rf, TRigolChNum ch, int64_t skip = 15) {
   TExtremes e;
@@ -134,7 +140,7 @@ TEST_F(RefHolderTest, BuildsThePage) {
   EXPECT_TRUE(FTabs.tabText(0).endsWith(QStringLiteral(".wfm")));
   EXPECT_FALSE(FTabs.tabText(0).contains(QLatin1Char('/')));
   EXPECT_EQ(ref->FileName, path);
-  EXPECT_EQ(ref->RigolFile->FileName(), path);
+  EXPECT_EQ(ref->RigolFile->RecordingFileName(), path);
   EXPECT_EQ(ref->SliderPos, 100);
 
   // Left panel: 60 px, white, full height; the strip covers it but its bottom 18 px.
@@ -330,7 +336,7 @@ TEST_F(RefHolderTest, ExtremesTable) {
     f.noDatapoints = uint32_t(c.samples.size());
     f.ch1 = c.ch1;
     auto ref = Open(Write(f, c.samples));
-    const TExtremes want = NaiveExtremes(*ref->RigolFile, 1);
+    const TExtremes want = NaiveExtremes(Rigol(*ref), 1);
     EXPECT_EQ(ref->aMin[1], want.min);
     EXPECT_EQ(ref->aMax[1], want.max);
     EXPECT_EQ(ref->aMin[1], Displayed(c.ch1, c.minCode));
@@ -383,7 +389,7 @@ TEST_F(RefHolderTest, OnlyChannelTwoRecorded) {
   f.ch2.written = 1;
   auto ref = Open(Write(f, {}, Concat(std::vector<uint8_t>(15, 0), {60, 190})));
   EXPECT_EQ(FLog[0], "Ch1: Min/Max: 0/0");
-  const TExtremes want = NaiveExtremes(*ref->RigolFile, 2);
+  const TExtremes want = NaiveExtremes(Rigol(*ref), 2);
   EXPECT_EQ(ref->aMin[2], want.min);
   EXPECT_EQ(ref->aMax[2], want.max);
   EXPECT_EQ(ref->aMax[2], Displayed(f.ch2, 60));
@@ -413,12 +419,12 @@ TEST_F(RefHolderTest, RandomRecordingsMatchThePerSampleRule) {
     auto ref = Open(FDir.Write(QStringLiteral("r%1.wfm").arg(round), BuildWfm(f, bytes)));
     for (int i = 1; i <= 2; ++i) {
       SCOPED_TRACE(i);
-      if (!ref->RigolFile->GetIsChWritten(i)) {
+      if (!Rigol(*ref).GetIsChWritten(i)) {
         EXPECT_EQ(ref->aMin[i], 0.0);
         EXPECT_EQ(ref->aMax[i], 0.0);
         continue;
       }
-      const TExtremes want = NaiveExtremes(*ref->RigolFile, i);
+      const TExtremes want = NaiveExtremes(Rigol(*ref), i);
       EXPECT_EQ(ref->aMin[i], want.min);
       EXPECT_EQ(ref->aMax[i], want.max);
     }
@@ -438,7 +444,7 @@ TEST_F(RefHolderTest, FindMinMaxTakesAnySkip) {
     SCOPED_TRACE(skip);
     FLog.clear();
     ref->FindMinMax(skip);
-    const TExtremes want = NaiveExtremes(*ref->RigolFile, 1, skip);
+    const TExtremes want = NaiveExtremes(Rigol(*ref), 1, skip);
     EXPECT_EQ(ref->aMin[1], want.min);
     EXPECT_EQ(ref->aMax[1], want.max);
     EXPECT_EQ(ref->aScanned[1], skip < 50);
@@ -455,8 +461,8 @@ TEST_F(RefHolderTest, RealRecordings) {
     EXPECT_EQ(FTabs.tabText(FTabs.indexOf(ref->tab)), name);
     ASSERT_EQ(FLog.size(), 2u);
     for (int i = 1; i <= 2; ++i) {
-      const bool written = bool(ref->RigolFile->GetIsChWritten(i));
-      const TExtremes want = written ? NaiveExtremes(*ref->RigolFile, i) : TExtremes{0, 0};
+      const bool written = bool(Rigol(*ref).GetIsChWritten(i));
+      const TExtremes want = written ? NaiveExtremes(Rigol(*ref), i) : TExtremes{0, 0};
       EXPECT_EQ(ref->aMin[i], want.min);
       EXPECT_EQ(ref->aMax[i], want.max);
       EXPECT_EQ(FLog[i - 1], Format("Ch%d: Min/Max: %g/%g", {i, want.min, want.max}));

@@ -20,6 +20,7 @@
 #include "WfmTestHelpers.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/MemMappedFile.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WfmTestHelpers.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "WfmTestHelpers.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 

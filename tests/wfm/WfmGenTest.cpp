@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "WfmTestHelpers.h"
+#include "wfm/RigolWFMFile.h"
 
 namespace {
 
