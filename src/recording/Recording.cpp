@@ -8,7 +8,7 @@
 #include "platform/Checked.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
-#include "wfm/RigolWFMFile.h"
+#include "wfm/Detect.h"
 
 void LogExtremes(const TExtremes& Extremes, int ChannelCount) {
   for (int i = 1; i <= ChannelCount; ++i)
@@ -16,8 +16,7 @@ void LogExtremes(const TExtremes& Extremes, int ChannelCount) {
 }
 
 std::unique_ptr<TRecording> OpenValidRecording(const QString& sFileName) {
-  auto file = std::make_unique<TRigolWFMFile>();
-  file->Open(sFileName);
+  std::unique_ptr<TRecording> file = OpenRecording(sFileName);
   if (!file->Valid()) throw Exception(QStringLiteral("Error Invalid File"));
   return file;
 }

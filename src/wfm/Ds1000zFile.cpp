@@ -1,0 +1,167 @@
+#include "Ds1000zFile.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Checked.h"
+#include "platform/Format.h"
+#include "platform/Logger.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+using namespace ds1000z;
+
+[[noreturn]] void RaiseMisfit(const QString& What) {
+  throw Exception(QStringLiteral("This file is not a recording Kurvix can read: it looks like a "
+                                 "DS1000Z-series recording, but ") +
+                  What + QLatin1Char('.'));
+}
+
+// The decimal number the instrument showed for a single-precision field (the shortest text that
+// reads back as the same float: 0.82, not 0.819999992847), times 10^Exponent, as the double nearest
+// to it. The instrument's own texts and CSV use these decimal values.
+double DecimalOf(float v, int Exponent = 0) {
+  char text[64];
+  const auto r = std::to_chars(text, text + sizeof text - 8, v);
+  std::string s(text, r.ptr);
+  if (Exponent != 0) s += "e" + std::to_string(Exponent);
+  return std::strtod(s.c_str(), nullptr);
+}
+
+}  // namespace
+
+bool TDs1000zFile::HasSignature(const uint8_t* Head, uint32_t Size) {
+  if (Size < 6) return false;
+  return Head[0] == 0x01 && Head[1] == 0xFF && Head[2] == 0xFF && Head[3] == 0xFF &&
+         (Head[4] == 0xA5 || Head[4] == 0xA6) && Head[5] == 0xA5;
+}
+
+void TDs1000zFile::Open(const QString& AFileName) {
+  TMemoryMappedFile::Open(AFileName);
+  FValid = false;
+  if (Size() < kHeaderEnd) RaiseMisfit(Format(QStringLiteral("it holds only %d bytes"), {Size()}));
+  uint8_t head[6];
+  for (uint32_t i = 0; i < 6; ++i) head[i] = GetAsByte(i);
+  if (!HasSignature(head, 6)) RaiseMisfit(QStringLiteral("its signature is not the family's"));
+
+  FModel.clear();
+  for (uint32_t i = 0; i < kModelLength; ++i) {
+    const uint8_t c = GetAsByte(kModel + i);
+    if (c == 0) break;
+    // Only printable ASCII reaches the log and the labels.
+    FModel += c >= 0x20 && c < 0x7F ? QChar(char16_t(c)) : QChar(u'?');
+  }
+
+  // Times: picoseconds, formed as the decimal seconds the instrument shows.
+  const uint64_t scalePs = GetAsUINT64(kTimeScalePs);
+  const int64_t offsetPs = GetAsInt64(kTimeOffsetPs);
+  if (scalePs == 0) RaiseMisfit(QStringLiteral("its time scale is zero"));
+  FTimeScale = static_cast<double>(scalePs) / 1e12;
+  FTimeOffset = static_cast<double>(offsetPs) / 1e12;
+  const float rateGs = GetAsSingle(kSampleRateGs);
+  if (!std::isfinite(rateGs) || !(rateGs > 0)) RaiseMisfit(QStringLiteral("its sample rate is not a rate"));
+  FSampleRate = DecimalOf(rateGs, 9);
+
+  // Lanes: the recorded channels, three taking four.
+  const uint8_t mask = GetAsByte(kChannelMask) & 0x0F;
+  const int recorded = std::popcount(mask);
+  FLanes = recorded == 3 ? 4u : static_cast<uint32_t>(recorded);
+
+  // The samples follow the horizontal block; they and the tail must lie in the file.
+  const uint32_t dataStart = CheckedAdd(GetAsCardinal(kHorizontalOffset), GetAsCardinal(kHorizontalSize));
+  const uint32_t dataLength = GetAsCardinal(kDataLength);
+  if (dataStart < kHeaderEnd || dataStart > Size() || dataLength > Size() - dataStart)
+    RaiseMisfit(Format(QStringLiteral("its %d bytes of samples from byte %d do not lie in its %d bytes"),
+                       {dataLength, dataStart, Size()}));
+  FDepth = 0;
+  if (FLanes > 0) {
+    if (dataLength < kDataTail || (dataLength - kDataTail) % FLanes != 0)
+      RaiseMisfit(Format(QStringLiteral("its %d bytes of samples do not hold %d lanes"), {dataLength, FLanes}));
+    FDepth = (dataLength - kDataTail) / FLanes;
+    // kDataTail / FLanes >= 128 samples per lane lie beyond the depth: the shown ones start inside.
+  }
+
+  int lane = 0;
+  // Lanes run from the highest channel down: with four lanes each channel has its own (channel 4
+  // first), with fewer the recorded channels follow one another.
+  for (int i = 4; i >= 1; --i) {
+    TChannelFields& c = FChannels[i - 1];
+    const uint32_t record = kChannelRecords + kChannelRecordSize * static_cast<uint32_t>(i - 1);
+    c = TChannelFields{};
+    c.Recorded = (mask & (1u << (i - 1))) != 0;
+    const uint8_t probe = GetAsByte(record + kChProbe);
+    if (probe >= kProbeFactors.size()) {
+      if (c.Recorded) throw Exception(QStringLiteral("Unknown attenuation used."));
+    } else {
+      c.Probe = kProbeFactors[probe];
+    }
+    const float scale = GetAsSingle(record + kChScale), pos = GetAsSingle(record + kChPosition);
+    if (c.Recorded && (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(pos)))
+      RaiseMisfit(Format(QStringLiteral("channel %d's scale or position is not a number"), {i}));
+    c.ScaleVolts = std::isfinite(scale) ? DecimalOf(scale) : 1.0;
+    c.PosVolts = std::isfinite(pos) ? DecimalOf(pos) : 0.0;
+    c.Scale = c.ScaleVolts / c.Probe;
+    c.Pos = c.PosVolts / c.Probe;
+    c.Inverted = GetAsByte(record + kChInverted) != 0;
+    if (FLanes == 4 || c.Recorded) {
+      const uint32_t laneOf = FLanes == 4 ? static_cast<uint32_t>(4 - i) : static_cast<uint32_t>(lane);
+      if (c.Recorded) ++lane;
+      c.Layout = {dataStart + kFirstShownSample * FLanes + laneOf, FLanes};
+    }
+  }
+  FValid = true;
+}
+
+TCodeTable TDs1000zFile::CodeData(TChannel Ch) const {
+  const double scale = FChannels[Ch - 1].Scale;
+  TCodeTable t;
+  for (int code = 0; code < 256; ++code)
+    t[code] = static_cast<double>(code - kCentreCode) * scale / kCodesPerDivision;
+  return t;
+}
+
+double TDs1000zFile::SampleData(TChannel Ch, uint32_t j) const {
+  const TCodeLayout& at = FChannels[Ch - 1].Layout;
+  const uint8_t code = GetAsByte(CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
+  return static_cast<double>(code - kCentreCode) * FChannels[Ch - 1].Scale / kCodesPerDivision;
+}
+
+TCodeTableX TDs1000zFile::CsvVolts(TChannel Ch) const {
+  const TChannelFields& c = FChannels[Ch - 1];
+  TCodeTableX t;
+  for (int code = 0; code < 256; ++code)
+    t[code] = static_cast<long double>(code - kCentreCode) * static_cast<long double>(c.ScaleVolts) /
+                  kCodesPerDivision -
+              static_cast<long double>(c.PosVolts);
+  return t;
+}
+
+void TDs1000zFile::WriteLoadReport() const {
+  LogMsg(QStringLiteral("The file is a DS1000Z-series recording") +
+         (FModel.isEmpty() ? QString() : QStringLiteral(" (") + FModel + QLatin1Char(')')) + QLatin1Char('.'));
+  for (int i = 1; i <= 4; ++i) {
+    const TChannelFields& c = FChannels[i - 1];
+    const QString prefix = Format(QStringLiteral("Ch %d is "), {i});
+    if (c.Recorded)
+      LogMsg(prefix + QStringLiteral("written (Inverted=%d)"), {int(c.Inverted)});
+    else
+      LogMsg(prefix + QStringLiteral("not written"));
+  }
+  LogMsg(QStringLiteral("NoDatapoints = %d"), {FDepth});
+  LogMsg(QStringLiteral("Timescale %g"), {FTimeScale});
+  LogMsg(QStringLiteral("Timedelay %g"), {FTimeOffset});
+  LogMsg(QStringLiteral("SamplingFreq %g"), {FSampleRate});
+  for (int i = 1; i <= 4; ++i) {
+    const TChannelFields& c = FChannels[i - 1];
+    if (!c.Recorded) continue;
+    LogMsg(QStringLiteral("Ch %d info"), {i});
+    LogMsg(QStringLiteral("ChScale=%g V/div, ChPos = %g V, ChAttenuation = %g"), {c.ScaleVolts, c.PosVolts, c.Probe});
+  }
+  if (LogicLanes() > 0) LogMsg(QStringLiteral("Logic lanes %d"), {LogicLanes()});
+  LogMsg(QStringLiteral("-------------------------------------"));
+  LogMsg(QStringLiteral("File `%s` successfully loaded."), {FileName()});
+}
