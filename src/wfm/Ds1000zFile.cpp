@@ -80,7 +80,8 @@ void TDs1000zFile::Open(const QString& AFileName) {
   FDepth = 0;
   if (FLanes > 0) {
     if (dataLength < kDataTail || (dataLength - kDataTail) % FLanes != 0)
-      RaiseMisfit(Format(QStringLiteral("its %d bytes of samples do not hold %d lanes"), {dataLength, FLanes}));
+      RaiseMisfit(
+          Format(QStringLiteral("its %d bytes of samples do not hold %d lanes"), {dataLength, FLanes}));
     FDepth = (dataLength - kDataTail) / FLanes;
     // kDataTail / FLanes >= 128 samples per lane lie beyond the depth: the shown ones start inside.
   }
@@ -142,7 +143,8 @@ TCodeTableX TDs1000zFile::CsvVolts(TChannel Ch) const {
 
 void TDs1000zFile::WriteLoadReport() const {
   LogMsg(QStringLiteral("The file is a DS1000Z-series recording") +
-         (FModel.isEmpty() ? QString() : QStringLiteral(" (") + FModel + QLatin1Char(')')) + QLatin1Char('.'));
+         (FModel.isEmpty() ? QString() : QStringLiteral(" (") + FModel + QLatin1Char(')')) +
+         QLatin1Char('.'));
   for (int i = 1; i <= 4; ++i) {
     const TChannelFields& c = FChannels[i - 1];
     const QString prefix = Format(QStringLiteral("Ch %d is "), {i});
@@ -159,7 +161,8 @@ void TDs1000zFile::WriteLoadReport() const {
     const TChannelFields& c = FChannels[i - 1];
     if (!c.Recorded) continue;
     LogMsg(QStringLiteral("Ch %d info"), {i});
-    LogMsg(QStringLiteral("ChScale=%g V/div, ChPos = %g V, ChAttenuation = %g"), {c.ScaleVolts, c.PosVolts, c.Probe});
+    LogMsg(QStringLiteral("ChScale=%g V/div, ChPos = %g V, ChAttenuation = %g"),
+           {c.ScaleVolts, c.PosVolts, c.Probe});
   }
   if (LogicLanes() > 0) LogMsg(QStringLiteral("Logic lanes %d"), {LogicLanes()});
   LogMsg(QStringLiteral("-------------------------------------"));

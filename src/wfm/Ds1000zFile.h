@@ -11,16 +11,16 @@
 
 namespace ds1000z {
 // The header fields, at byte offsets from the file's start (little-endian).
-constexpr uint32_t kMagic = 0x00;          // 01 FF FF FF
-constexpr uint32_t kFormatMark = 0x04;     // A5 A5 or A6 A5
-constexpr uint32_t kModel = 0x08;          // NUL-padded text, 20 bytes
+constexpr uint32_t kMagic = 0x00;       // 01 FF FF FF
+constexpr uint32_t kFormatMark = 0x04;  // A5 A5 or A6 A5
+constexpr uint32_t kModel = 0x08;       // NUL-padded text, 20 bytes
 constexpr uint32_t kModelLength = 20;
-constexpr uint32_t kTimeScalePs = 0x40;    // u64, picoseconds per division
-constexpr uint32_t kTimeOffsetPs = 0x48;   // s64, picoseconds
-constexpr uint32_t kChannelMask = 0x58;    // bit i: channel i+1 recorded
-constexpr uint32_t kDataLength = 0x74;     // u32, bytes of sample data
-constexpr uint32_t kSampleRateGs = 0x78;   // f32, GSa/s
-constexpr uint32_t kChannelRecords = 0x7C; // four records of 28 bytes
+constexpr uint32_t kTimeScalePs = 0x40;     // u64, picoseconds per division
+constexpr uint32_t kTimeOffsetPs = 0x48;    // s64, picoseconds
+constexpr uint32_t kChannelMask = 0x58;     // bit i: channel i+1 recorded
+constexpr uint32_t kDataLength = 0x74;      // u32, bytes of sample data
+constexpr uint32_t kSampleRateGs = 0x78;    // f32, GSa/s
+constexpr uint32_t kChannelRecords = 0x7C;  // four records of 28 bytes
 constexpr uint32_t kChannelRecordSize = 28;
 constexpr uint32_t kChEnabled = 0, kChProbe = 4, kChScale = 8, kChPosition = 12, kChInverted = 16;
 constexpr uint32_t kHorizontalOffset = 0x104, kHorizontalSize = 0x100;  // u32 each: data follows
@@ -87,9 +87,9 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
     bool Recorded = false;
     bool Inverted = false;
     double Probe = 1;
-    double Scale = 1;        // volts per division without the probe factor
-    double Pos = 0;          // volts without the probe factor
-    double ScaleVolts = 1;   // as the instrument shows them: with the probe factor
+    double Scale = 1;       // volts per division without the probe factor
+    double Pos = 0;         // volts without the probe factor
+    double ScaleVolts = 1;  // as the instrument shows them: with the probe factor
     double PosVolts = 0;
     TCodeLayout Layout;
   };

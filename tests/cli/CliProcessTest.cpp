@@ -293,11 +293,11 @@ TEST_F(CliProcessTest, OneBadFileAmongGoodOnesFailsAloneAndTheOthersAreWritten) 
   EXPECT_EQ(run.Status, kExitFailed);
   EXPECT_EQ(run.Out, QByteArray());
   const QString missing = Work.Path(QStringLiteral("missing.wfm"));
-  EXPECT_EQ(
-      QString::fromLocal8Bit(run.Err),
-      QStringLiteral("bad.wfm: Error Invalid File\nmissing.wfm: Cannot open file \"%1\". No such file or "
-                     "directory.\n")
-          .arg(missing));
+  EXPECT_EQ(QString::fromLocal8Bit(run.Err),
+            QStringLiteral("bad.wfm: This file is not a recording Kurvix can read.\nmissing.wfm: Cannot open "
+                           "file \"%1\". No such file or "
+                           "directory.\n")
+                .arg(missing));
   for (const char* name : {"good1", "good2"}) {
     SCOPED_TRACE(name);
     const QString csv = Work.Path(QString::fromLatin1(name) + QStringLiteral("_.csv"));

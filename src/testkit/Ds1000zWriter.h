@@ -1,0 +1,32 @@
+#pragma once
+// Builds DS1000Z-series recordings laid out as the instruments save them: a 3213-byte header (the
+// fields the reader takes, the setup and horizontal blocks left zero), then the channels' codes
+// interleaved in 1, 2 or 4 lanes, the shown samples starting 26 samples into each lane.
+#include <QByteArray>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct TDs1000zChannelFields {
+  bool enabled = false;
+  uint8_t probe = 6;  // index into the probe factors: 6 is 1X, 9 is 10X
+  float scaleVolts = 1.0f;  // per division, with the probe factor
+  float posVolts = 0.0f;
+  uint8_t inverted = 0;
+};
+
+struct TDs1000zFields {
+  const char* model = "DS1104Z";
+  uint64_t timeScalePicoseconds = 1000000;  // 1 us/div
+  int64_t timeOffsetPicoseconds = 0;
+  float sampleRateGs = 1.0f;  // GSa/s
+  std::array<TDs1000zChannelFields, 4> ch{};
+};
+
+// Header plus `depth` samples per lane from codes[channel - 1] (padded with code 116, cut to depth);
+// the 26 samples before the shown ones repeat the first code and the tail the last.
+QByteArray BuildDs1000z(const TDs1000zFields& fields, const std::array<std::vector<uint8_t>, 4>& codes,
+                        uint32_t depth);
+
+// The lanes a channel set takes: 1, 2 or 4.
+uint32_t Ds1000zLanes(const TDs1000zFields& fields);

@@ -1,0 +1,218 @@
+// The DS1000Z reader: the real recordings as one table, the lanes of every channel set through the
+// writer, and headers that do not fit their file.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WfmTestHelpers.h"
+#include "testkit/Ds1000zWriter.h"
+#include "wfm/Ds1000zFile.h"
+
+namespace {
+
+struct TZChannel {
+  bool recorded;
+  double scaleVolts;  // as the instrument shows it: with the probe factor
+  double posVolts;
+  double probe;
+  std::array<int, 4> firstCodes;  // the shown samples 0..3
+};
+
+struct TZCase {
+  const char* file;
+  const char* model;
+  uint32_t lanes, depth;
+  double timeScale, timeOffset, sampleRate;
+  std::array<TZChannel, 4> ch;
+};
+
+// Scales, positions, probes and depths as the instrument's settings texts (.txt) give them where
+// they exist; the first codes as the files hold them, 26 samples into each lane.
+const TZCase kCases[] = {
+    {"DS1000Z/DS1054Z-A.wfm",
+     "DS1054Z",
+     4,
+     150,
+     5e-8,
+     0,
+     2.5e8,
+     {{{true, 2, 3, 10, {176, 177, 178, 177}},
+       {true, 2, 0.82, 10, {123, 124, 125, 124}},
+       {true, 2, -3.6, 10, {102, 104, 103, 103}},
+       {true, 5, -16.359999, 10, {40, 40, 40, 40}}}}},
+    {"DS1000Z/DS1054Z-B.wfm",
+     "DS1054Z",
+     4,
+     300000,
+     1e-4,
+     1e-6,
+     2.5e8,
+     {{{true, 2, 4.8, 10, {186, 186, 186, 185}}, {true, 2, 0.52, 10, {140, 140, 140, 140}}, {true, 2, -5.0200005, 10, {86, 86, 85, 86}}, {true, 2, -7.54, 10, {61, 60, 41, 23}}}}},
+    {"DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm",
+     "DS1104Z",
+     4,
+     30000,
+     2e-4,
+     1.2e-7,
+     1.25e7,
+     {{{true, 1, -0.5, 10, {160, 160, 160, 159}}, {false, 1, -1.46, 10, {}}, {true, 0.1, -0.148, 1, {136, 136, 136, 136}}, {true, 1, 0, 10, {132, 131, 131, 131}}}}},
+    {"DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm",
+     "DS1104Z",
+     2,
+     60000,
+     2e-4,
+     0,
+     2.5e7,
+     {{{true, 1, -0.5, 10, {170, 170, 170, 170}}, {true, 1, -1.46, 10, {155, 155, 155, 155}}, {false, 1, -1.48, 1, {}}, {false, 1, 0, 10, {}}}}},
+};
+
+TEST(Ds1000zRealRecordings, HeaderFieldsAsTheInstrumentShowsThem) {
+  SKIP_WITHOUT_SHARED_DATA();
+  for (const TZCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    TDs1000zFile f;
+    f.Open(SharedData(QString::fromLatin1(c.file)));
+    EXPECT_TRUE(f.Valid());
+    EXPECT_EQ(f.Family(), QStringLiteral("DS1000Z"));
+    EXPECT_EQ(f.Model(), QString::fromLatin1(c.model));
+    EXPECT_EQ(f.Lanes(), c.lanes);
+    EXPECT_EQ(f.SampleCount(), c.depth);
+    EXPECT_EQ(f.FirstSignalSample(), 0u);
+    EXPECT_EQ(f.TimeScaleOf(), c.timeScale);
+    EXPECT_EQ(f.TimeDelayOf(), c.timeOffset);
+    EXPECT_EQ(f.SampleRate(), c.sampleRate);
+    for (int i = 1; i <= 4; ++i) {
+      SCOPED_TRACE(i);
+      const TZChannel& e = c.ch[i - 1];
+      ASSERT_EQ(f.Recorded(i), e.recorded);
+      EXPECT_EQ(f.ProbeFactor(i), e.probe);
+      EXPECT_DOUBLE_EQ(f.Scale(i) * e.probe, e.scaleVolts);
+      EXPECT_DOUBLE_EQ(f.Pos(i) * e.probe, e.posVolts);
+      EXPECT_EQ(f.Label(i), QStringLiteral("CH%1").arg(i));
+      if (e.firstCodes == std::array<int, 4>{}) continue;
+      const TCodeLayout at = f.CodeLayout(i);
+      for (uint32_t j = 0; j < 4; ++j) EXPECT_EQ(f.GetAsByte(at.Offset + j * at.Stride), e.firstCodes[j]) << j;
+    }
+  }
+}
+
+// In the file with channel 2 off, the square wave of channel 3 (two levels, one probe of 1X) lies in
+// the second of four lanes and channel 2's lane holds nothing: four lanes run from channel 4 down.
+TEST(Ds1000zRealRecordings, FourLanesRunFromChannelFourDown) {
+  SKIP_WITHOUT_SHARED_DATA();
+  TDs1000zFile f;
+  f.Open(SharedData(QStringLiteral("DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm")));
+  EXPECT_EQ(f.CodeLayout(4).Offset + 1, f.CodeLayout(3).Offset);
+  EXPECT_EQ(f.CodeLayout(1).Offset, f.CodeLayout(4).Offset + 3);
+  std::array<int, 256> histogram{};
+  const TCodeLayout ch3 = f.CodeLayout(3);
+  for (uint32_t j = 0; j < f.SampleCount(); ++j) ++histogram[f.GetAsByte(ch3.Offset + j * ch3.Stride)];
+  int levels = 0;
+  for (const int n : histogram) levels += n > int(f.SampleCount() / 20);
+  EXPECT_EQ(levels, 4);  // two levels, each spread over two neighbouring codes
+  for (uint32_t j = 0; j < f.SampleCount(); ++j) ASSERT_EQ(f.GetAsByte(ch3.Offset + 1 + j * 4), 0) << j;
+}
+
+// Every channel set: the lanes it takes, and each recorded channel's codes read back whole.
+TEST(Ds1000zFile, EveryChannelSetReadsBackItsOwnCodes) {
+  TTestDir dir;
+  for (int set = 0; set < 16; ++set) {
+    SCOPED_TRACE(set);
+    TDs1000zFields f;
+    std::array<std::vector<uint8_t>, 4> codes;
+    const uint32_t depth = 1000 + uint32_t(set);
+    for (int i = 0; i < 4; ++i) {
+      f.ch[i].enabled = (set >> i) & 1;
+      f.ch[i].probe = uint8_t(3 + i);
+      for (uint32_t j = 0; j < depth; ++j) codes[i].push_back(uint8_t((j * (i + 3) + 40 * i) % 251));
+    }
+    TDs1000zFile z;
+    z.Open(dir.Write(QStringLiteral("z%1.wfm").arg(set), BuildDs1000z(f, codes, depth)));
+    const int n = std::popcount(unsigned(set));
+    EXPECT_EQ(z.Lanes(), n == 3 ? 4u : uint32_t(n));
+    EXPECT_EQ(z.SampleCount(), n == 0 ? 0u : depth);
+    for (int i = 1; i <= 4; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(z.Recorded(i), bool((set >> (i - 1)) & 1));
+      EXPECT_EQ(z.ProbeFactor(i), ds1000z::kProbeFactors[size_t(2 + i)]);
+      if (!z.Recorded(i)) continue;
+      const TCodeLayout at = z.CodeLayout(i);
+      for (uint32_t j = 0; j < depth; ++j) ASSERT_EQ(z.GetAsByte(at.Offset + j * at.Stride), codes[i - 1][j]) << j;
+      // The last sample ends inside the file, the tail after it.
+      EXPECT_LT(at.Offset + (depth - 1) * at.Stride, z.Size());
+    }
+  }
+}
+
+// The instrument's volts: (code - centre) / codes per division * scale - position, with the probe
+// factor in scale and position; the model's data leaves the probe factor out.
+TEST(Ds1000zFile, VoltsOfACodeFollowScaleAndPosition) {
+  TTestDir dir;
+  TDs1000zFields f;
+  f.ch[1] = {.enabled = true, .probe = 9, .scaleVolts = 2.0f, .posVolts = 0.82f, .inverted = 0};
+  TDs1000zFile z;
+  z.Open(dir.Write(QStringLiteral("v.wfm"), BuildDs1000z(f, {{{}, {1, 2, 3}, {}, {}}}, 3)));
+  const TCodeTable data = z.CodeData(2);
+  const TCodeTableX csv = z.CsvVolts(2);
+  for (const int code : {0, 100, 116, 117, 200, 255}) {
+    SCOPED_TRACE(code);
+    const double expected = (code - ds1000z::kCentreCode) / ds1000z::kCodesPerDivision * 2.0 - 0.82;
+    EXPECT_NEAR(static_cast<double>(csv[code]), expected, 1e-12);
+    EXPECT_NEAR((data[code] - z.Pos(2)) * z.ProbeFactor(2), expected, 1e-12);
+  }
+  EXPECT_EQ(z.SampleData(2, 1), data[2]);
+  EXPECT_DOUBLE_EQ(z.Pos(2) * 10, 0.82);
+}
+
+// Headers that do not fit their file: each gives a line that says what, and nothing is read
+// outside the file.
+TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
+  TDs1000zFields f;
+  f.ch[0].enabled = f.ch[2].enabled = true;
+  const QByteArray good = BuildDs1000z(f, {}, 100);
+  auto with = [&](const std::function<void(QByteArray&)>& change) {
+    QByteArray b = good;
+    change(b);
+    return b;
+  };
+  auto put32 = [](QByteArray& b, int at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  auto putF = [](QByteArray& b, int at, float v) { std::memcpy(b.data() + at, &v, 4); };
+  struct TCase {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  } cases[] = {
+      {"header cut short", good.left(0x100), "it holds only 256 bytes"},
+      {"samples cut short", good.left(good.size() - 1), "do not lie in its"},
+      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }), "do not lie in its"},
+      {"data block beyond the file", with([&](QByteArray& b) { put32(b, 0x104, 0x7FFFFF00u); }), "do not lie in its"},
+      {"offsets that overflow", with([&](QByteArray& b) { put32(b, 0x100, 0xFFFFFFFFu); }), "Integer overflow"},
+      {"data less than its tail", with([&](QByteArray& b) { put32(b, 0x74, 100); }), "do not hold 2 lanes"},
+      {"data not whole lanes", with([&](QByteArray& b) { put32(b, 0x74, 512 + 199); }), "do not hold 2 lanes"},
+      {"zero time scale", with([&](QByteArray& b) { std::memset(b.data() + 0x40, 0, 8); }), "time scale is zero"},
+      {"rate not a number", with([&](QByteArray& b) { putF(b, 0x78, std::nanf("")); }), "sample rate is not a rate"},
+      {"negative rate", with([&](QByteArray& b) { putF(b, 0x78, -1.0f); }), "sample rate is not a rate"},
+      {"scale infinite", with([&](QByteArray& b) { putF(b, 0x7C + 8, INFINITY); }), "channel 1's scale"},
+      {"probe beyond the list", with([&](QByteArray& b) { b[0x7C + 28 * 2 + 4] = 16; }), "Unknown attenuation used."},
+  };
+  TTestDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDs1000zFile z;
+    const QString path = dir.Write(QStringLiteral("bad.wfm"), c.bytes);
+    ExpectRaises([&] { z.Open(path); }, c.message);
+    EXPECT_FALSE(z.Valid());
+  }
+  // A probe byte beyond the list on a channel not recorded is left alone.
+  TDs1000zFile z;
+  z.Open(dir.Write(QStringLiteral("ok.wfm"), with([](QByteArray& b) { b[0x7C + 28 * 3 + 4] = 99; })));
+  EXPECT_TRUE(z.Valid());
+}
+
+}  // namespace
