@@ -1,0 +1,56 @@
+// Kurvix's CSV of a DS1000Z recording against the instrument's own CSV of the same capture: the
+// instrument's row r is the recording's sample r, at Start + r * Increment.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QList>
+#include <cmath>
+
+#include "export/CsvExport.h"
+#include "support/TestFiles.h"
+#include "wfm/Detect.h"
+
+namespace {
+
+struct TInstrumentCsv {
+  double Start = 0, Increment = 0;
+  QList<QList<double>> Rows;  // the channels' volts, row by row
+};
+
+TInstrumentCsv ReadInstrumentCsv(const QString& path) {
+  TInstrumentCsv csv;
+  const QList<QByteArray> lines = ReadAll(path).split('\n');
+  // "X,CH1,CH2,Start,Increment," then "Sequence,Volt,Volt,START,INCREMENT".
+  const QList<QByteArray> second = lines.at(1).trimmed().split(',');
+  csv.Start = second.at(second.size() - 2).toDouble();
+  csv.Increment = second.at(second.size() - 1).toDouble();
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QList<QByteArray> f = lines[i].trimmed().split(',');
+    if (f.size() < 2) continue;
+    QList<double> row;
+    for (qsizetype k = 1; k < f.size() && !f[k].isEmpty(); ++k) row.push_back(f[k].toDouble());
+    csv.Rows.push_back(row);
+  }
+  return csv;
+}
+
+TEST(InstrumentCsvRealRecordings, TimesEqualAndVoltsWithinThreeStepsOfTheInstruments) {
+  SKIP_WITHOUT_SHARED_DATA();
+  const TInstrumentCsv theirs = ReadInstrumentCsv(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.csv")));
+  const auto recording = OpenRecording(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm")));
+  const QList<QByteArray> ours = BuildCsv(*recording, TCsvOptions{.TimeColumn = true, .Folder = {}}).split('\n');
+  ASSERT_EQ(theirs.Rows.size(), 60000);
+  ASSERT_EQ(ours.size(), 10 + 60000 + 1);  // the header lines, one per sample, and the last line's end
+  // The volts of the instrument's CSV step by a 25th of a division (0.04 V here); Kurvix's mapping of
+  // the codes, the same for every unit of the family, stays within three of those steps.
+  const double step = 0.04, within = 3 * step + 1e-9;
+  for (qsizetype r = 0; r < theirs.Rows.size(); ++r) {
+    const QList<QByteArray> f = ours[10 + r].trimmed().split(',');
+    ASSERT_EQ(f.size(), 3) << r;
+    const double expectedTime = theirs.Start + static_cast<double>(r) * theirs.Increment;
+    ASSERT_NEAR(f[0].toDouble(), expectedTime, 1e-9 * theirs.Increment) << r;
+    for (int ch = 0; ch < 2; ++ch) ASSERT_NEAR(f[1 + ch].toDouble(), theirs.Rows[r][ch], within) << r << " ch" << ch + 1;
+  }
+}
+
+}  // namespace
