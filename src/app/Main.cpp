@@ -14,6 +14,7 @@
 
 #include "About.h"
 #include "Actions.h"
+#include "ChannelColors.h"
 #include "CsvTimeOption.h"
 #include "Images.h"
 #include "MeasureViews.h"
@@ -67,6 +68,12 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   connect(FOpenedFiles.get(), &TOpenedFiles::opened, FRecent.get(), &TRecentMenu::Note);
   connect(FRecent.get(), &TRecentMenu::openRequested, this, &TfmMain::OpenRigolFiles);
   FNavigation = std::make_unique<TNavigation>(this, *FOpenedFiles, PageControl1, sl, View1);
+  // With the colour items: before the separator that leads to the message log.
+  const QList<QAction*> view = View1->actions();
+  const qsizetype log = view.indexOf(itmMessageLog);
+  FChannelColors = std::make_unique<TChannelColors>(this, View1, log > 0 ? view[log - 1] : nullptr);
+  FChannelColors->Background = [this] { return FToolBar->Colors().BkGnd; };
+  connect(FChannelColors.get(), &TChannelColors::changed, this, &TfmMain::InvalidateActivePaintBox);
   FToolBar->KeepInView();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
@@ -199,6 +206,7 @@ void TfmMain::FormCreate() {
   // The features' sections, in the order the exit writes them (the views' once they are made).
   FCsvTime->Load(*FIniFile);
   FRecent->Load(*FIniFile);
+  FChannelColors->Load(*FIniFile);
 }
 
 void TfmMain::OpenSettings() {
@@ -219,6 +227,7 @@ void TfmMain::FormDestroy() {
   if (FIniFile) {
     // The sections a fresh start writes, then each feature's, which it writes only once changed.
     SaveColors(QStringLiteral("Colors"));
+    FChannelColors->Save(*FIniFile);
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
     FCsvTime->Save(*FIniFile);
@@ -397,7 +406,7 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
   for (const auto& holder : *FOpenedFiles)
     if (holder->RigolFile.get() == file) ref = holder.get();
   GuardedPaint(this, ref, Sender, Canvas, [&] {
-    const TColorScheme c = FToolBar->Colors();
+    const TColorScheme c = ShownColors();
     WaveFilePaint(Sender, Canvas, *file, c.Ch1, c.Ch2, c.BkGnd, c.GridLines, c.Grid);
   });
 }
@@ -405,12 +414,23 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
 void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
                             const TRecording& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
                             TColor GridColor, bool DrawGrid) {
-  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox),
-            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, TraceLineWidth()});
+  TColorScheme colors = ShownColors();
+  colors.Ch1 = Ch1Color;
+  colors.Ch2 = Ch2Color;
+  colors.BkGnd = BkGndColor;
+  colors.GridLines = GridColor;
+  colors.Grid = DrawGrid;
+  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox), {colors, TraceLineWidth()});
 }
 
 TPlotStyle TfmMain::PlotStyle() const {
-  return {FToolBar->Colors(), TraceLineWidth()};
+  return {ShownColors(), TraceLineWidth()};
+}
+
+TColorScheme TfmMain::ShownColors() const {
+  TColorScheme colors = FToolBar->Colors();
+  if (FChannelColors) FChannelColors->Apply(colors);
+  return colors;
 }
 
 int TfmMain::TraceLineWidth() const {
@@ -429,7 +449,7 @@ void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, T
   if (Idx < 0) return;
   const TRefHolder& oRef = FOpenedFiles->At(Idx);
   if (!oRef.pbVoltage || !oRef.RigolFile) return;
-  TColorScheme colors = FToolBar->Colors();
+  TColorScheme colors = ShownColors();
   colors.Ch1 = ch1Color;
   colors.Ch2 = ch2Color;
   PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, colors);

@@ -22,6 +22,7 @@ class QStatusBar;
 class QToolButton;
 class TCanvas;
 class TColorBox;
+class TChannelColors;
 class TCsvTimeOption;
 class TFlickerFreePaintBox;
 class TMeasureViews;
@@ -68,6 +69,9 @@ class TfmMain : public QMainWindow, public TActionList {
   TMeasureViews& MeasureViews() const { return *FMeasureViews; }
   TRecentMenu& Recent() const { return *FRecent; }
   TCsvTimeOption& CsvTime() const { return *FCsvTime; }
+  TChannelColors& ChannelColors() const { return *FChannelColors; }
+  // The colours the plot and strip draw with: the tool bar's, channels 3 and 4 as picked.
+  TColorScheme ShownColors() const;
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -172,6 +176,7 @@ class TfmMain : public QMainWindow, public TActionList {
   // Declared in the order they are made; each may use those before it.
   std::unique_ptr<TOpenedFiles> FOpenedFiles;
   std::unique_ptr<TCsvTimeOption> FCsvTime;
+  std::unique_ptr<TChannelColors> FChannelColors;
   std::unique_ptr<TRecentMenu> FRecent;
   std::unique_ptr<TNavigation> FNavigation;
   std::unique_ptr<TMeasureViews> FMeasureViews;

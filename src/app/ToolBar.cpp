@@ -132,8 +132,12 @@ TToolBar::TToolBar(QWidget* Parent, QAction* Open, QAction* Save) : QWidget(Pare
 }
 
 TColorScheme TToolBar::Colors() const {
-  return {ceCh1Color->Selected(), ceCh2Color->Selected(), ceBkGnd->Selected(), CeGridLines->Selected(),
-          chkGrid->isChecked()};
+  TColorScheme s{ceCh1Color->Selected(), ceCh2Color->Selected(), ceBkGnd->Selected(), CeGridLines->Selected(),
+                 chkGrid->isChecked()};
+  const TColorPair ch34 = Channel34For(s.BkGnd);
+  s.Ch3 = ch34[0];
+  s.Ch4 = ch34[1];
+  return s;
 }
 
 void TToolBar::ShowColors(const TColorScheme& Scheme) {

@@ -18,6 +18,13 @@ QString PresetSection(TColorPreset Preset) {
   return QStringLiteral("Colors");
 }
 
+TColorPair Channel34For(TColor Background) {
+  // System colours (negative) count as light: the window's own background is.
+  if (Background < 0) return kLightChannel34;
+  const int r = Background & 0xFF, g = (Background >> 8) & 0xFF, b = (Background >> 16) & 0xFF;
+  return 299 * r + 587 * g + 114 * b >= 128 * 1000 ? kLightChannel34 : kProgramChannel34;
+}
+
 const TColorQuad& PresetDefaults(TColorPreset Preset) {
   switch (Preset) {
     case TColorPreset::RigolInverted:
@@ -36,6 +43,9 @@ TColorScheme ReadColorScheme(const TMemIniFile& Ini, const QString& Section, con
   s.BkGnd = Ini.ReadInteger(Section, QStringLiteral("ceBkGnd"), Defaults[2]);
   s.GridLines = Ini.ReadInteger(Section, QStringLiteral("CeGridLines"), Defaults[3]);
   s.Grid = Ini.ReadBool(Section, QStringLiteral("chkGrid"), true);
+  const TColorPair ch34 = Channel34For(s.BkGnd);
+  s.Ch3 = Ini.ReadInteger(Section, QStringLiteral("ceCh3Color"), ch34[0]);
+  s.Ch4 = Ini.ReadInteger(Section, QStringLiteral("ceCh4Color"), ch34[1]);
   return s;
 }
 

@@ -4,6 +4,8 @@
 //
 // A set lives in a section of the settings file under the keys "ceCh1Color", "ceCh2Color",
 // "ceBkGnd", "CeGridLines" and "chkGrid"; a key the section lacks takes the preset's built-in value.
+// Channels 3 and 4 follow the background unless the section names them ("ceCh3Color",
+// "ceCh4Color"; written only once the user picks them).
 #include <QString>
 #include <array>
 
@@ -26,7 +28,8 @@ constexpr TColorQuad kRigolColors = {0x007272, 0x727322, 0x000000, 0x444444};
 using TColorPair = std::array<TColor, 2>;
 constexpr TColorPair kProgramChannel34 = {clFuchsia, 0x00A5FF};  // magenta, orange
 constexpr TColorPair kLightChannel34 = {0x008000, 0x800080};     // dark green, purple
-constexpr TColorPair kRigolChannel34 = {0xC000C0, 0xC08000};     // magenta, blue
+// The pair for a background: the light one on a light background, the program's on a dark one.
+TColorPair Channel34For(TColor Background);
 
 struct TColorScheme {
   TColor Ch1 = kProgramColors[0];

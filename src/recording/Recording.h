@@ -38,4 +38,4 @@ TExtremes ScanExtremes(const TRecording& RigolFile, int32_t Skip);
 
 // The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for each channel of the family (two for
 // DS1000E/D).
-void LogExtremes(const TExtremes& Extremes, int ChannelCount = 2);
+void LogExtremes(const TExtremes& Extremes, int ChannelCount);

@@ -79,17 +79,17 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
 
 void TRefHolder::FindMinMax(int32_t Skip) {
   const TExtremes extremes = ScanExtremes(*RigolFile, Skip);
-  for (int i = 1; i <= 2; ++i) {
+  for (int i = 1; i <= kMaxChannels; ++i) {
     aMin[i] = extremes[i].Min;
     aMax[i] = extremes[i].Max;
     aScanned[i] = extremes[i].Scanned;
   }
-  LogExtremes(extremes);
+  LogExtremes(extremes, RigolFile->ChannelCount());
 }
 
 TExtremes TRefHolder::Extremes() const {
   TExtremes e;
-  for (int i = 1; i <= 2; ++i) e[i] = {aMin[i], aMax[i], aScanned[i]};
+  for (int i = 1; i <= kMaxChannels; ++i) e[i] = {aMin[i], aMax[i], aScanned[i]};
   return e;
 }
 

@@ -36,9 +36,11 @@ TInstrumentCsv ReadInstrumentCsv(const QString& path) {
 
 TEST(InstrumentCsvRealRecordings, TimesEqualAndVoltsWithinThreeStepsOfTheInstruments) {
   SKIP_WITHOUT_SHARED_DATA();
-  const TInstrumentCsv theirs = ReadInstrumentCsv(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.csv")));
+  const TInstrumentCsv theirs =
+      ReadInstrumentCsv(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.csv")));
   const auto recording = OpenRecording(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm")));
-  const QList<QByteArray> ours = BuildCsv(*recording, TCsvOptions{.TimeColumn = true, .Folder = {}}).split('\n');
+  const QList<QByteArray> ours =
+      BuildCsv(*recording, TCsvOptions{.TimeColumn = true, .Folder = {}}).split('\n');
   ASSERT_EQ(theirs.Rows.size(), 60000);
   ASSERT_EQ(ours.size(), 10 + 60000 + 1);  // the header lines, one per sample, and the last line's end
   // The volts of the instrument's CSV step by a 25th of a division (0.04 V here); Kurvix's mapping of
@@ -49,7 +51,8 @@ TEST(InstrumentCsvRealRecordings, TimesEqualAndVoltsWithinThreeStepsOfTheInstrum
     ASSERT_EQ(f.size(), 3) << r;
     const double expectedTime = theirs.Start + static_cast<double>(r) * theirs.Increment;
     ASSERT_NEAR(f[0].toDouble(), expectedTime, 1e-9 * theirs.Increment) << r;
-    for (int ch = 0; ch < 2; ++ch) ASSERT_NEAR(f[1 + ch].toDouble(), theirs.Rows[r][ch], within) << r << " ch" << ch + 1;
+    for (int ch = 0; ch < 2; ++ch)
+      ASSERT_NEAR(f[1 + ch].toDouble(), theirs.Rows[r][ch], within) << r << " ch" << ch + 1;
   }
 }
 
