@@ -250,7 +250,7 @@ QString UsageText(const QString& Program) {
           "       %1 --measure [--from T1] [--to T2] FILE...\n"
           "       %1 --help | --version\n"
           "\n"
-          "Without options, Kurvix shows the recordings (.WFM files of DS1000-series oscilloscopes)\n"
+          "Without options, Kurvix shows the recordings (.WFM files of DS1000E/D and DS1000Z oscilloscopes)\n"
           "in its window. With --export, --info or --measure it works without a window or a display, on "
           "several\n"
           "files at once; each file that fails gives one line on standard error, and the status is\n"

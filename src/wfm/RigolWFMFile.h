@@ -1,5 +1,5 @@
 #pragma once
-// The reader of DS1000-series .WFM recordings. It keeps no copy of the file: every property and
+// The reader of DS1000E/D .WFM recordings. It keeps no copy of the file: every property and
 // per-channel operation reads the mapped file at the moment it is asked.
 #include <array>
 #include <concepts>
