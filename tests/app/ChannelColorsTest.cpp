@@ -43,8 +43,9 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
   TDs1000zFields z;
   for (int i = 0; i < 4; ++i) z.ch[i] = {.enabled = true, .probe = 6, .scaleVolts = 1.0f, .posVolts = 0.0f};
   const uint32_t n = 2000;
-  const std::array<std::vector<uint8_t>, 4> codes = {std::vector<uint8_t>(n, 30), std::vector<uint8_t>(n, 200),
-                                                     std::vector<uint8_t>(n, 116), std::vector<uint8_t>(n, 163)};
+  const std::array<std::vector<uint8_t>, 4> codes = {
+      std::vector<uint8_t>(n, 30), std::vector<uint8_t>(n, 200), std::vector<uint8_t>(n, 116),
+      std::vector<uint8_t>(n, 163)};
   const QString path = f.Dir.Write(QStringLiteral("four.wfm"), BuildDs1000z(z, codes, n));
 
   TfmMain& w = f.Start();
