@@ -1,29 +1,30 @@
-// libFuzzer target: the CSV export of a recording, in the plain form or with the time column,
-// stopped after a bounded amount of text (a CSV of a long recording is long). The pictures are
-// written by the paint target, which draws them anyway.
+// libFuzzer target: the CSV export of a recording of any family, in the plain form or with the time
+// column, stopped after a bounded amount of text (a CSV of a long recording is long). The pictures
+// are written by the paint target, which draws them anyway.
 #include <cstdint>
 
 #include "FuzzSupport.h"
 #include "export/CsvExport.h"
 #include "platform/SysUtils.h"
-#include "view/RefHolder.h"
-#include "wfm/RigolWFMFile.h"
+#include "recording/Recording.h"
 
 namespace {
 
-void RunCsv(const TRigolWFMFile& rf, bool time) {
+void RunCsv(const TRecording& rec, bool time) {
   // Small chunks cross chunk edges often; some hundred lines reach every kind of line. The time
   // column reads the acquisition's rate and delay.
+  TCsvOptions options;
+  options.TimeColumn = time;
   qsizetype written = 0;
   struct TEnough {};
   try {
     WriteCsv(
-        rf,
+        rec,
         [&](const char*, qsizetype n) {
           written += n;
           if (written > (qsizetype(1) << 13)) throw TEnough{};
         },
-        qsizetype(1) << 12, TCsvOptions{.TimeColumn = time});
+        qsizetype(1) << 12, options);
   } catch (const TEnough&) {
   } catch (const Exception&) {
   }
@@ -39,9 +40,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& path = WriteFuzzInput(data, size);
   try {
-    const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
+    const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
     // One of the two forms per input: the time column reads the acquisition's rate and delay.
-    RunCsv(*rf, size && (data[size - 1] & 1));
+    RunCsv(*rec, size && (data[size - 1] & 1));
   } catch (const Exception&) {
   }
   return 0;

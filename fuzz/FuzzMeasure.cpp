@@ -1,6 +1,6 @@
-// libFuzzer target: what reads a recording's samples for numbers and texts. The measurements and
-// their texts over a window of the record; the pointer and cursor read-outs; the command line's
-// --info job and its --measure job with bounds.
+// libFuzzer target: what reads a recording's samples for numbers and texts, for every family and
+// each of its channels. The measurements and their texts over a window of the record; the pointer
+// and cursor read-outs; the command line's --info job and its --measure job with bounds.
 #include <cstdint>
 
 #include "FuzzSupport.h"
@@ -10,30 +10,29 @@
 #include "measure/Voltage.h"
 #include "picture/Readout.h"
 #include "platform/SysUtils.h"
-#include "view/RefHolder.h"
-#include "wfm/RigolWFMFile.h"
+#include "recording/Recording.h"
 
 namespace {
 
 void RunMeasurements(const QString& path) {
-  const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
-  const uint32_t n = rf->NoDatapoints();
-  for (const TMeasurements& m : MeasureRecording(*rf, {n / 2, n / 2 + 3000}))
+  const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
+  const uint32_t n = rec->SampleCount();
+  for (const TMeasurements& m : MeasureRecording(*rec, {n / 2, n / 2 + 3000}))
     for (const TMeasureLine& line : MeasureLines(m)) (void)line;
-  for (int i = 1; i <= 2; ++i) {
-    if (!rf->GetIsChWritten(TRigolChNum(i))) continue;
-    (void)VoltageSpan(*rf, TRigolChNum(i), {n / 2, n / 2 + 7});
-    if (n > 0) (void)SampleVoltage(*rf, TRigolChNum(i), n - 1);
+  for (int i = 1; i <= rec->ChannelCount(); ++i) {
+    if (!rec->Recorded(i)) continue;
+    (void)VoltageSpan(*rec, i, {n / 2, n / 2 + 7});
+    if (n > 0) (void)SampleVoltage(*rec, i, n - 1);
   }
 }
 
 void RunReadouts(const QString& path) {
-  const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
-  const uint32_t n = rf->NoDatapoints();
-  for (const int32_t x : {0, 1, 499, 999}) (void)PointerReadout(*rf, 1000, x);
-  (void)PointerReadout(*rf, 7, 3);
-  (void)CursorReadout(*rf, n / 3.0, 2.0 * n / 3.0);
-  (void)CursorReadout(*rf, 16.5, 16.5);
+  const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
+  const uint32_t n = rec->SampleCount();
+  for (const int32_t x : {0, 1, 499, 999}) (void)PointerReadout(*rec, 1000, x);
+  (void)PointerReadout(*rec, 7, 3);
+  (void)CursorReadout(*rec, n / 3.0, 2.0 * n / 3.0);
+  (void)CursorReadout(*rec, 16.5, 16.5);
 }
 
 // --info, and --measure between the times of the record's last few thousand samples: enough to
@@ -44,9 +43,9 @@ void RunJobs(const QString& path) {
   (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
   options.Mode = QStringLiteral("measure");
   try {
-    const std::unique_ptr<TRigolWFMFile> rf = OpenValidRecording(path);
-    const uint32_t n = rf->NoDatapoints();
-    const TSampleClock clock(*rf);
+    const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
+    const uint32_t n = rec->SampleCount();
+    const TSampleClock clock(*rec);
     options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
     options.To = clock.TimeOf(n);
   } catch (const Exception&) {

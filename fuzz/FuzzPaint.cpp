@@ -1,15 +1,17 @@
-// libFuzzer target: the pictures of a recording. A clipped paint of the plot at a deep zoom, the
-// strip's labels, the whole plot at the smallest zoom on a canvas that clears first, and small
-// pictures written as PNG and JPEG. The slowest target: every input paints many samples to a
-// column.
+// libFuzzer target: the pictures of a recording of any family. A clipped paint of the plot at a
+// deep zoom, the strip's labels, the whole plot at the smallest zoom on a canvas that clears first,
+// and small pictures written as PNG and JPEG as the command line's picture modes make them. The
+// slowest target: every input paints many samples to a column.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "FuzzSupport.h"
+#include "app/PictureModes.h"
 #include "geometry/Extent.h"
 #include "geometry/PageGeometry.h"
 #include "geometry/Zoom.h"
@@ -17,49 +19,46 @@
 #include "picture/VoltageStrip.h"
 #include "picture/WavePlot.h"
 #include "platform/SysUtils.h"
-#include "view/RefHolder.h"
-#include "wfm/RigolWFMFile.h"
+#include "recording/Recording.h"
 
 namespace {
 
 // Where its picture is small, the picture written as PNG and as JPEG through the atomic writer, as
 // the window's and the command line's image exports write it.
-void WritePictures(const TRigolWFMFile& rf, const TChArray<double>& aMin, const TChArray<double>& aMax,
-                   const TChArray<bool>& aScanned, const QString& folder) {
+void WritePictures(const TRecording& rec, const TExtremes& extremes, const QString& folder) {
   TPictureSettings settings;
   settings.AreaWidth = 90;
   settings.AreaHeight = 60;
-  settings.LineWidth = int(rf.Size() % 4);
+  settings.Style.LineWidth = int(rec.Bytes().Size() % 4);
   for (const TImageFormat format : {TImageFormat::ifPNG, TImageFormat::ifJPG}) {
     settings.Zoom = format == TImageFormat::ifPNG ? 10 : 130;
-    const TRecordingPictures p = RecordingPictures(rf, aMin, aMax, aScanned, settings);
+    const TRecordingPictures p = SettingsPictures(rec, extremes, settings);
     // A picture of many pixels is painted above: here the writers are what counts.
     const TImageSize size = CompositeSize(p.Strip, p.Plot);
     if (size.Width * size.Height > 40000) continue;
-    SaveFileAsImage(&rf, p.Strip, p.Plot, format, folder);
+    SaveFileAsImage(&rec, p.Strip, p.Plot, format, folder);
   }
 }
 
 void Run(const QString& path, const QString& folder, bool writePictures) {
-  TRigolWFMFile rf;
-  rf.Open(path);
-  if (!rf.IsValid()) return;
-
-  TChArray<double> aMin, aMax;
-  TChArray<bool> aScanned;
-  ScanExtremes(rf, 15, aMin, aMax, aScanned);
+  const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
+  const TExtremes extremes = ScanExtremes(*rec, 15);
 
   const int32_t W = 1000;
-  const int32_t range = HorzExtentRange(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), W);
+  const int32_t range = HorzExtentRange(rec->TimeScaleOf(), rec->SampleRate(), rec->SampleCount(), W);
   (void)HorzExtentPosition(range, W);
 
   // The command line's pictures: the page sizes at a zoom taken from the input.
-  const int32_t zoom = kZoomMin + static_cast<int32_t>(rf.Size() % uint64_t(kZoomMax - kZoomMin + 1));
+  const int32_t zoom =
+      kZoomMin + static_cast<int32_t>(rec->Bytes().Size() % uint64_t(kZoomMax - kZoomMin + 1));
   try {
-    (void)PageSizesAt(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), zoom, kDefaultPlotAreaWidth,
+    (void)PageSizesAt(rec->TimeScaleOf(), rec->SampleRate(), rec->SampleCount(), zoom, kDefaultPlotAreaWidth,
                       kDefaultPlotAreaHeight);
   } catch (const Exception&) {
   }
+
+  // Four trace colours apart, so that a channel drawn in another's place changes the picture.
+  const TColorScheme colors{clOlive, clTeal, clBlack, clSilver, true, clFuchsia, clLime};
 
   // The plot at zoom 4000 of the extent, a tile near its end; then the strip.
   const int32_t tag = range > 0 ? range : 1;
@@ -67,27 +66,21 @@ void Run(const QString& path, const QString& folder, bool writePictures) {
   QImage tile(97, 61, QImage::Format_RGB32);
   tile.fill(Qt::black);
   TCanvas plot(tile, QPoint(width > 200 ? width - 150 : 0, 3));
-  PaintPlot(plot, rf, {width, 300, tag}, {{clOlive, clTeal, clBlack, clSilver, true}, 3});
+  PaintPlot(plot, *rec, {width, 300, tag}, {colors, 3});
 
-  // The strip's labels and their places: what can fail there. Drawing the text is the toolkit's.
-  TVoltageStripInput in;
-  in.Width = 60;
-  in.Height = 282;
-  in.Color = clSilver;
-  in.RigolFile = &rf;
-  in.aMin = aMin;
-  in.aMax = aMax;
-  in.aScanned = aScanned;
-  (void)VoltageStripLabels(in, [](const QString&) { return 13; });
+  // The strip's labels and their places for every channel of the family: what can fail there.
+  // Drawing the text is the toolkit's.
+  (void)VoltageStripLabels(StripInput(*rec, extremes, {60, 282, 0, clSilver}),
+                           [](const QString&) { return 13; });
 
   // The whole plot at the smallest zoom with the thin pen, on a canvas that clears its image first:
   // many samples to a column, scanned where they lie in the file.
   const int32_t narrow = ZoomedWidth(tag, kZoomMin, W);
   QImage whole(std::clamp(narrow, 1, 300), 41, QImage::Format_RGB32);
   TCanvas all(whole, QPoint(0, 0), clGray);
-  PaintPlot(all, rf, {narrow, 41, tag}, {{clOlive, clTeal, clBlack, clSilver, true}, 1});
+  PaintPlot(all, *rec, {narrow, 41, tag}, {colors, 1});
 
-  if (writePictures) WritePictures(rf, aMin, aMax, aScanned, folder);
+  if (writePictures) WritePictures(*rec, extremes, folder);
 }
 
 }  // namespace
