@@ -86,7 +86,7 @@ TFileJob PictureJob(TImageFormat Format, const TCliOptions& Options,
     const std::unique_ptr<TRecording> file = OpenValidRecording(AbsoluteFileName(Path));
     // A picture too large for its format fails before the samples are scanned.
     CheckRecordingPictureSize(*file, settings, Format);
-    const TExtremes extremes = ScanExtremes(*file, 15);
+    const TExtremes extremes = ScanExtremes(*file, static_cast<int32_t>(file->FirstSignalSample()));
     SaveRecordingPicture(*file, extremes, settings, Format, folder);
     return TJobResult{};
   };

@@ -17,7 +17,7 @@ TRefHolder::TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEv
   RigolFile = OpenValidRecording(FileName);
   try {
     BuildPage(AParent, std::move(pbVoltagePaint));
-    FindMinMax(15);
+    FindMinMax(static_cast<int32_t>(RigolFile->FirstSignalSample()));
   } catch (...) {
     // The holder never reaches the list of open files, so its page must not stay either.
     if (QWidget* page = tab.data()) {

@@ -23,9 +23,9 @@ class TRefHolder {
  public:
   // Opens sFileName, refuses it with "Error Invalid File" when it is not a valid recording (nothing
   // is made, nothing logged), adds its page as the last page of AParent without selecting it, scans
-  // the extremes (FindMinMax(15)) and starts at zoom 100. pbVoltagePaint becomes the strip's paint
-  // handler. If the scan fails, the page is taken away again before the error propagates, so the
-  // pages of AParent never include one without its holder.
+  // the extremes (FindMinMax from the first signal sample) and starts at zoom 100. pbVoltagePaint becomes the
+  // strip's paint handler. If the scan fails, the page is taken away again before the error propagates, so
+  // the pages of AParent never include one without its holder.
   TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEvent pbVoltagePaint);
   static std::unique_ptr<TRefHolder> create(QTabWidget* AParent, const QString& sFileName,
                                             TFFPaintEvent pbVoltagePaint) {

@@ -12,6 +12,7 @@
 #include "platform/Format.h"
 #include "platform/Logger.h"
 #include "support/TestFiles.h"
+#include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
 
@@ -468,6 +469,24 @@ TEST_F(RefHolderTest, RealRecordings) {
       EXPECT_EQ(FLog[i - 1], Format("Ch%d: Min/Max: %g/%g", {i, want.min, want.max}));
     }
   }
+}
+
+// A family whose first samples are signal (DS1000Z) has them in the extremes: a peak at sample 0 of
+// channel 3 and a dip at sample 14 of channel 4 are the strip's values.
+TEST_F(RefHolderTest, ExtremesOfALaterFamilyStartAtItsFirstSample) {
+  TDs1000zFields z;
+  for (int i = 0; i < 4; ++i) z.ch[i].enabled = true;
+  std::array<std::vector<uint8_t>, 4> codes;
+  for (auto& c : codes) c.assign(100, 116);
+  codes[2][0] = 200;
+  codes[3][14] = 20;
+  auto ref = Open(FDir.Write(QStringLiteral("z.wfm"), BuildDs1000z(z, codes, 100)));
+  const TCodeTable ch3 = ref->RigolFile->CodeData(3), ch4 = ref->RigolFile->CodeData(4);
+  EXPECT_TRUE(ref->aScanned[3]);
+  EXPECT_EQ(ref->aMax[3], ch3[200]);
+  EXPECT_EQ(ref->aMin[3], ch3[116]);
+  EXPECT_EQ(ref->aMin[4], ch4[20]);
+  EXPECT_EQ(ref->aMax[4], ch4[116]);
 }
 
 }  // namespace
