@@ -23,6 +23,7 @@
 #include "geometry/PageGeometry.h"
 #include "measure/MeasureText.h"
 #include "picture/ImageExport.h"
+#include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
 #include "wfm/RigolWFMFile.h"
@@ -224,6 +225,43 @@ TEST_F(CliProcessTest, JpegGoesWhereThePngWould) {
   const QImage jpg(Work.Path(QStringLiteral("a.jpg")));
   // 2000 of the 12000 samples that fill the plot area at zoom 100: 1066 * 2000 / 12000 px, cut.
   EXPECT_EQ(jpg.size(), QSize(kStripPanelWidth + 177, kDefaultPlotAreaHeight));
+}
+
+// A DS1000Z recording of channels 1, 3 and 4 (four lanes, channel 2's empty): every text mode
+// names exactly the recorded channels, in order.
+TEST_F(CliProcessTest, AFourChannelRecordingNamesItsRecordedChannelsInEveryMode) {
+  TDs1000zFields z;
+  for (const int i : {0, 2, 3}) z.ch[i] = {.enabled = true, .probe = 9, .scaleVolts = 2.0f, .posVolts = 0.5f};
+  std::array<std::vector<uint8_t>, 4> codes;
+  for (const int i : {0, 2, 3}) codes[i] = GenerateWave(TWaveKind::Square, 500, 5, 30 + 10 * i, 1);
+  Work.Write(QStringLiteral("z.wfm"), BuildDs1000z(z, codes, 500));
+
+  const TRun info = RunKurvix({QStringLiteral("--info"), QStringLiteral("z.wfm")}, Work.Path(QString()));
+  EXPECT_EQ(info.Status, 0) << info.Err.toStdString();
+  for (const char* line :
+       {"Ch1: Min/Max:", "Ch4: Min/Max:", "Ch 2 is not written", "Ch 3 is written (Inverted=0)",
+        "NoDatapoints = 500", "ChScale=2 V/div, ChPos = 0.5 V, ChAttenuation = 10"})
+    EXPECT_TRUE(info.Out.contains(line)) << line;
+
+  const TRun measure =
+      RunKurvix({QStringLiteral("--measure"), QStringLiteral("z.wfm")}, Work.Path(QString()));
+  EXPECT_EQ(measure.Status, 0) << measure.Err.toStdString();
+  QStringList channels;
+  for (const QByteArray& line : measure.Out.split('\n'))
+    if (line.contains(".minimum_v=")) channels << QString::fromLatin1(line.left(3));
+  EXPECT_EQ(channels, (QStringList{"ch1", "ch3", "ch4"}));
+  // A square of 5 cycles over 500 samples at 1 GSa/s: 10 MHz on each channel.
+  EXPECT_TRUE(measure.Out.contains("ch4.frequency_hz=10000000\n")) << measure.Out.toStdString();
+
+  const TRun csv = RunKurvix({QStringLiteral("--export"), QStringLiteral("csv"), QStringLiteral("z.wfm")},
+                             Work.Path(QString()));
+  EXPECT_EQ(csv.Status, 0) << csv.Err.toStdString();
+  const QList<QByteArray> lines = ReadAll(Work.Path(QStringLiteral("z_.csv"))).split('\n');
+  ASSERT_EQ(lines.size(), 10 + 500 + 1);
+  EXPECT_TRUE(lines[0].startsWith("Channel,Ch1,Ch3,Ch4,")) << lines[0].toStdString();
+  EXPECT_EQ(lines[5], "Atten,10,10,10\r");
+  EXPECT_EQ(lines[6], "Position1,\"=B2*B4\",=C2*C4,=D2*D4\r");
+  EXPECT_EQ(lines[10].count(','), 3);  // column A empty, then the three channels
 }
 
 TEST_F(CliProcessTest, InfoPrintsTheLinesTheLogShowsInTheOrderOfTheArguments) {
