@@ -22,7 +22,8 @@ uint32_t Ds1000zLanes(const TDs1000zFields& fields) {
   return n == 3 ? 4u : static_cast<uint32_t>(n);
 }
 
-QByteArray BuildDs1000z(const TDs1000zFields& f, const std::array<std::vector<uint8_t>, 4>& codes, uint32_t depth) {
+QByteArray BuildDs1000z(const TDs1000zFields& f, const std::array<std::vector<uint8_t>, 4>& codes,
+                        uint32_t depth) {
   const uint32_t lanes = Ds1000zLanes(f);
   const uint64_t dataLength = lanes == 0 ? kTail : uint64_t(lanes) * depth + kTail;
   QByteArray b(static_cast<qsizetype>(kDataStart + dataLength), '\0');

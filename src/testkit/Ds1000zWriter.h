@@ -9,7 +9,7 @@
 
 struct TDs1000zChannelFields {
   bool enabled = false;
-  uint8_t probe = 6;  // index into the probe factors: 6 is 1X, 9 is 10X
+  uint8_t probe = 6;        // index into the probe factors: 6 is 1X, 9 is 10X
   float scaleVolts = 1.0f;  // per division, with the probe factor
   float posVolts = 0.0f;
   uint8_t inverted = 0;

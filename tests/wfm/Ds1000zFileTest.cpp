@@ -53,7 +53,10 @@ const TZCase kCases[] = {
      1e-4,
      1e-6,
      2.5e8,
-     {{{true, 2, 4.8, 10, {186, 186, 186, 185}}, {true, 2, 0.52, 10, {140, 140, 140, 140}}, {true, 2, -5.0200005, 10, {86, 86, 85, 86}}, {true, 2, -7.54, 10, {61, 60, 41, 23}}}}},
+     {{{true, 2, 4.8, 10, {186, 186, 186, 185}},
+       {true, 2, 0.52, 10, {140, 140, 140, 140}},
+       {true, 2, -5.0200005, 10, {86, 86, 85, 86}},
+       {true, 2, -7.54, 10, {61, 60, 41, 23}}}}},
     {"DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm",
      "DS1104Z",
      4,
@@ -61,7 +64,10 @@ const TZCase kCases[] = {
      2e-4,
      1.2e-7,
      1.25e7,
-     {{{true, 1, -0.5, 10, {160, 160, 160, 159}}, {false, 1, -1.46, 10, {}}, {true, 0.1, -0.148, 1, {136, 136, 136, 136}}, {true, 1, 0, 10, {132, 131, 131, 131}}}}},
+     {{{true, 1, -0.5, 10, {160, 160, 160, 159}},
+       {false, 1, -1.46, 10, {}},
+       {true, 0.1, -0.148, 1, {136, 136, 136, 136}},
+       {true, 1, 0, 10, {132, 131, 131, 131}}}}},
     {"DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm",
      "DS1104Z",
      2,
@@ -69,7 +75,10 @@ const TZCase kCases[] = {
      2e-4,
      0,
      2.5e7,
-     {{{true, 1, -0.5, 10, {170, 170, 170, 170}}, {true, 1, -1.46, 10, {155, 155, 155, 155}}, {false, 1, -1.48, 1, {}}, {false, 1, 0, 10, {}}}}},
+     {{{true, 1, -0.5, 10, {170, 170, 170, 170}},
+       {true, 1, -1.46, 10, {155, 155, 155, 155}},
+       {false, 1, -1.48, 1, {}},
+       {false, 1, 0, 10, {}}}}},
 };
 
 TEST(Ds1000zRealRecordings, HeaderFieldsAsTheInstrumentShowsThem) {
@@ -97,7 +106,8 @@ TEST(Ds1000zRealRecordings, HeaderFieldsAsTheInstrumentShowsThem) {
       EXPECT_EQ(f.Label(i), QStringLiteral("CH%1").arg(i));
       if (e.firstCodes == std::array<int, 4>{}) continue;
       const TCodeLayout at = f.CodeLayout(i);
-      for (uint32_t j = 0; j < 4; ++j) EXPECT_EQ(f.GetAsByte(at.Offset + j * at.Stride), e.firstCodes[j]) << j;
+      for (uint32_t j = 0; j < 4; ++j)
+        EXPECT_EQ(f.GetAsByte(at.Offset + j * at.Stride), e.firstCodes[j]) << j;
     }
   }
 }
@@ -143,7 +153,8 @@ TEST(Ds1000zFile, EveryChannelSetReadsBackItsOwnCodes) {
       EXPECT_EQ(z.ProbeFactor(i), ds1000z::kProbeFactors[size_t(2 + i)]);
       if (!z.Recorded(i)) continue;
       const TCodeLayout at = z.CodeLayout(i);
-      for (uint32_t j = 0; j < depth; ++j) ASSERT_EQ(z.GetAsByte(at.Offset + j * at.Stride), codes[i - 1][j]) << j;
+      for (uint32_t j = 0; j < depth; ++j)
+        ASSERT_EQ(z.GetAsByte(at.Offset + j * at.Stride), codes[i - 1][j]) << j;
       // The last sample ends inside the file, the tail after it.
       EXPECT_LT(at.Offset + (depth - 1) * at.Stride, z.Size());
     }
@@ -190,16 +201,23 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
   } cases[] = {
       {"header cut short", good.left(0x100), "it holds only 256 bytes"},
       {"samples cut short", good.left(good.size() - 1), "do not lie in its"},
-      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }), "do not lie in its"},
-      {"data block beyond the file", with([&](QByteArray& b) { put32(b, 0x104, 0x7FFFFF00u); }), "do not lie in its"},
-      {"offsets that overflow", with([&](QByteArray& b) { put32(b, 0x100, 0xFFFFFFFFu); }), "Integer overflow"},
+      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }),
+       "do not lie in its"},
+      {"data block beyond the file", with([&](QByteArray& b) { put32(b, 0x104, 0x7FFFFF00u); }),
+       "do not lie in its"},
+      {"offsets that overflow", with([&](QByteArray& b) { put32(b, 0x100, 0xFFFFFFFFu); }),
+       "Integer overflow"},
       {"data less than its tail", with([&](QByteArray& b) { put32(b, 0x74, 100); }), "do not hold 2 lanes"},
-      {"data not whole lanes", with([&](QByteArray& b) { put32(b, 0x74, 512 + 199); }), "do not hold 2 lanes"},
-      {"zero time scale", with([&](QByteArray& b) { std::memset(b.data() + 0x40, 0, 8); }), "time scale is zero"},
-      {"rate not a number", with([&](QByteArray& b) { putF(b, 0x78, std::nanf("")); }), "sample rate is not a rate"},
+      {"data not whole lanes", with([&](QByteArray& b) { put32(b, 0x74, 512 + 199); }),
+       "do not hold 2 lanes"},
+      {"zero time scale", with([&](QByteArray& b) { std::memset(b.data() + 0x40, 0, 8); }),
+       "time scale is zero"},
+      {"rate not a number", with([&](QByteArray& b) { putF(b, 0x78, std::nanf("")); }),
+       "sample rate is not a rate"},
       {"negative rate", with([&](QByteArray& b) { putF(b, 0x78, -1.0f); }), "sample rate is not a rate"},
       {"scale infinite", with([&](QByteArray& b) { putF(b, 0x7C + 8, INFINITY); }), "channel 1's scale"},
-      {"probe beyond the list", with([&](QByteArray& b) { b[0x7C + 28 * 2 + 4] = 16; }), "Unknown attenuation used."},
+      {"probe beyond the list", with([&](QByteArray& b) { b[0x7C + 28 * 2 + 4] = 16; }),
+       "Unknown attenuation used."},
   };
   TTestDir dir;
   for (const TCase& c : cases) {
