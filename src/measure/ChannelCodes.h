@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "CodeExtremes.h"
 #include "SampleTime.h"
 #include "wfm/Recording.h"
 
@@ -23,6 +24,16 @@ void VisitCodes(const TRecording& Recording, TChannel Ch, TSampleRange Range, TV
 
 // The code of sample j, read and checked as VisitCodes reads.
 uint8_t CodeAt(const TRecording& Recording, TChannel Ch, uint32_t j);
+
+// The smallest and largest code of each of Count channels over Range (already clipped to the
+// record): Spans[i] is the span FoldCodeExtremes gives over the codes VisitCodes hands over for
+// Channels[i], and the channels' records are checked in that order, with VisitCodes' errors, before
+// any code is read. Channels interleaved in one block of lanes are reduced in one pass over its
+// bytes, where they lie; the others each on their own.
+void ChannelCodeSpans(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
+                      TCodeSpan* Spans);
+// The same for one channel.
+TCodeSpan ChannelCodeSpan(const TRecording& Recording, TChannel Ch, TSampleRange Range);
 
 // ---- implementation of the template ----
 
