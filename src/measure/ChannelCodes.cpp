@@ -2,15 +2,28 @@
 
 #include <array>
 
-namespace {
-
-// Lane counts whose lanes keep their places in a sixteen-byte register (see FoldLaneExtremes);
-// one channel alone is a block of one lane.
 bool FoldsInLanes(uint32_t stride) {
   return stride >= 1 && stride <= 16 && 16 % stride == 0;
 }
 
-}  // namespace
+uint32_t LaneBlock(const TCodeLayout* layouts, size_t count, size_t first, bool* inBlock, const bool* skip) {
+  for (size_t k = 0; k < count; ++k) inBlock[k] = false;
+  const uint32_t stride = std::max<uint32_t>(layouts[first].Stride, 1);
+  const uint32_t at = layouts[first].Offset;
+  if (!FoldsInLanes(stride)) return at;
+  auto candidate = [&](size_t k) {
+    return (!skip || !skip[k] || k == first) && std::max<uint32_t>(layouts[k].Stride, 1) == stride;
+  };
+  // The lowest start at or below the first layout's, within a stride of it; then every start from
+  // there within a stride.
+  uint32_t lo = at;
+  for (size_t k = 0; k < count; ++k)
+    if (candidate(k) && layouts[k].Offset <= at && at - layouts[k].Offset < stride)
+      lo = std::min(lo, layouts[k].Offset);
+  for (size_t k = 0; k < count; ++k)
+    inBlock[k] = candidate(k) && layouts[k].Offset >= lo && layouts[k].Offset - lo < stride;
+  return lo;
+}
 
 void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
                       TCodeSpan* spans) {
@@ -23,32 +36,20 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
     if (r.Last > missing) RaiseMissingSamples(rf, channels[i], std::max<uint64_t>(missing, r.First));
     if (i < layouts.size()) layouts[i] = layout;
   }
-  std::array<bool, kMaxChannels> done{};
+  std::array<bool, kMaxChannels> done{}, member{};
   for (size_t i = 0; i < count; ++i) {
-    if (i >= layouts.size() || !FoldsInLanes(std::max<uint32_t>(layouts[i].Stride, 1))) {
+    const uint32_t stride = std::max<uint32_t>(i < layouts.size() ? layouts[i].Stride : 0, 1);
+    if (i >= layouts.size() || !FoldsInLanes(stride)) {
       VisitCodes(rf, channels[i], r,
                  [&](const uint8_t* c, uint32_t n, uint32_t) { FoldCodeExtremes(c, n, spans[i]); });
       continue;
     }
     if (done[i]) continue;
-    // The block of lanes around channel i: the channels of its stride whose codes lie within one
-    // stride's width of bytes from the lowest of them.
-    const uint32_t stride = std::max<uint32_t>(layouts[i].Stride, 1);
-    auto sameStride = [&](size_t k) {
-      return k < layouts.size() && !done[k] && std::max<uint32_t>(layouts[k].Stride, 1) == stride;
-    };
-    uint32_t lo = layouts[i].Offset;
-    for (size_t k = 0; k < count; ++k)
-      if (sameStride(k) && layouts[k].Offset <= layouts[i].Offset &&
-          layouts[i].Offset - layouts[k].Offset < stride)
-        lo = std::min(lo, layouts[k].Offset);
+    const size_t known = std::min(count, layouts.size());
+    const uint32_t lo = LaneBlock(layouts.data(), known, i, member.data(), done.data());
     uint32_t hi = lo;
-    std::array<bool, kMaxChannels> member{};
-    for (size_t k = 0; k < count; ++k)
-      if (sameStride(k) && layouts[k].Offset >= lo && layouts[k].Offset - lo < stride) {
-        member[k] = true;
-        hi = std::max(hi, layouts[k].Offset);
-      }
+    for (size_t k = 0; k < known; ++k)
+      if (member[k]) hi = std::max(hi, layouts[k].Offset);
     // Every member's samples lie in the file (checked above), so the bytes from the lowest one's
     // first to the highest one's last do too.
     const uint64_t begin = lo + uint64_t(r.First) * stride;
@@ -56,7 +57,7 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
     std::array<TCodeSpan, 16> lanes{};
     rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
                          [&](const uint8_t* p, uint32_t n) { FoldLaneExtremes(p, n, stride, lanes.data()); });
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < known; ++k)
       if (member[k]) {
         const TCodeSpan& s = lanes[layouts[k].Offset - lo];
         spans[k].Lo = std::min(spans[k].Lo, s.Lo);

@@ -35,6 +35,16 @@ void ChannelCodeSpans(const TRecording& Recording, const TChannel* Channels, siz
 // The same for one channel.
 TCodeSpan ChannelCodeSpan(const TRecording& Recording, TChannel Ch, TSampleRange Range);
 
+// Whether FoldLaneExtremes keeps Stride lanes apart: 1, 2, 4, 8 or 16.
+bool FoldsInLanes(uint32_t Stride);
+// The block of lanes that the codes at Layouts[First] lie in, among Count layouts: the layouts
+// with the same stride (one FoldsInLanes takes) whose codes start within one stride's width of bytes
+// from the block's lowest; InBlock[k] says which (none when the stride is not taken, Layouts[First]
+// included otherwise), Skip[k] (when given) leaves layout k out. Returns the block's lowest offset:
+// a channel's lane in the block is its offset less that.
+uint32_t LaneBlock(const TCodeLayout* Layouts, size_t Count, size_t First, bool* InBlock,
+                   const bool* Skip = nullptr);
+
 // ---- implementation of the template ----
 
 [[noreturn]] void RaiseMissingSamples(const TRecording& Recording, TChannel Ch, uint64_t FirstMissing);

@@ -5,6 +5,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KURVIX_HAS_AVX2_FOLD 1
+#endif
 
 void FoldCodeExtremesScalar(const uint8_t* p, size_t n, TCodeSpan& Span) {
   uint8_t lo = Span.Lo, hi = Span.Hi;
@@ -106,6 +110,46 @@ void FoldLaneExtremesSse2(const uint8_t* p, size_t n, uint32_t Lanes, TCodeSpan*
   FoldLaneExtremesScalar(p + i, n - i, Lanes, Spans);
 }
 
+#ifdef KURVIX_HAS_AVX2_FOLD
+// The same with thirty-two bytes per register, on processors that have the instructions: the two
+// halves of a register hold the same lanes and are folded first. Less than 128 bytes left over go
+// to the sixteen-byte version, from a multiple of thirty-two, so their lanes count from 0 again.
+__attribute__((target("avx2"))) void FoldLaneExtremesAvx2(const uint8_t* p, size_t n, uint32_t Lanes,
+                                                          TCodeSpan* Spans) {
+  if (Lanes == 0 || 16 % Lanes != 0 || n < 128) return FoldLaneExtremesSse2(p, n, Lanes, Spans);
+  const __m256i* const v = reinterpret_cast<const __m256i*>(p);
+  __m256i min0 = _mm256_set1_epi8(char(0xFF)), min1 = min0, min2 = min0, min3 = min0;
+  __m256i max0 = _mm256_setzero_si256(), max1 = max0, max2 = max0, max3 = max0;
+  size_t i = 0;
+  for (; i + 128 <= n; i += 128) {
+    const __m256i v0 = _mm256_loadu_si256(v + i / 32), v1 = _mm256_loadu_si256(v + i / 32 + 1),
+                  v2 = _mm256_loadu_si256(v + i / 32 + 2), v3 = _mm256_loadu_si256(v + i / 32 + 3);
+    min0 = _mm256_min_epu8(min0, v0);
+    max0 = _mm256_max_epu8(max0, v0);
+    min1 = _mm256_min_epu8(min1, v1);
+    max1 = _mm256_max_epu8(max1, v1);
+    min2 = _mm256_min_epu8(min2, v2);
+    max2 = _mm256_max_epu8(max2, v2);
+    min3 = _mm256_min_epu8(min3, v3);
+    max3 = _mm256_max_epu8(max3, v3);
+  }
+  const __m256i vmin = _mm256_min_epu8(_mm256_min_epu8(min0, min1), _mm256_min_epu8(min2, min3));
+  const __m256i vmax = _mm256_max_epu8(_mm256_max_epu8(max0, max1), _mm256_max_epu8(max2, max3));
+  alignas(16) uint8_t lo[16], hi[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lo),
+                  _mm_min_epu8(_mm256_castsi256_si128(vmin), _mm256_extracti128_si256(vmin, 1)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(hi),
+                  _mm_max_epu8(_mm256_castsi256_si128(vmax), _mm256_extracti128_si256(vmax, 1)));
+  // Lane l's bytes are l, l + Lanes, ... of the sixteen.
+  for (uint32_t k = 0; k < 16; ++k) {
+    TCodeSpan& s = Spans[k % Lanes];
+    s.Lo = std::min(s.Lo, lo[k]);
+    s.Hi = std::max(s.Hi, hi[k]);
+  }
+  FoldLaneExtremesSse2(p + i, n - i, Lanes, Spans);
+}
+#endif
+
 }  // namespace
 #endif
 
@@ -129,14 +173,14 @@ std::vector<TLaneExtremesFold> AvailableLaneExtremesFolds() {
   std::vector<TLaneExtremesFold> folds{&FoldLaneExtremesScalar};
 #ifdef __SSE2__
   folds.push_back(&FoldLaneExtremesSse2);
+#ifdef KURVIX_HAS_AVX2_FOLD
+  if (__builtin_cpu_supports("avx2")) folds.push_back(&FoldLaneExtremesAvx2);
+#endif
 #endif
   return folds;
 }
 
 void FoldLaneExtremes(const uint8_t* p, size_t n, uint32_t Lanes, TCodeSpan* Spans) {
-#ifdef __SSE2__
-  FoldLaneExtremesSse2(p, n, Lanes, Spans);
-#else
-  FoldLaneExtremesScalar(p, n, Lanes, Spans);
-#endif
+  static const TLaneExtremesFold widest = AvailableLaneExtremesFolds().back();
+  widest(p, n, Lanes, Spans);
 }
