@@ -1,6 +1,38 @@
 #include "ChannelCodes.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+void GatherCodes(const uint8_t* from, uint32_t n, uint32_t stride, uint8_t* to) {
+  uint32_t k = 0;
+#ifdef __SSE2__
+  // Sixteen codes at a time from two or four lanes, while the sixteen codes' bytes end within the
+  // last code's: each code is cut out of its 16- or 32-bit group and the groups are packed down to
+  // bytes (a code is below 256, so the saturating packs keep it as it is).
+  auto load = [&](uint32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
+  const uint64_t bytes = uint64_t(n - (n > 0)) * stride + 1;
+  if (stride == 4) {
+    const __m128i mask = _mm_set1_epi32(0xFF);
+    for (; uint64_t(k) * 4 + 64 <= bytes; k += 16) {
+      const uint32_t at = k * 4;
+      const __m128i lo = _mm_packs_epi32(_mm_and_si128(load(at), mask), _mm_and_si128(load(at + 16), mask));
+      const __m128i hi =
+          _mm_packs_epi32(_mm_and_si128(load(at + 32), mask), _mm_and_si128(load(at + 48), mask));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(lo, hi));
+    }
+  } else if (stride == 2) {
+    const __m128i mask = _mm_set1_epi16(0xFF);
+    for (; uint64_t(k) * 2 + 32 <= bytes; k += 16) {
+      const uint32_t at = k * 2;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                       _mm_packus_epi16(_mm_and_si128(load(at), mask), _mm_and_si128(load(at + 16), mask)));
+    }
+  }
+#endif
+  for (; k < n; ++k) to[k] = from[uint64_t(k) * stride];
+}
 
 bool FoldsInLanes(uint32_t stride) {
   return stride >= 1 && stride <= 16 && 16 % stride == 0;

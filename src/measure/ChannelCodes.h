@@ -5,6 +5,7 @@
 // instead of a crash). The measurements, the extremes scan, the read-outs and the plot's columns read
 // through here; single samples through CodeAt.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
@@ -21,6 +22,16 @@
 // pointer.
 template <class TVisit>
 void VisitCodes(const TRecording& Recording, TChannel Ch, TSampleRange Range, TVisit&& Visit);
+
+// The codes of several channels over one Range, each channel's in pieces as VisitCodes hands them:
+// Visit(k, codes, count, firstIndex) gets a piece of Channels[k]. Channels that share one block of
+// lanes (as LaneBlock finds it, with the first of them) are gathered from one pass over their bytes,
+// the pieces of every channel for the same samples one after the other; otherwise the channels come
+// one after the other, each as VisitCodes walks it. Every record is checked first, in the order
+// given, with VisitCodes' errors.
+template <class TVisit>
+void VisitLaneCodes(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
+                    TVisit&& Visit);
 
 // The code of sample j, read and checked as VisitCodes reads.
 uint8_t CodeAt(const TRecording& Recording, TChannel Ch, uint32_t j);
@@ -46,6 +57,10 @@ uint32_t LaneBlock(const TCodeLayout* Layouts, size_t Count, size_t First, bool*
                    const bool* Skip = nullptr);
 
 // ---- implementation of the template ----
+
+// Copies n codes that lie Stride bytes apart from `from` to `to`, reading no byte beyond the last
+// code: the gathering of an interleaved channel's codes into a piece.
+void GatherCodes(const uint8_t* from, uint32_t n, uint32_t Stride, uint8_t* to);
 
 [[noreturn]] void RaiseMissingSamples(const TRecording& Recording, TChannel Ch, uint64_t FirstMissing);
 // The first sample of the channel whose byte the file does not hold.
@@ -79,9 +94,58 @@ void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& Visi
         for (uint32_t done = 0; done < r.Count();) {
           const uint32_t n = std::min(kPiece, r.Count() - done);
           const uint8_t* from = p + uint64_t(done) * stride;
-          for (uint32_t k = 0; k < n; ++k) buf[k] = from[uint64_t(k) * stride];
+          GatherCodes(from, n, static_cast<uint32_t>(stride), buf);
           if (!visit(buf, n, r.First + done)) return;
           store[15] = buf[n - 1];
+          done += n;
+        }
+      });
+}
+
+template <class TVisit>
+void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+                    TVisit&& Visit) {
+  if (r.Empty() || count == 0) return;
+  std::array<TCodeLayout, kMaxChannels> layouts{};
+  for (size_t k = 0; k < count; ++k) {
+    const TCodeLayout layout = rf.CodeLayout(channels[k]);
+    const uint64_t missing = FirstMissingSample(rf, layout);
+    if (r.Last > missing) RaiseMissingSamples(rf, channels[k], std::max<uint64_t>(missing, r.First));
+    if (k < layouts.size()) layouts[k] = layout;
+  }
+  const uint32_t stride = std::max<uint32_t>(layouts[0].Stride, 1);
+  bool together = count <= layouts.size() && stride > 1;
+  std::array<bool, kMaxChannels> member{};
+  uint32_t lo = 0, hi = 0;
+  if (together) {
+    lo = hi = LaneBlock(layouts.data(), count, 0, member.data());
+    for (size_t k = 0; k < count; ++k) {
+      together = together && member[k];
+      hi = std::max(hi, layouts[k].Offset);
+    }
+  }
+  if (!together) {
+    for (size_t k = 0; k < count; ++k)
+      VisitCodes(rf, channels[k], r, [&](const uint8_t* c, uint32_t n, uint32_t j0) { Visit(k, c, n, j0); });
+    return;
+  }
+  // Every channel's samples lie in the file (checked above), so the bytes from the lowest lane's
+  // first to the highest lane's last do too.
+  const uint64_t begin = lo + uint64_t(r.First) * stride;
+  const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
+  rf.Bytes().ScanBytes(
+      static_cast<uint32_t>(begin), static_cast<uint32_t>(span), [&](const uint8_t* p, uint32_t) {
+        constexpr uint32_t kPiece = 4096;  // codes per visit and channel: together in the first-level cache
+        alignas(16)
+            uint8_t store[kMaxChannels][16 + kPiece];  // store[k][15]: the last code of the previous piece
+        for (uint32_t done = 0; done < r.Count();) {
+          const uint32_t n = std::min(kPiece, r.Count() - done);
+          for (size_t k = 0; k < count; ++k) {
+            uint8_t* const buf = store[k] + 16;
+            GatherCodes(p + (layouts[k].Offset - lo) + uint64_t(done) * stride, n, stride, buf);
+            Visit(k, static_cast<const uint8_t*>(buf), n, r.First + done);
+            store[k][15] = buf[n - 1];
+          }
           done += n;
         }
       });

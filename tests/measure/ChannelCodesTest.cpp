@@ -1,9 +1,11 @@
-// The spans of channel codes taken where the codes lie, lanes and all, against a plain loop over the
-// samples one by one; and the errors of a record the file does not hold whole, as VisitCodes raises
-// them.
+// The codes of channels taken where they lie, lanes and all: their spans against a plain loop over
+// the samples one by one, their gathering and their pieces; and the errors of a record the file does
+// not hold whole, as VisitCodes raises them.
 #include "measure/ChannelCodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -107,6 +109,78 @@ TEST_P(ChannelCodeSpansTest, EqualThePlainLoop) {
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelCodeSpansTest, ::testing::ValuesIn(kSpanCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Gathering codes that lie a stride apart: the same codes as a plain loop, from bytes that end at
+// the last code, right before a page that cannot be read (a read beyond the last code faults).
+TEST(GatherCodes, EqualsThePlainLoopAndReadsNoFurther) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  void* const mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  uint8_t* const guard = static_cast<uint8_t*>(mapped) + page;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+  std::mt19937 random(3);
+  for (uint32_t stride = 1; stride <= 8; ++stride)
+    for (uint32_t n = 0; n <= 200; ++n) {
+      const size_t bytes = n == 0 ? 0 : (n - 1) * stride + 1;
+      uint8_t* const from = guard - bytes;
+      for (size_t i = 0; i < bytes; ++i) from[i] = uint8_t(random());
+      std::vector<uint8_t> got(n + 1, 0xAB), want(n + 1, 0xAB);
+      for (uint32_t k = 0; k < n; ++k) want[k] = from[k * stride];
+      GatherCodes(from, n, stride, got.data());
+      ASSERT_EQ(got, want) << "stride " << stride << ", " << n << " codes";
+    }
+  munmap(mapped, 2 * page);
+}
+
+// The pieces the channels' walks get: every channel's codes in order, whole, with the code before
+// each piece at codes[-1], over ranges of several pieces, for channels asked for in any order or
+// only some of them, interleaved or not.
+TEST(VisitLaneCodes, HandsEveryChannelItsOwnCodesInOrder) {
+  struct {
+    const char* name;
+    unsigned set;
+    std::vector<int> channels;
+    TSampleRange range;
+  } const cases[] = {
+      {"four lanes", 0b1111, {1, 2, 3, 4}, {3, 9001}},
+      {"four lanes, some, backwards", 0b1111, {4, 2}, {0, 10000}},
+      {"three channels in four lanes", 0b0111, {1, 2, 3}, {4095, 8193}},
+      {"two lanes", 0b1001, {1, 4}, {1, 4097}},
+      {"one lane", 0b0100, {3}, {17, 9999}},
+      {"one sample", 0b1111, {2, 3}, {5000, 5001}},
+  };
+  const uint32_t depth = 10000;
+  TTestDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDs1000zFields f;
+    std::array<std::vector<uint8_t>, 4> codes;
+    std::mt19937 random(depth);
+    for (int i = 0; i < 4; ++i) {
+      f.ch[i].enabled = (c.set >> i) & 1;
+      codes[i].resize(depth);
+      for (uint8_t& b : codes[i]) b = uint8_t(random());
+    }
+    TDs1000zFile z;
+    z.Open(dir.Write(QString::fromLatin1(c.name) + QStringLiteral(".wfm"), BuildDs1000z(f, codes, depth)));
+    std::vector<TChannel> channels(c.channels.begin(), c.channels.end());
+    std::vector<std::vector<uint8_t>> seen(channels.size());
+    VisitLaneCodes(z, channels.data(), channels.size(), c.range,
+                   [&](size_t k, const uint8_t* piece, uint32_t n, uint32_t first) {
+                     std::vector<uint8_t>& s = seen[k];
+                     ASSERT_EQ(first, c.range.First + s.size()) << "channel " << int(channels[k]);
+                     if (!s.empty()) {
+                       ASSERT_EQ(piece[-1], s.back()) << "channel " << int(channels[k]);
+                     }
+                     s.insert(s.end(), piece, piece + n);
+                   });
+    for (size_t k = 0; k < channels.size(); ++k) {
+      const std::vector<uint8_t>& all = codes[size_t(channels[k]) - 1];
+      EXPECT_EQ(seen[k], std::vector<uint8_t>(all.begin() + c.range.First, all.begin() + c.range.Last))
+          << "channel " << int(channels[k]);
+    }
+  }
+}
+
 // A reader whose channel 2 lies `Shift` lanes' worth of samples further on, so that its last
 // samples fall beyond the end of the file.
 class TShiftedChannel2 : public TDs1000zFile {
@@ -142,6 +216,10 @@ TEST(ChannelCodeSpans, AMissingRecordRaisesVisitCodesError) {
   std::array<TCodeSpan, 4> spans;
   EXPECT_EQ(ErrorOf([&] { ChannelCodeSpans(z, channels.data(), 4, all, spans.data()); }), want);
   EXPECT_EQ(ErrorOf([&] { (void)ChannelCodeSpan(z, 2, all); }), want);
+  EXPECT_EQ(ErrorOf([&] {
+              VisitLaneCodes(z, channels.data(), 4, all, [](size_t, const uint8_t*, uint32_t, uint32_t) {});
+            }),
+            want);
   // The samples the file holds are read as usual.
   EXPECT_EQ(ChannelCodeSpan(z, 2, {0, 100}), (TCodeSpan{116, 116}));
 }
