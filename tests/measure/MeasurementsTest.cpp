@@ -254,6 +254,44 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
   }
 }
 
+TEST(Measurements, RiseTimeMatchesTheEdgeTakenOneByOne) {
+  // Edges that start and end at every position in a block of codes (the range's start moves one
+  // sample at a time), edges more than a piece of the walk into the range, edges in noise and
+  // edges of a single step.
+  struct {
+    const char* name;
+    TWave wave;
+    TChannelSetup setup;
+    TSampleRange range;
+  } const cases[] = {
+      {"slow sine, edge beyond the first piece",
+       {TShape::Sine, 200000, 3, 80, 0, 0.5, 0, 0.3},
+       k1X,
+       {0, 200000}},
+      {"slow sine, inverted", {TShape::Sine, 200000, 3, 80, 0, 0.5, 0, 0.1}, kInverted, {16, 199000}},
+      {"sine of 200 samples", {TShape::Sine, 20000, 100, 80, 0, 0.5, 0, 0.6}, k10X, {0, 20000}},
+      {"sine with noise", {TShape::Sine, 100000, 37, 80, 10, 0.5, 30}, kRescaled, {1000, 98765}},
+      {"square of 64 samples", {TShape::Square, 16384, 256, 60}, k1X, {0, 16384}},
+      {"square of 7 samples with noise", {TShape::Square, 14000, 2000, 50, 0, 0.5, 20}, k1X, {100, 13999}},
+      {"white noise", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {0, 20000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const std::vector<uint8_t> codes = Codes(c.wave);
+    const auto rf = Recording(dir, codes, c.setup);
+    const TChannelVoltage voltage(*rf, 1);
+    for (uint32_t shift = 0; shift < 70; ++shift) {
+      SCOPED_TRACE(shift);
+      const TMeasurements m = MeasureChannel(*rf, 1, {c.range.First + shift, c.range.Last});
+      const TRisingEdge edge = FirstRisingEdgeByDefinition(codes.data(), voltage.CodeVoltages(), m.Range);
+      ASSERT_TRUE(edge.Found);  // the case is one that has an edge
+      ASSERT_TRUE(m.RiseTime);
+      EXPECT_EQ(*m.RiseTime, TSampleClock(*rf).Duration(edge.To - edge.From));
+    }
+  }
+}
+
 TEST(Measurements, ValuesThatCannotBeHad) {
   struct {
     const char* name;
