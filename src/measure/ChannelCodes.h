@@ -33,6 +33,17 @@ template <class TVisit>
 void VisitLaneCodes(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
                     TVisit&& Visit);
 
+// The bytes of channels that share one block of lanes over Range (already clipped to the record):
+// every record is checked first, in the order given, with VisitCodes' errors; then, when all the
+// channels lie in one block of two or more lanes (as LaneBlock finds it with the first of them),
+// Scan(const uint8_t* bytes, uint32_t count, uint32_t stride, const uint32_t* lanes) gets the bytes
+// from the lowest lane's first sample to the highest lane's last, where byte i belongs to lane
+// i % stride and lanes[k] is Channels[k]'s lane, and the answer is true. False, without a call,
+// when they do not share such a block or Range is empty. Scan must not keep the pointer.
+template <class TScan>
+bool ScanLaneBlock(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
+                   TScan&& Scan);
+
 // The code of sample j, read and checked as VisitCodes reads.
 uint8_t CodeAt(const TRecording& Recording, TChannel Ch, uint32_t j);
 
@@ -102,10 +113,10 @@ void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& Visi
       });
 }
 
-template <class TVisit>
-void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
-                    TVisit&& Visit) {
-  if (r.Empty() || count == 0) return;
+template <class TScan>
+bool ScanLaneBlock(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+                   TScan&& Scan) {
+  if (r.Empty() || count == 0) return false;
   std::array<TCodeLayout, kMaxChannels> layouts{};
   for (size_t k = 0; k < count; ++k) {
     const TCodeLayout layout = rf.CodeLayout(channels[k]);
@@ -114,39 +125,44 @@ void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count
     if (k < layouts.size()) layouts[k] = layout;
   }
   const uint32_t stride = std::max<uint32_t>(layouts[0].Stride, 1);
-  bool together = count <= layouts.size() && stride > 1;
+  if (count > layouts.size() || stride == 1) return false;
   std::array<bool, kMaxChannels> member{};
-  uint32_t lo = 0, hi = 0;
-  if (together) {
-    lo = hi = LaneBlock(layouts.data(), count, 0, member.data());
-    for (size_t k = 0; k < count; ++k) {
-      together = together && member[k];
-      hi = std::max(hi, layouts[k].Offset);
-    }
-  }
-  if (!together) {
-    for (size_t k = 0; k < count; ++k)
-      VisitCodes(rf, channels[k], r, [&](const uint8_t* c, uint32_t n, uint32_t j0) { Visit(k, c, n, j0); });
-    return;
+  const uint32_t lo = LaneBlock(layouts.data(), count, 0, member.data());
+  uint32_t hi = lo;
+  std::array<uint32_t, kMaxChannels> lanes{};
+  for (size_t k = 0; k < count; ++k) {
+    if (!member[k]) return false;
+    hi = std::max(hi, layouts[k].Offset);
+    lanes[k] = layouts[k].Offset - lo;
   }
   // Every channel's samples lie in the file (checked above), so the bytes from the lowest lane's
   // first to the highest lane's last do too.
   const uint64_t begin = lo + uint64_t(r.First) * stride;
   const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
-  rf.Bytes().ScanBytes(
-      static_cast<uint32_t>(begin), static_cast<uint32_t>(span), [&](const uint8_t* p, uint32_t) {
+  rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
+                       [&](const uint8_t* p, uint32_t n) { Scan(p, n, stride, lanes.data()); });
+  return true;
+}
+
+template <class TVisit>
+void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+                    TVisit&& Visit) {
+  const bool together = ScanLaneBlock(
+      rf, channels, count, r, [&](const uint8_t* p, uint32_t, uint32_t stride, const uint32_t* lanes) {
         constexpr uint32_t kPiece = 4096;  // codes per visit and channel: together in the first-level cache
-        alignas(16)
-            uint8_t store[kMaxChannels][16 + kPiece];  // store[k][15]: the last code of the previous piece
+        alignas(16) uint8_t store[kMaxChannels][16 + kPiece];  // store[k][15]: the previous piece's last code
         for (uint32_t done = 0; done < r.Count();) {
           const uint32_t n = std::min(kPiece, r.Count() - done);
           for (size_t k = 0; k < count; ++k) {
             uint8_t* const buf = store[k] + 16;
-            GatherCodes(p + (layouts[k].Offset - lo) + uint64_t(done) * stride, n, stride, buf);
+            GatherCodes(p + lanes[k] + uint64_t(done) * stride, n, stride, buf);
             Visit(k, static_cast<const uint8_t*>(buf), n, r.First + done);
             store[k][15] = buf[n - 1];
           }
           done += n;
         }
       });
+  if (!together)
+    for (size_t k = 0; k < count; ++k)
+      VisitCodes(rf, channels[k], r, [&](const uint8_t* c, uint32_t n, uint32_t j0) { Visit(k, c, n, j0); });
 }

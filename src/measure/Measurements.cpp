@@ -112,6 +112,11 @@ class TChannelMeasure {
     for (; k < n; ++k) ++FHist[0][c[k]];
   }
 
+  // Pass 1 done elsewhere: counts of each code among the channel's samples, added to the histogram.
+  void AddCounts(const std::array<uint32_t, 256>& counts) {
+    for (int code = 0; code < 256; ++code) FHist[0][code] += counts[code];
+  }
+
   // Between the passes: the values the histogram gives, and the levels the walk compares with.
   void Levels() {
     const std::array<double, 256>& V = FVolts->CodeVoltages();
@@ -434,8 +439,35 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
     }
     std::array<TChannel, kMaxChannels> channels{ch, ch, ch, ch};
     for (size_t k = 0; k < group.size(); ++k) channels[k] = group[k].Channel();
-    VisitLaneCodes(rf, channels.data(), group.size(), range,
-                   [&](size_t k, const uint8_t* c, uint32_t n, uint32_t) { group[k].CountCodes(c, n); });
+    // The histograms straight from the interleaved bytes where the lanes fit an eight-byte word:
+    // byte b of every word belongs to lane b % stride, so each of eight tables holds one lane's codes.
+    bool countedLanes = false;
+    const bool counted =
+        ScanLaneBlock(rf, channels.data(), group.size(), range,
+                      [&](const uint8_t* p, uint32_t bytes, uint32_t stride, const uint32_t* lanes) {
+                        if (8 % stride != 0) return;
+                        std::array<std::array<uint32_t, 256>, 8> hist{};
+                        uint32_t at = 0;
+                        for (; at + 8 <= bytes; at += 8) {
+                          uint64_t w;
+                          std::memcpy(&w, p + at, 8);
+                          ++hist[0][w & 0xFF];
+                          ++hist[1][(w >> 8) & 0xFF];
+                          ++hist[2][(w >> 16) & 0xFF];
+                          ++hist[3][(w >> 24) & 0xFF];
+                          ++hist[4][(w >> 32) & 0xFF];
+                          ++hist[5][(w >> 40) & 0xFF];
+                          ++hist[6][(w >> 48) & 0xFF];
+                          ++hist[7][w >> 56];
+                        }
+                        for (; at < bytes; ++at) ++hist[at % 8][p[at]];
+                        for (size_t k = 0; k < group.size(); ++k)
+                          for (uint32_t b = lanes[k]; b < 8; b += stride) group[k].AddCounts(hist[b]);
+                        countedLanes = true;
+                      });
+    if (!counted || !countedLanes)
+      VisitLaneCodes(rf, channels.data(), group.size(), range,
+                     [&](size_t k, const uint8_t* c, uint32_t n, uint32_t) { group[k].CountCodes(c, n); });
     for (TChannelMeasure& m : group) m.Levels();
     VisitLaneCodes(
         rf, channels.data(), group.size(), range,

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "measure/Voltage.h"
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
+#include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/Ds1000zFile.h"
 #include "wfm/RigolWFMFile.h"
 #include "wfm/WfmTestHelpers.h"
 
@@ -288,6 +291,53 @@ TEST(Measurements, RiseTimeMatchesTheEdgeTakenOneByOne) {
       ASSERT_TRUE(edge.Found);  // the case is one that has an edge
       ASSERT_TRUE(m.RiseTime);
       EXPECT_EQ(*m.RiseTime, TSampleClock(*rf).Duration(edge.To - edge.From));
+    }
+  }
+}
+
+// Channels interleaved in lanes are measured together, from one gathering of their bytes: every
+// value as each channel measured alone gives it, for every channel set and ranges of any start and
+// length (a square, noise, a sine and a slow sine, so that every walk counts crossings and edges).
+TEST(Measurements, ChannelsSharingLanesMeasureAsEachAlone) {
+  const uint32_t depth = 20011;
+  std::array<std::vector<uint8_t>, 4> codes = {Codes({TShape::Square, depth, 40, 60, 0, 0.3, 5}),
+                                               Codes({TShape::Flat, depth, 0, 0, 0, 0.5, 50}),
+                                               Codes({TShape::Sine, depth, 7, 80, 10, 0.5, 20}),
+                                               Codes({TShape::Sine, depth, 5.3, 90, 0, 0.5, 0, 0.4})};
+  TTestDir dir;
+  for (unsigned set = 1; set < 16; ++set) {
+    SCOPED_TRACE(set);
+    TDs1000zFields f;
+    f.sampleRateGs = 0.25f;
+    for (int i = 0; i < 4; ++i) {
+      f.ch[i].enabled = (set >> i) & 1;
+      f.ch[i].scaleVolts = 0.5f + float(i);
+      f.ch[i].inverted = uint8_t(i == 1);
+    }
+    TDs1000zFile z;
+    z.Open(dir.Write(QStringLiteral("lanes%1.wfm").arg(set), BuildDs1000z(f, codes, depth)));
+    for (const TSampleRange range : {TSampleRange{0, depth}, TSampleRange{4097, 13333}, TSampleRange{7, 8}}) {
+      SCOPED_TRACE(::testing::Message() << range.First << ".." << range.Last);
+      const std::vector<TMeasurements> all = MeasureRecording(z, range);
+      ASSERT_EQ(all.size(), size_t(std::popcount(set)));
+      for (const TMeasurements& m : all) {
+        SCOPED_TRACE(m.Channel);
+        const TMeasurements alone = MeasureChannel(z, m.Channel, range);
+        EXPECT_EQ(m.Range, alone.Range);
+        EXPECT_EQ(m.Minimum, alone.Minimum);
+        EXPECT_EQ(m.Maximum, alone.Maximum);
+        EXPECT_EQ(m.PeakToPeak, alone.PeakToPeak);
+        EXPECT_EQ(m.Mean, alone.Mean);
+        EXPECT_EQ(m.Rms, alone.Rms);
+        EXPECT_EQ(m.AcRms, alone.AcRms);
+        EXPECT_EQ(m.Frequency, alone.Frequency);
+        EXPECT_EQ(m.Period, alone.Period);
+        EXPECT_EQ(m.DutyCycle, alone.DutyCycle);
+        EXPECT_EQ(m.RiseTime, alone.RiseTime);
+        if (range.Count() > 1000) {
+          EXPECT_TRUE(m.Frequency && m.RiseTime);
+        }
+      }
     }
   }
 }
