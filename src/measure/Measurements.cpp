@@ -261,24 +261,32 @@ class TChannelMeasure {
         const uint64_t belowBefore =
             (below << 1) | uint64_t(belowRun.Has(c[static_cast<ptrdiff_t>(base) - 1]));
         const uint64_t rise = belowBefore & ~below & valid;
-        uint64_t open = valid;  // the bits not yet walked
-        for (;;) {
-          if (!arm) {
-            const uint64_t m = low & open;
-            if (!m) break;
-            arm = 1;
-            open &= (~0ull << __builtin_ctzll(m)) << 1;
-          } else {
-            const uint64_t m = high & open;
-            if (!m) break;
-            const int b = __builtin_ctzll(m);
-            if (const uint64_t r = rise & ~((~0ull << b) << 1)) last = stepOf(base + 63 - __builtin_clzll(r));
-            lastC = last;
-            if (count == 0) firstC = lastC;
-            ++count;
-            arm = 0;
-            open &= (~0ull << b) << 1;
+        // Whether the walk is armed after each step: a code below the low level arms it, one above
+        // the high level disarms it (counting when it was armed), others keep the state. So the
+        // state after step q is the kind of the last such code at or before q, or the state the
+        // block came with; each step's state is carried forward over the steps without one, by
+        // doubling (a bit of `known` marks a step whose state is settled). Most blocks of a clean
+        // signal hold no code that changes the state, and are passed by.
+        if ((arm ? high : low) != 0) {
+          uint64_t armedAfter = low, known = low | high;
+          for (int span = 1; span < 64; span *= 2) {
+            armedAfter |= (armedAfter << span) & ~known;
+            known |= known << span;
           }
+          armedAfter |= ~known & -uint64_t(arm);
+          const uint64_t counted = high & ((armedAfter << 1) | arm) & valid;
+          if (counted) {
+            // Only the first count ever and the last one reach the result, each from the last rise
+            // at or before it, in this block or carried over.
+            auto riseUpTo = [&](int b) {
+              const uint64_t r = rise & ~((~0ull << b) << 1);
+              return r ? stepOf(base + 63 - __builtin_clzll(r)) : last;
+            };
+            if (count == 0) firstC = riseUpTo(__builtin_ctzll(counted));
+            lastC = riseUpTo(63 - __builtin_clzll(counted));
+            count += uint64_t(__builtin_popcountll(counted));
+          }
+          arm = uint32_t((armedAfter >> (len - 1)) & 1);
         }
         if (rise) last = stepOf(base + 63 - __builtin_clzll(rise));
         if (!FRiseDone) FindEdge(c + base, len, j0 + base);
