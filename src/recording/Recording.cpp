@@ -63,10 +63,11 @@ TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
       const TCodeLayout layout = rf.CodeLayout(ch);
       if (layout.Stride > 1)
         for (int k = i + 1; k <= rf.ChannelCount(); ++k) {
+          if (!rf.Recorded(k)) continue;
           const TCodeLayout other = rf.CodeLayout(k);
           const uint32_t apart =
               std::max(layout.Offset, other.Offset) - std::min(layout.Offset, other.Offset);
-          if (rf.Recorded(k) && other.Stride == layout.Stride && apart < layout.Stride) group[members++] = k;
+          if (other.Stride == layout.Stride && apart < layout.Stride) group[members++] = k;
         }
       std::array<TCodeSpan, kMaxChannels> spans;
       ChannelCodeSpans(rf, group.data(), members, range, spans.data());
