@@ -45,11 +45,11 @@ class TRunsGuard {
   TCanvas& FCanvas;
 };
 
-// The columns of channels that share one block of lanes, reduced once for all of them. Every
-// channel of a paint walks the same columns in the same order (they follow from the sample count,
-// the box, the clip and the pen alone), so the first channel drawn reduces each column's bytes in
-// one pass, every lane at once, and keeps what each lane's codes give; the others read it back in
-// turn.
+// The columns of channels that share one block of lanes, found and reduced once for all of them.
+// Every channel of a paint walks the same columns in the same order (they follow from the sample
+// count, the box, the clip and the pen alone), so the first channel drawn keeps where each column
+// ends and reduces its bytes in one pass, every lane at once, keeping what each lane's codes give;
+// the others read both back in turn.
 class TLaneColumns {
  public:
   // A column's codes in one lane: its smallest, largest, first and last.
@@ -60,10 +60,20 @@ class TLaneColumns {
   TLaneColumns(const TMemoryMappedFile& bytes, uint32_t lo, uint32_t hi, uint32_t stride)
       : FBytes(bytes), FLo(lo), FHi(hi), FStride(stride) {}
 
-  // Lane `lane`'s codes over the samples [a, b), the index-th column of a channel's walk.
-  TCodes At(size_t index, int64_t a, int64_t b, uint32_t lane) {
+  // Where the index-th column of a walk that reached sample a ends, when the first walk found it:
+  // its first sample beyond, b, and b's column.
+  bool Known(size_t index, int64_t a, int64_t& b, int32_t& nextX) const {
+    if (index >= FRanges.size() || FRanges[index].First != a) return false;
+    b = FRanges[index].Beyond;
+    nextX = FRanges[index].NextX;
+    return true;
+  }
+
+  // Lane `lane`'s codes over the samples [a, b), the index-th column of a channel's walk (nextX
+  // is b's column).
+  TCodes At(size_t index, int64_t a, int64_t b, int32_t nextX, uint32_t lane) {
     if (index == FRanges.size()) {
-      FRanges.push_back({a, b});
+      FRanges.push_back({a, b, nextX});
       FCodes.resize(FCodes.size() + FStride);
       Reduce(a, b, &FCodes[index * FStride]);
     }
@@ -90,6 +100,7 @@ class TLaneColumns {
 
   struct TRange {
     int64_t First, Beyond;
+    int32_t NextX;
   };
   const TMemoryMappedFile& FBytes;
   const uint32_t FLo, FHi, FStride;
@@ -287,14 +298,17 @@ class TChannelPainter {
         return;
       }
       int32_t nextX = 0;
-      const int64_t next = FirstSampleAt(int64_t(x) + 1, &nextX);
+      int64_t next = 0;
+      // A channel drawn after the first of its block of lanes finds the columns where that one did.
+      if (!FYMonotone || !FLanes.Block || !FLanes.Block->Known(FColumn, cur, next, nextX))
+        next = FirstSampleAt(int64_t(x) + 1, &nextX);
       if (next >= FN) {
         // The trace's final column: its last point is not left by any segment, and a 1-px line
         // leaves out its end pixel, so every sample is drawn as it comes.
         for (int64_t j = cur; j < FN; ++j) Vertex(x, Y(j));
         return;
       }
-      DrawColumn(x, cur, next);
+      DrawColumn(x, cur, next, nextX);
       cur = next;
       x = nextX;
     }
@@ -329,11 +343,11 @@ class TChannelPainter {
 
   // When y rises (or falls) with the code, the lowest and highest y belong to the smallest and
   // largest code, so the column is reduced on the bytes themselves, many at a time, where they lie.
-  TColumn ScanCodes(int64_t a, int64_t b) {
+  TColumn ScanCodes(int64_t a, int64_t b, int32_t nextX) {
     TCodeSpan span;
     uint8_t cFirst = 0, cLast = 0;
     if (FLanes.Block) {
-      const TLaneColumns::TCodes codes = FLanes.Block->At(FColumn++, a, b, FLanes.Lane);
+      const TLaneColumns::TCodes codes = FLanes.Block->At(FColumn++, a, b, nextX, FLanes.Lane);
       span = {codes.Lo, codes.Hi};
       cFirst = codes.First;
       cLast = codes.Last;
@@ -356,8 +370,8 @@ class TChannelPainter {
   // The samples [a, b) share column x and are followed by a sample in another column. As one
   // vertical stroke from the lowest to the highest y, joined to the neighbours through the first
   // and the last sample, they cover the same pixels as every sample drawn in turn.
-  void DrawColumn(int32_t x, int64_t a, int64_t b) {
-    const TColumn c = FYMonotone ? ScanCodes(a, b) : ScanYs(a, b);
+  void DrawColumn(int32_t x, int64_t a, int64_t b, int32_t nextX) {
+    const TColumn c = FYMonotone ? ScanCodes(a, b, nextX) : ScanYs(a, b);
     Vertex(x, c.yFirst);
     if (FCanvas.Pen.Width > 1) {
       // Round-capped strokes are closed: the column's strokes together are the one from the
