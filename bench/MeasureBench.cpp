@@ -3,9 +3,12 @@
 // scrolled to the middle), a repaint followed by the measurements of the visible part of both
 // channels, which is what the measurements panel adds to every scroll; and the search for the
 // corner of the cursors' read-out where the traces leave room for it, which a repaint of the
-// cursors adds once the view has moved (here no corner is free, so all four are looked at).
+// cursors adds once the view has moved (here no corner is free, so all four are looked at). And the
+// measurements of every channel of the four-channel DS1000Z recording (6,000,000 samples each), as
+// `kurvix --measure` makes them after opening it.
 #include <benchmark/benchmark.h>
 
+#include "Ds1000zRecordings.h"
 #include "TwoChannelRecording.h"
 
 #include <QFile>
@@ -18,6 +21,7 @@
 #include "picture/OverlayLook.h"
 #include "picture/PlotSamples.h"
 #include "picture/WavePlot.h"
+#include "recording/Recording.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
 
@@ -35,6 +39,16 @@ void BM_MeasureChannel(benchmark::State& state) {
     benchmark::DoNotOptimize(m.Frequency);
   }
   state.counters["samples"] = kSamples;
+}
+
+void BM_MeasureDs1000zRecording(benchmark::State& state) {
+  static const std::unique_ptr<TRecording> rec =
+      OpenValidRecording(bench::Ds1000zRecordings().FourChannels());
+  for (auto _ : state) {
+    const std::vector<TMeasurements> all = MeasureRecording(*rec, {0, rec->SampleCount()});
+    benchmark::DoNotOptimize(all.data());
+  }
+  state.counters["samples"] = 4.0 * rec->SampleCount();
 }
 
 void BM_RepaintAndMeasureVisible(benchmark::State& state) {
@@ -82,6 +96,10 @@ BENCHMARK(BM_MeasureChannel)
     ->ArgNames({"ch"})
     ->Args({1})
     ->Args({2})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(BM_MeasureDs1000zRecording)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);

@@ -1,6 +1,7 @@
 // Opening a long two-channel recording into a tab: the holder with its reader, its page and the
 // extremes scan, as the open command builds it (no dialog, no load report). The goal is 5 ms for
-// 1,048,576 samples per channel.
+// 1,048,576 samples per channel. And opening the deepest DS1000Z recordings as the command line and
+// the window do, reader and extremes scan, with the file in the page cache: the goal is 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+#include "Ds1000zRecordings.h"
+#include "recording/Recording.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
 
@@ -81,5 +84,27 @@ void BM_FindMinMax(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindMinMax)->Unit(benchmark::kMillisecond);
+
+// OpenValidRecording + ScanExtremes of 24,000,000 samples on one channel or 6,000,000 on each of four.
+void BM_OpenAndScanDs1000z(benchmark::State& state) {
+  const int channels = int(state.range(0));
+  const bench::TDs1000zRecordings& z = bench::Ds1000zRecordings();
+  const QString& path = channels == 1 ? z.OneChannel() : z.FourChannels();
+  uint32_t samples = 0;
+  for (auto _ : state) {
+    const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
+    const TExtremes e = ScanExtremes(*rec, static_cast<int32_t>(rec->FirstSignalSample()));
+    benchmark::DoNotOptimize(e[1].Max);
+    samples = rec->SampleCount();
+  }
+  state.counters["samples"] = double(samples) * channels;
+}
+BENCHMARK(BM_OpenAndScanDs1000z)
+    ->ArgNames({"channels"})
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::Fastest);
 
 }  // namespace

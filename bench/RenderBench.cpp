@@ -1,12 +1,15 @@
 // Repaint cost of the waveform plot: a 1000 x 600 visible part of a two-channel recording of
 // 1,048,576 samples per channel, at several zoom levels, scrolled to the middle; and the naive
-// every-sample reference over the same visible part at zoom 100 for comparison.
+// every-sample reference over the same visible part at zoom 100 for comparison. The same for the
+// four-channel DS1000Z recording of 6,000,000 samples per channel, whose record spans four screens
+// as the two-channel one does; its goal is a median of 1 ms.
 //
 // heap_peak_bytes counts the largest amount of operator-new memory alive during one paint (the
 // image itself is allocated beforehand and is the same at every zoom).
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include "Ds1000zRecordings.h"
 #include "TwoChannelRecording.h"
 
 #include <QByteArray>
@@ -20,7 +23,9 @@
 #include <new>
 #include <vector>
 
+#include "geometry/Extent.h"
 #include "picture/WavePlot.h"
+#include "recording/Recording.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
@@ -104,6 +109,30 @@ void RunPaint(benchmark::State& state, TPaintFn paint) {
   state.counters["heap_peak_bytes"] = double(peak);
 }
 
+// The four-channel DS1000Z recording, opened as the window opens it, and its plot's width at zoom 100
+// for the 1000-px view.
+struct TFourChannelPlot {
+  std::unique_ptr<TRecording> rec = OpenValidRecording(bench::Ds1000zRecordings().FourChannels());
+  int32_t tag = HorzExtentRange(rec->TimeScaleOf(), rec->SampleRate(), rec->SampleCount(), kViewWidth);
+};
+
+void BM_WavePlotDs1000z(benchmark::State& state) {
+  static const TFourChannelPlot plot;
+  const int zoom = int(state.range(0));
+  const int lineWidth = int(state.range(1));
+  const int32_t width = int32_t(int64_t(plot.tag) * zoom / 100);
+  const int visible = std::min(width, kViewWidth);
+  const int32_t left = (width - visible) / 2;  // scrolled to the middle
+  QImage img(visible, kViewHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    TCanvas canvas(img, QPoint(left, 0), clWhite);
+    PaintPlot(canvas, *plot.rec, {width, kViewHeight, plot.tag},
+              {{clYellow, clAqua, clBlack, clGray, true}, lineWidth});
+    benchmark::DoNotOptimize(img.constBits());
+  }
+  state.counters["box_width"] = double(width);
+}
+
 void BM_WavePlot(benchmark::State& state) {
   RunPaint(state, &FastWaveFilePaint);
 }
@@ -125,4 +154,10 @@ BENCHMARK(BM_NaiveWavePlot)
     ->Args({100, 3})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(BM_WavePlotDs1000z)
+    ->ArgNames({"zoom", "pen"})
+    ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
     ->ComputeStatistics("min", bench::Fastest);

@@ -1,7 +1,7 @@
 #pragma once
 // What the render and measurement benchmarks share: the recording, 1,048,576 samples per channel, a
 // sine of 37 periods on channel 1 and noise on channel 2 (0.5 V/div), 20 ms/div at 1 MSa/s, written
-// once to a temporary file and opened with the reader; and the statistic of the fastest repetition.
+// once to a temporary file and opened with the reader.
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Fastest.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
 
@@ -46,12 +47,6 @@ struct TTwoChannelRecording {
 inline TTwoChannelRecording& TwoChannelRecording() {
   static TTwoChannelRecording r;
   return r;
-}
-
-// The machine may be shared: besides mean and median, the fastest repetition shows the cost of a
-// run that nothing else disturbed.
-inline double Fastest(const std::vector<double>& v) {
-  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
 }  // namespace bench

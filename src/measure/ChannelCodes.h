@@ -5,9 +5,11 @@
 // instead of a crash). The measurements, the extremes scan, the read-outs and the plot's columns read
 // through here; single samples through CodeAt.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <type_traits>
 
+#include "CodeExtremes.h"
 #include "SampleTime.h"
 #include "wfm/Recording.h"
 
@@ -21,10 +23,55 @@
 template <class TVisit>
 void VisitCodes(const TRecording& Recording, TChannel Ch, TSampleRange Range, TVisit&& Visit);
 
+// The codes of several channels over one Range, each channel's in pieces as VisitCodes hands them:
+// Visit(k, codes, count, firstIndex) gets a piece of Channels[k]. Channels that share one block of
+// lanes (as LaneBlock finds it, with the first of them) are gathered from one pass over their bytes,
+// the pieces of every channel for the same samples one after the other; otherwise the channels come
+// one after the other, each as VisitCodes walks it. Every record is checked first, in the order
+// given, with VisitCodes' errors.
+template <class TVisit>
+void VisitLaneCodes(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
+                    TVisit&& Visit);
+
+// The bytes of channels that share one block of lanes over Range (already clipped to the record):
+// every record is checked first, in the order given, with VisitCodes' errors; then, when all the
+// channels lie in one block of two or more lanes (as LaneBlock finds it with the first of them),
+// Scan(const uint8_t* bytes, uint32_t count, uint32_t stride, const uint32_t* lanes) gets the bytes
+// from the lowest lane's first sample to the highest lane's last, where byte i belongs to lane
+// i % stride and lanes[k] is Channels[k]'s lane, and the answer is true. False, without a call,
+// when they do not share such a block or Range is empty. Scan must not keep the pointer.
+template <class TScan>
+bool ScanLaneBlock(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
+                   TScan&& Scan);
+
 // The code of sample j, read and checked as VisitCodes reads.
 uint8_t CodeAt(const TRecording& Recording, TChannel Ch, uint32_t j);
 
+// The smallest and largest code of each of Count channels over Range (already clipped to the
+// record): Spans[i] is the span FoldCodeExtremes gives over the codes VisitCodes hands over for
+// Channels[i], and the channels' records are checked in that order, with VisitCodes' errors, before
+// any code is read. Channels interleaved in one block of lanes are reduced in one pass over its
+// bytes, where they lie; the others each on their own.
+void ChannelCodeSpans(const TRecording& Recording, const TChannel* Channels, size_t Count, TSampleRange Range,
+                      TCodeSpan* Spans);
+// The same for one channel.
+TCodeSpan ChannelCodeSpan(const TRecording& Recording, TChannel Ch, TSampleRange Range);
+
+// Whether FoldLaneExtremes keeps Stride lanes apart: 1, 2, 4, 8 or 16.
+bool FoldsInLanes(uint32_t Stride);
+// The block of lanes that the codes at Layouts[First] lie in, among Count layouts: the layouts
+// with the same stride (one FoldsInLanes takes) whose codes start within one stride's width of bytes
+// from the block's lowest; InBlock[k] says which (none when the stride is not taken, Layouts[First]
+// included otherwise), Skip[k] (when given) leaves layout k out. Returns the block's lowest offset:
+// a channel's lane in the block is its offset less that.
+uint32_t LaneBlock(const TCodeLayout* Layouts, size_t Count, size_t First, bool* InBlock,
+                   const bool* Skip = nullptr);
+
 // ---- implementation of the template ----
+
+// Copies n codes that lie Stride bytes apart from `from` to `to`, reading no byte beyond the last
+// code: the gathering of an interleaved channel's codes into a piece.
+void GatherCodes(const uint8_t* from, uint32_t n, uint32_t Stride, uint8_t* to);
 
 [[noreturn]] void RaiseMissingSamples(const TRecording& Recording, TChannel Ch, uint64_t FirstMissing);
 // The first sample of the channel whose byte the file does not hold.
@@ -58,10 +105,64 @@ void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& Visi
         for (uint32_t done = 0; done < r.Count();) {
           const uint32_t n = std::min(kPiece, r.Count() - done);
           const uint8_t* from = p + uint64_t(done) * stride;
-          for (uint32_t k = 0; k < n; ++k) buf[k] = from[uint64_t(k) * stride];
+          GatherCodes(from, n, static_cast<uint32_t>(stride), buf);
           if (!visit(buf, n, r.First + done)) return;
           store[15] = buf[n - 1];
           done += n;
         }
       });
+}
+
+template <class TScan>
+bool ScanLaneBlock(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+                   TScan&& Scan) {
+  if (r.Empty() || count == 0) return false;
+  std::array<TCodeLayout, kMaxChannels> layouts{};
+  for (size_t k = 0; k < count; ++k) {
+    const TCodeLayout layout = rf.CodeLayout(channels[k]);
+    const uint64_t missing = FirstMissingSample(rf, layout);
+    if (r.Last > missing) RaiseMissingSamples(rf, channels[k], std::max<uint64_t>(missing, r.First));
+    if (k < layouts.size()) layouts[k] = layout;
+  }
+  const uint32_t stride = std::max<uint32_t>(layouts[0].Stride, 1);
+  if (count > layouts.size() || stride == 1) return false;
+  std::array<bool, kMaxChannels> member{};
+  const uint32_t lo = LaneBlock(layouts.data(), count, 0, member.data());
+  uint32_t hi = lo;
+  std::array<uint32_t, kMaxChannels> lanes{};
+  for (size_t k = 0; k < count; ++k) {
+    if (!member[k]) return false;
+    hi = std::max(hi, layouts[k].Offset);
+    lanes[k] = layouts[k].Offset - lo;
+  }
+  // Every channel's samples lie in the file (checked above), so the bytes from the lowest lane's
+  // first to the highest lane's last do too.
+  const uint64_t begin = lo + uint64_t(r.First) * stride;
+  const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
+  rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
+                       [&](const uint8_t* p, uint32_t n) { Scan(p, n, stride, lanes.data()); });
+  return true;
+}
+
+template <class TVisit>
+void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+                    TVisit&& Visit) {
+  const bool together = ScanLaneBlock(
+      rf, channels, count, r, [&](const uint8_t* p, uint32_t, uint32_t stride, const uint32_t* lanes) {
+        constexpr uint32_t kPiece = 4096;  // codes per visit and channel: together in the first-level cache
+        alignas(16) uint8_t store[kMaxChannels][16 + kPiece];  // store[k][15]: the previous piece's last code
+        for (uint32_t done = 0; done < r.Count();) {
+          const uint32_t n = std::min(kPiece, r.Count() - done);
+          for (size_t k = 0; k < count; ++k) {
+            uint8_t* const buf = store[k] + 16;
+            GatherCodes(p + lanes[k] + uint64_t(done) * stride, n, stride, buf);
+            Visit(k, static_cast<const uint8_t*>(buf), n, r.First + done);
+            store[k][15] = buf[n - 1];
+          }
+          done += n;
+        }
+      });
+  if (!together)
+    for (size_t k = 0; k < count; ++k)
+      VisitCodes(rf, channels[k], r, [&](const uint8_t* c, uint32_t n, uint32_t j0) { Visit(k, c, n, j0); });
 }

@@ -24,3 +24,16 @@ void FoldCodeExtremesScalar(const uint8_t* p, size_t n, TCodeSpan& Span);
 std::vector<TCodeExtremesFold> AvailableCodeExtremesFolds();
 // The widest of them: what the program uses.
 void FoldCodeExtremes(const uint8_t* p, size_t n, TCodeSpan& Span);
+
+// The same over channels interleaved byte by byte in Lanes lanes: byte i of the n at p belongs to
+// lane i % Lanes, and Spans[l] is folded over the bytes of lane l. Lanes is 1 to 16; one pass over
+// the bytes serves every lane, so a channel interleaved with others is reduced where it lies, without
+// gathering its codes first.
+using TLaneExtremesFold = void (*)(const uint8_t* p, size_t n, uint32_t Lanes, TCodeSpan* Spans);
+
+// The definition, one byte at a time.
+void FoldLaneExtremesScalar(const uint8_t* p, size_t n, uint32_t Lanes, TCodeSpan* Spans);
+// The versions this processor runs, the scalar rule first, the widest last.
+std::vector<TLaneExtremesFold> AvailableLaneExtremesFolds();
+// The widest of them.
+void FoldLaneExtremes(const uint8_t* p, size_t n, uint32_t Lanes, TCodeSpan* Spans);

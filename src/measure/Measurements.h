@@ -50,3 +50,13 @@ struct TRisingCrossings {
 };
 TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
                                              TSampleRange r);
+
+// The first full rising edge by its definition, one sample at a time, over the codes of samples r
+// (as above): from the last rise through the 10 % level to the first rise through the 90 % level
+// after it, both interpolated, in fractional sample indices. The reference for the walk's edge.
+struct TRisingEdge {
+  bool Found = false;
+  long double From = 0, To = 0;
+};
+TRisingEdge FirstRisingEdgeByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
+                                        TSampleRange r);

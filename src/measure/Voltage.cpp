@@ -62,8 +62,7 @@ uint8_t CodeAt(const TRecording& rf, TChannel ch, uint32_t j) {
 TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r) {
   TVoltageSpan span;
   if (r.Empty()) return span;
-  TCodeSpan codes;
-  VisitCodes(rf, ch, r, [&](const uint8_t* c, uint32_t n, uint32_t) { FoldCodeExtremes(c, n, codes); });
+  const TCodeSpan codes = ChannelCodeSpan(rf, ch, r);
   const TChannelVoltage volts(rf, ch);
   const double a = volts.CodeVoltages()[codes.Lo], b = volts.CodeVoltages()[codes.Hi];
   span.Valid = true;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -43,6 +45,110 @@ class TRunsGuard {
   TCanvas& FCanvas;
 };
 
+// The columns of channels that share one block of lanes, found and reduced once for all of them.
+// Every channel of a paint walks the same columns in the same order (they follow from the sample
+// count, the box, the clip and the pen alone), so the first channel drawn keeps where each column
+// ends and reduces its bytes in one pass, every lane at once, keeping what each lane's codes give;
+// the others read both back in turn.
+class TLaneColumns {
+ public:
+  // A column's codes in one lane: its smallest, largest, first and last.
+  struct TCodes {
+    uint8_t Lo, Hi, First, Last;
+  };
+
+  TLaneColumns(const TMemoryMappedFile& bytes, uint32_t lo, uint32_t hi, uint32_t stride)
+      : FBytes(bytes), FLo(lo), FHi(hi), FStride(stride) {}
+
+  // Where the index-th column of a walk that reached sample a ends, when the first walk found it:
+  // its first sample beyond, b, and b's column.
+  bool Known(size_t index, int64_t a, int64_t& b, int32_t& nextX) const {
+    if (index >= FRanges.size() || FRanges[index].First != a) return false;
+    b = FRanges[index].Beyond;
+    nextX = FRanges[index].NextX;
+    return true;
+  }
+
+  // Lane `lane`'s codes over the samples [a, b), the index-th column of a channel's walk (nextX
+  // is b's column).
+  TCodes At(size_t index, int64_t a, int64_t b, int32_t nextX, uint32_t lane) {
+    if (index == FRanges.size()) {
+      FRanges.push_back({a, b, nextX});
+      FCodes.resize(FCodes.size() + FStride);
+      Reduce(a, b, &FCodes[index * FStride]);
+    }
+    if (index < FRanges.size() && FRanges[index].First == a && FRanges[index].Beyond == b)
+      return FCodes[index * FStride + lane];
+    // Every walk is the first one's; one that strayed would be served column by column.
+    std::array<TCodes, 16> codes{};
+    Reduce(a, b, codes.data());
+    return codes[lane];
+  }
+
+ private:
+  // One pass from the block's lowest lane's sample a to its highest lane's sample b - 1.
+  void Reduce(int64_t a, int64_t b, TCodes* out) const {
+    std::array<TCodeSpan, 16> spans{};
+    const uint32_t last = static_cast<uint32_t>(b - 1 - a) * FStride;
+    FBytes.ScanBytes(FLo + static_cast<uint32_t>(a) * FStride, last + (FHi - FLo) + 1,
+                     [&](const uint8_t* bytes, uint32_t n) {
+                       FoldLaneExtremes(bytes, n, FStride, spans.data());
+                       for (uint32_t l = 0; l <= FHi - FLo; ++l)
+                         out[l] = {spans[l].Lo, spans[l].Hi, bytes[l], bytes[last + l]};
+                     });
+  }
+
+  struct TRange {
+    int64_t First, Beyond;
+    int32_t NextX;
+  };
+  const TMemoryMappedFile& FBytes;
+  const uint32_t FLo, FHi, FStride;
+  std::vector<TRange> FRanges;
+  std::vector<TCodes> FCodes;  // FStride per column
+};
+
+// The blocks of lanes of one paint, each formed when the first of its channels is drawn.
+class TLaneBlocks {
+ public:
+  struct TPlace {
+    TLaneColumns* Block = nullptr;
+    uint32_t Lane = 0;
+  };
+
+  // Where channel ch, whose N codes lie at `layout`, is drawn from: the block it shares with the
+  // later channels whose codes lie in its lanes, formed now when ch is the first of them drawn.
+  // None for a channel whose codes lie alone; only channels whose whole record is in the file join.
+  TPlace Of(const TRecording& rf, TChannel ch, TCodeLayout layout, uint32_t n) {
+    if (FPlaces[ch - 1].Block || layout.Stride <= 1 || !FoldsInLanes(layout.Stride)) return FPlaces[ch - 1];
+    std::array<TCodeLayout, kMaxChannels> layouts{};
+    std::array<bool, kMaxChannels> skip{}, member{};
+    for (int k = 1; k <= kMaxChannels; ++k) {
+      const size_t at = size_t(k - 1);
+      if (k == ch) {
+        layouts[at] = layout;
+      } else if (k > ch && k <= rf.ChannelCount() && rf.Recorded(k)) {
+        layouts[at] = rf.CodeLayout(k);
+        skip[at] = FirstMissingSample(rf, layouts[at]) < n;
+      } else {
+        skip[at] = true;
+      }
+    }
+    const uint32_t lo = LaneBlock(layouts.data(), layouts.size(), size_t(ch - 1), member.data(), skip.data());
+    uint32_t hi = lo;
+    for (size_t k = 0; k < layouts.size(); ++k)
+      if (member[k]) hi = std::max(hi, layouts[k].Offset);
+    FBlocks[ch - 1].emplace(rf.Bytes(), lo, hi, layout.Stride);
+    for (size_t k = 0; k < layouts.size(); ++k)
+      if (member[k]) FPlaces[k] = {&*FBlocks[ch - 1], layouts[k].Offset - lo};
+    return FPlaces[ch - 1];
+  }
+
+ private:
+  std::array<TPlace, kMaxChannels> FPlaces{};
+  std::array<std::optional<TLaneColumns>, kMaxChannels> FBlocks;
+};
+
 // One written channel of one paint. Scale, positions and inversion are constants of the file, read
 // once; a sample's y then depends only on its byte, so the 256 possible ys are worked out in
 // advance with the same arithmetic as a per-sample conversion. A code whose y cannot be formed
@@ -50,8 +156,8 @@ class TRunsGuard {
 class TChannelPainter {
  public:
   TChannelPainter(TCanvas& canvas, const TRecording& data, TChannel ch, int32_t width, int32_t height,
-                  TColor color)
-      : FCanvas(canvas), FData(data), FCh(ch), FWidth(width) {
+                  TColor color, TLaneBlocks& blocks)
+      : FCanvas(canvas), FData(data), FCh(ch), FWidth(width), FBlocks(blocks) {
     const double chScale4 = data.Scale(ch) * 4;
     FVRange = IntRange(0, height);
     FN = data.SampleCount();
@@ -67,6 +173,7 @@ class TChannelPainter {
     RangeCheck<int32_t>(int64_t(FN) - 1);
     ReadConstants();
     CheckSamples();
+    FLanes = FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN));
     Draw();
   }
 
@@ -191,14 +298,17 @@ class TChannelPainter {
         return;
       }
       int32_t nextX = 0;
-      const int64_t next = FirstSampleAt(int64_t(x) + 1, &nextX);
+      int64_t next = 0;
+      // A channel drawn after the first of its block of lanes finds the columns where that one did.
+      if (!FYMonotone || !FLanes.Block || !FLanes.Block->Known(FColumn, cur, next, nextX))
+        next = FirstSampleAt(int64_t(x) + 1, &nextX);
       if (next >= FN) {
         // The trace's final column: its last point is not left by any segment, and a 1-px line
         // leaves out its end pixel, so every sample is drawn as it comes.
         for (int64_t j = cur; j < FN; ++j) Vertex(x, Y(j));
         return;
       }
-      DrawColumn(x, cur, next);
+      DrawColumn(x, cur, next, nextX);
       cur = next;
       x = nextX;
     }
@@ -233,15 +343,22 @@ class TChannelPainter {
 
   // When y rises (or falls) with the code, the lowest and highest y belong to the smallest and
   // largest code, so the column is reduced on the bytes themselves, many at a time, where they lie.
-  TColumn ScanCodes(int64_t a, int64_t b) const {
+  TColumn ScanCodes(int64_t a, int64_t b, int32_t nextX) {
     TCodeSpan span;
     uint8_t cFirst = 0, cLast = 0;
-    VisitCodes(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
-               [&](const uint8_t* bytes, uint32_t n, uint32_t) {
-                 FoldCodeExtremes(bytes, n, span);
-                 cFirst = bytes[0];
-                 cLast = bytes[n - 1];
-               });
+    if (FLanes.Block) {
+      const TLaneColumns::TCodes codes = FLanes.Block->At(FColumn++, a, b, nextX, FLanes.Lane);
+      span = {codes.Lo, codes.Hi};
+      cFirst = codes.First;
+      cLast = codes.Last;
+    } else {
+      VisitCodes(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
+                 [&](const uint8_t* bytes, uint32_t n, uint32_t) {
+                   FoldCodeExtremes(bytes, n, span);
+                   cFirst = bytes[0];
+                   cLast = bytes[n - 1];
+                 });
+    }
     TColumn c;
     c.yFirst = FY[cFirst];
     c.yLast = FY[cLast];
@@ -253,8 +370,8 @@ class TChannelPainter {
   // The samples [a, b) share column x and are followed by a sample in another column. As one
   // vertical stroke from the lowest to the highest y, joined to the neighbours through the first
   // and the last sample, they cover the same pixels as every sample drawn in turn.
-  void DrawColumn(int32_t x, int64_t a, int64_t b) {
-    const TColumn c = FYMonotone ? ScanCodes(a, b) : ScanYs(a, b);
+  void DrawColumn(int32_t x, int64_t a, int64_t b, int32_t nextX) {
+    const TColumn c = FYMonotone ? ScanCodes(a, b, nextX) : ScanYs(a, b);
     Vertex(x, c.yFirst);
     if (FCanvas.Pen.Width > 1) {
       // Round-capped strokes are closed: the column's strokes together are the one from the
@@ -290,6 +407,10 @@ class TChannelPainter {
   bool FInverted = false;
   uint32_t FOffset = 0;
   uint32_t FStride = 1;
+  // The block of lanes the codes share with other channels, if they do, and the columns walked so far.
+  TLaneBlocks& FBlocks;
+  TLaneBlocks::TPlace FLanes;
+  size_t FColumn = 0;
   std::array<int32_t, 256> FY{};
   std::array<std::exception_ptr, 256> FErr{};
   bool FAnyErr = false;
@@ -336,10 +457,11 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
   Canvas.Pen.Style = psSolid;
   Canvas.Pen.SetWidth(Style.LineWidth);
 
+  TLaneBlocks blocks;
   for (int i = 1; i <= RigolData.ChannelCount(); ++i) {
     if (!RigolData.Recorded(i)) continue;
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i)).Paint();
+    TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks).Paint();
   }
 }

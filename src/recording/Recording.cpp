@@ -1,6 +1,8 @@
 #include "Recording.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "SampleLevel.h"
 #include "measure/ChannelCodes.h"
@@ -23,6 +25,9 @@ std::unique_ptr<TRecording> OpenValidRecording(const QString& sFileName) {
 
 TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
   TExtremes extremes;
+  // Channels interleaved in lanes are reduced together, in one pass over their block, when the
+  // first of them comes; the spans of the others wait here for their turn.
+  TChArray<std::optional<TCodeSpan>> laneSpans;
   for (int i = 1; i <= rf.ChannelCount(); ++i) {
     const TChannel ch(i);
     if (!rf.Recorded(ch)) continue;
@@ -51,9 +56,24 @@ TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
     const TCodeTable data = rf.CodeData(ch);
     auto displayed = [&](uint8_t code) { return SampleLevel(data[code], chPos, chPosOrig, Scale, inverted); };
 
-    TCodeSpan codes;
-    VisitCodes(rf, ch, {first, uint32_t(last) + 1},
-               [&](const uint8_t* c, uint32_t n, uint32_t) { FoldCodeExtremes(c, n, codes); });
+    const TSampleRange range{first, uint32_t(last) + 1};
+    if (!laneSpans[ch]) {
+      std::array<TChannel, kMaxChannels> group{ch, ch, ch, ch};
+      size_t members = 1;
+      const TCodeLayout layout = rf.CodeLayout(ch);
+      if (layout.Stride > 1)
+        for (int k = i + 1; k <= rf.ChannelCount(); ++k) {
+          if (!rf.Recorded(k)) continue;
+          const TCodeLayout other = rf.CodeLayout(k);
+          const uint32_t apart =
+              std::max(layout.Offset, other.Offset) - std::min(layout.Offset, other.Offset);
+          if (other.Stride == layout.Stride && apart < layout.Stride) group[members++] = k;
+        }
+      std::array<TCodeSpan, kMaxChannels> spans;
+      ChannelCodeSpans(rf, group.data(), members, range, spans.data());
+      for (size_t k = 0; k < members; ++k) laneSpans[group[k]] = spans[k];
+    }
+    const TCodeSpan codes = *laneSpans[ch];
     for (const uint8_t code : {codes.Lo, codes.Hi}) {
       const double DataPt = displayed(code);
       if (DataPt > e.Max) e.Max = DataPt;

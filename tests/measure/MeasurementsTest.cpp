@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "measure/Voltage.h"
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
+#include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/Ds1000zFile.h"
 #include "wfm/RigolWFMFile.h"
 #include "wfm/WfmTestHelpers.h"
 
@@ -250,6 +253,91 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
       ASSERT_TRUE(m.Frequency);
       const double f = double((x.Count - 1) * 1e6L / (x.Last - x.First));
       EXPECT_NEAR(*m.Frequency, f, f * 1e-12);
+    }
+  }
+}
+
+TEST(Measurements, RiseTimeMatchesTheEdgeTakenOneByOne) {
+  // Edges that start and end at every position in a block of codes (the range's start moves one
+  // sample at a time), edges more than a piece of the walk into the range, edges in noise and
+  // edges of a single step.
+  struct {
+    const char* name;
+    TWave wave;
+    TChannelSetup setup;
+    TSampleRange range;
+  } const cases[] = {
+      {"slow sine, edge beyond the first piece",
+       {TShape::Sine, 200000, 3, 80, 0, 0.5, 0, 0.3},
+       k1X,
+       {0, 200000}},
+      {"slow sine, inverted", {TShape::Sine, 200000, 3, 80, 0, 0.5, 0, 0.1}, kInverted, {16, 199000}},
+      {"sine of 200 samples", {TShape::Sine, 20000, 100, 80, 0, 0.5, 0, 0.6}, k10X, {0, 20000}},
+      {"sine with noise", {TShape::Sine, 100000, 37, 80, 10, 0.5, 30}, kRescaled, {1000, 98765}},
+      {"square of 64 samples", {TShape::Square, 16384, 256, 60}, k1X, {0, 16384}},
+      {"square of 7 samples with noise", {TShape::Square, 14000, 2000, 50, 0, 0.5, 20}, k1X, {100, 13999}},
+      {"white noise", {TShape::Flat, 20000, 0, 0, 0, 0.5, 60}, k1X, {0, 20000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDir dir;
+    const std::vector<uint8_t> codes = Codes(c.wave);
+    const auto rf = Recording(dir, codes, c.setup);
+    const TChannelVoltage voltage(*rf, 1);
+    for (uint32_t shift = 0; shift < 70; ++shift) {
+      SCOPED_TRACE(shift);
+      const TMeasurements m = MeasureChannel(*rf, 1, {c.range.First + shift, c.range.Last});
+      const TRisingEdge edge = FirstRisingEdgeByDefinition(codes.data(), voltage.CodeVoltages(), m.Range);
+      ASSERT_TRUE(edge.Found);  // the case is one that has an edge
+      ASSERT_TRUE(m.RiseTime);
+      EXPECT_EQ(*m.RiseTime, TSampleClock(*rf).Duration(edge.To - edge.From));
+    }
+  }
+}
+
+// Channels interleaved in lanes are measured together, from one gathering of their bytes: every
+// value as each channel measured alone gives it, for every channel set and ranges of any start and
+// length (a square, noise, a sine and a slow sine, so that every walk counts crossings and edges).
+TEST(Measurements, ChannelsSharingLanesMeasureAsEachAlone) {
+  const uint32_t depth = 20011;
+  std::array<std::vector<uint8_t>, 4> codes = {Codes({TShape::Square, depth, 40, 60, 0, 0.3, 5}),
+                                               Codes({TShape::Flat, depth, 0, 0, 0, 0.5, 50}),
+                                               Codes({TShape::Sine, depth, 7, 80, 10, 0.5, 20}),
+                                               Codes({TShape::Sine, depth, 5.3, 90, 0, 0.5, 0, 0.4})};
+  TTestDir dir;
+  for (unsigned set = 1; set < 16; ++set) {
+    SCOPED_TRACE(set);
+    TDs1000zFields f;
+    f.sampleRateGs = 0.25f;
+    for (int i = 0; i < 4; ++i) {
+      f.ch[i].enabled = (set >> i) & 1;
+      f.ch[i].scaleVolts = 0.5f + float(i);
+      f.ch[i].inverted = uint8_t(i == 1);
+    }
+    TDs1000zFile z;
+    z.Open(dir.Write(QStringLiteral("lanes%1.wfm").arg(set), BuildDs1000z(f, codes, depth)));
+    for (const TSampleRange range : {TSampleRange{0, depth}, TSampleRange{4097, 13333}, TSampleRange{7, 8}}) {
+      SCOPED_TRACE(::testing::Message() << range.First << ".." << range.Last);
+      const std::vector<TMeasurements> all = MeasureRecording(z, range);
+      ASSERT_EQ(all.size(), size_t(std::popcount(set)));
+      for (const TMeasurements& m : all) {
+        SCOPED_TRACE(m.Channel);
+        const TMeasurements alone = MeasureChannel(z, m.Channel, range);
+        EXPECT_EQ(m.Range, alone.Range);
+        EXPECT_EQ(m.Minimum, alone.Minimum);
+        EXPECT_EQ(m.Maximum, alone.Maximum);
+        EXPECT_EQ(m.PeakToPeak, alone.PeakToPeak);
+        EXPECT_EQ(m.Mean, alone.Mean);
+        EXPECT_EQ(m.Rms, alone.Rms);
+        EXPECT_EQ(m.AcRms, alone.AcRms);
+        EXPECT_EQ(m.Frequency, alone.Frequency);
+        EXPECT_EQ(m.Period, alone.Period);
+        EXPECT_EQ(m.DutyCycle, alone.DutyCycle);
+        EXPECT_EQ(m.RiseTime, alone.RiseTime);
+        if (range.Count() > 1000) {
+          EXPECT_TRUE(m.Frequency && m.RiseTime);
+        }
+      }
     }
   }
 }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "support/TestFiles.h"
+#include "testkit/Ds1000zWriter.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/Ds1000zFile.h"
 #include "wfm/RigolWFMFile.h"
 
 namespace {
@@ -464,6 +466,84 @@ TEST_P(WavePlotErrors, SameAsAWholePaint) {
 INSTANTIATE_TEST_SUITE_P(Cases, WavePlotErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// DS1000Z recordings: channels interleaved in two or four lanes, drawn from one reduction of their
+// shared bytes.
+
+const TColorScheme kFourColors{kCh1, kCh2, kBk, kGrid, true, RGB(200, 0, 200), RGB(0, 120, 255)};
+
+// Paints the logical rectangle `tile` of a box of any recording into a fresh image.
+QImage PaintRecording(bool fast, const TRecording& rec, const TView& v, QRect tile) {
+  QImage img(tile.width(), tile.height(), QImage::Format_RGB32);
+  img.fill(kUntouched);
+  TCanvas c(img, tile.topLeft());
+  TColorScheme colors = kFourColors;
+  colors.Grid = v.grid;
+  const TPlotGeometry geometry{v.width, v.height, 1};
+  if (fast)
+    PaintPlot(c, rec, geometry, {colors, v.lineWidth});
+  else
+    NaiveRecordingPaint(c, rec, geometry, {colors, v.lineWidth});
+  return img;
+}
+
+void ExpectRecordingSameAsNaive(const TRecording& rec, const TView& v, QRect tile) {
+  SCOPED_TRACE(::testing::Message() << "box " << v.width << "x" << v.height << " pen " << v.lineWidth
+                                    << " tile " << tile.x() << "," << tile.y() << " " << tile.width() << "x"
+                                    << tile.height());
+  EXPECT_EQ(FirstDifference(PaintRecording(true, rec, v, tile), PaintRecording(false, rec, v, tile),
+                            tile.topLeft()),
+            "");
+}
+
+struct TZCase {
+  const char* name;
+  unsigned channels;  // bit i: channel i + 1 recorded
+  uint32_t depth;
+  std::vector<int32_t> widths;
+};
+
+// Four lanes, three channels in four lanes (one lane not drawn), two lanes; columns of one to
+// hundreds of samples, and boxes wider than the record.
+const TZCase kZCases[] = {
+    {"four_lanes", 0b1111, 3001, {97, 1000, 3001, 20000}},
+    {"three_channels_in_four_lanes", 0b1101, 2000, {333, 1999, 4567}},
+    {"two_lanes", 0b1010, 2501, {100, 2500}},
+    {"four_lanes_short", 0b1111, 17, {3, 17, 900}},
+};
+
+void PrintTo(const TZCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WavePlotMatchesNaiveDs1000z : public ::testing::TestWithParam<TZCase> {};
+
+TEST_P(WavePlotMatchesNaiveDs1000z, InEveryTile) {
+  const TZCase& zc = GetParam();
+  TDs1000zFields f;
+  std::array<std::vector<uint8_t>, 4> codes;
+  for (int i = 0; i < 4; ++i) {
+    f.ch[i].enabled = (zc.channels >> i) & 1;
+    f.ch[i].scaleVolts = 0.5f * float(i + 1);
+    f.ch[i].posVolts = 0.4f * float(i) - 0.6f;
+    f.ch[i].inverted = uint8_t(i == 2);
+  }
+  codes[0] = Random(zc.depth, 21);
+  codes[1] = RandomWalk(zc.depth, 22);
+  codes[2] = Spikes(zc.depth, 23);
+  codes[3] = Random(zc.depth, 24, 100, 140);
+  TTestDir dir;
+  TDs1000zFile z;
+  z.Open(dir.Write(QStringLiteral("z.wfm"), BuildDs1000z(f, codes, zc.depth)));
+  for (int32_t width : zc.widths)
+    for (int lw : {0, 1, 3, 5})
+      for (QRect tile : TilesOf(width, 150))
+        ExpectRecordingSameAsNaive(z, {width, 150, lw % 2 == 1, lw}, tile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, WavePlotMatchesNaiveDs1000z, ::testing::ValuesIn(kZCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The real recordings, as an end-to-end check on data nobody made up.
 TEST(WavePlotTest, RealRecordingsMatchTheNaivePicture) {
   SKIP_WITHOUT_SHARED_DATA();
@@ -475,6 +555,21 @@ TEST(WavePlotTest, RealRecordingsMatchTheNaivePicture) {
       for (int lw : {1, 3}) {
         ExpectSameAsNaive(f, {w, 400, true, lw}, QRect(0, 0, std::min(w, 2000), 400));
         ExpectSameAsNaive(f, {w, 400, true, lw}, QRect(w - 300, 0, 300, 400));
+      }
+  }
+}
+
+TEST(WavePlotTest, RealDs1000zRecordingsMatchTheNaivePicture) {
+  SKIP_WITHOUT_SHARED_DATA();
+  for (const char* name : {"DS1000Z/DS1054Z-A.wfm", "DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm",
+                           "DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm"}) {
+    SCOPED_TRACE(name);
+    TDs1000zFile f;
+    f.Open(SharedData(QString::fromLatin1(name)));
+    for (int32_t w : {800, 8192 * 3})
+      for (int lw : {1, 3}) {
+        ExpectRecordingSameAsNaive(f, {w, 400, true, lw}, QRect(0, 0, std::min(w, 2000), 400));
+        ExpectRecordingSameAsNaive(f, {w, 400, true, lw}, QRect(w - 300, 0, 300, 400));
       }
   }
 }
