@@ -14,8 +14,9 @@
 
 #include "About.h"
 #include "Actions.h"
-#include "ChannelColors.h"
+#include "ColorPresets.h"
 #include "CsvTimeOption.h"
+#include "ExportCommands.h"
 #include "Images.h"
 #include "MeasureViews.h"
 #include "MessageLog.h"
@@ -26,7 +27,6 @@
 #include "ToolBar.h"
 #include "canvas/Fonts.h"
 #include "export/ColorSchemes.h"
-#include "export/CsvExport.h"
 #include "geometry/PageGeometry.h"
 #include "picture/RecordingPictures.h"
 #include "platform/IniFile.h"
@@ -35,7 +35,6 @@
 #include "platform/Version.h"
 #include "view/RefHolder.h"
 #include "widgets/Application.h"
-#include "widgets/BusyCursor.h"
 #include "widgets/ColorBox.h"
 #include "widgets/Dialogs.h"
 
@@ -68,12 +67,14 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   connect(FOpenedFiles.get(), &TOpenedFiles::opened, FRecent.get(), &TRecentMenu::Note);
   connect(FRecent.get(), &TRecentMenu::openRequested, this, &TfmMain::OpenRigolFiles);
   FNavigation = std::make_unique<TNavigation>(this, *FOpenedFiles, PageControl1, sl, View1);
-  // With the colour items: before the separator that leads to the message log.
+  // The items of channels 3 and 4 with the colour items: before the separator before the log.
   const QList<QAction*> view = View1->actions();
   const qsizetype log = view.indexOf(itmMessageLog);
-  FChannelColors = std::make_unique<TChannelColors>(this, View1, log > 0 ? view[log - 1] : nullptr);
-  FChannelColors->Background = [this] { return FToolBar->Colors().BkGnd; };
-  connect(FChannelColors.get(), &TChannelColors::changed, this, &TfmMain::InvalidateActivePaintBox);
+  FColors = std::make_unique<TColorPresets>(this, *this, *FToolBar, log > 0 ? view[log - 1] : nullptr,
+                                            [this] { return IniFile(); });
+  connect(FColors.get(), &TColorPresets::changed, this, &TfmMain::InvalidateActivePaintBox);
+  FExports = std::make_unique<TExportCommands>(this, *this, *FOpenedFiles, PageControl1, *FCsvTime,
+                                               [this] { return FColors->PlotStyle(); });
   FToolBar->KeepInView();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
@@ -88,7 +89,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
     TApplication::HandleException();
   }
   FMeasureViews = std::make_unique<TMeasureViews>(this, *FOpenedFiles, PageControl1, View1, StatusBar,
-                                                  [this] { return PlotStyle(); });
+                                                  [this] { return FColors->PlotStyle(); });
   // The views follow the pages, the selection, the zoom and the plot's background.
   TMeasureViews* views = FMeasureViews.get();
   connect(PageControl1, &QTabWidget::currentChanged, views, &TMeasureViews::UpdateLater);
@@ -194,8 +195,8 @@ void TfmMain::FormCreate() {
   setWindowTitle(QStringLiteral("Kurvix V") + sVersion);
   // 4.
   OpenSettings();
-  // 5.
-  LoadColors(QStringLiteral("Colors"));
+  // 5. With the picked colours of channels 3 and 4.
+  FColors->Load();
   // 6.
   itmMessageLog->setChecked(
       FIniFile->ReadBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"), true));
@@ -206,7 +207,6 @@ void TfmMain::FormCreate() {
   // The features' sections, in the order the exit writes them (the views' once they are made).
   FCsvTime->Load(*FIniFile);
   FRecent->Load(*FIniFile);
-  FChannelColors->Load(*FIniFile);
 }
 
 void TfmMain::OpenSettings() {
@@ -226,8 +226,7 @@ void TfmMain::FormDestroy() {
   SetActiveFile(nullptr);
   if (FIniFile) {
     // The sections a fresh start writes, then each feature's, which it writes only once changed.
-    SaveColors(QStringLiteral("Colors"));
-    FChannelColors->Save(*FIniFile);
+    FColors->Save();
     FIniFile->WriteBool(QStringLiteral("General"), QStringLiteral("ViewMessageLog"),
                         itmMessageLog->isChecked());
     FCsvTime->Save(*FIniFile);
@@ -308,45 +307,6 @@ void TfmMain::actExportJPGUpdate() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Colour schemes
-
-void TfmMain::LoadColors(const QString& sSection) {
-  LoadColorsDefault(sSection, kProgramColors);
-}
-
-void TfmMain::LoadColorsDefault(const QString& sSection, const std::array<TColor, 4>& aColors) {
-  FToolBar->LoadColors(*FIniFile, sSection, aColors);
-}
-
-void TfmMain::SaveColors(const QString& sSection) {
-  FToolBar->SaveColors(*FIniFile, sSection);
-}
-
-void TfmMain::actProgramStandardExecute() {
-  LoadColorsDefault(PresetSection(TColorPreset::Program), PresetDefaults(TColorPreset::Program));
-  InvalidateActivePaintBox();
-}
-
-void TfmMain::actRigolInvertedExecute() {
-  LoadColorsDefault(PresetSection(TColorPreset::RigolInverted), PresetDefaults(TColorPreset::RigolInverted));
-  InvalidateActivePaintBox();
-}
-
-void TfmMain::actRigolStandardExecute() {
-  LoadColorsDefault(PresetSection(TColorPreset::RigolStandard), PresetDefaults(TColorPreset::RigolStandard));
-  InvalidateActivePaintBox();
-}
-
-void TfmMain::actLoaduserColorsExecute() {
-  LoadColors(QStringLiteral("Colors_User"));
-  InvalidateActivePaintBox();
-}
-
-void TfmMain::actSaveUserColorsExecute() {
-  SaveColors(QStringLiteral("Colors_User"));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Repaint requests
 
 void TfmMain::InvalidateActivePaintBox() {
@@ -406,7 +366,7 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
   for (const auto& holder : *FOpenedFiles)
     if (holder->RigolFile.get() == file) ref = holder.get();
   GuardedPaint(this, ref, Sender, Canvas, [&] {
-    const TColorScheme c = ShownColors();
+    const TColorScheme c = FColors->ShownColors();
     WaveFilePaint(Sender, Canvas, *file, c.Ch1, c.Ch2, c.BkGnd, c.GridLines, c.Grid);
   });
 }
@@ -414,27 +374,13 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
 void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
                             const TRecording& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
                             TColor GridColor, bool DrawGrid) {
-  TColorScheme colors = ShownColors();
+  TColorScheme colors = FColors->ShownColors();
   colors.Ch1 = Ch1Color;
   colors.Ch2 = Ch2Color;
   colors.BkGnd = BkGndColor;
   colors.GridLines = GridColor;
   colors.Grid = DrawGrid;
-  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox), {colors, TraceLineWidth()});
-}
-
-TPlotStyle TfmMain::PlotStyle() const {
-  return {ShownColors(), TraceLineWidth()};
-}
-
-TColorScheme TfmMain::ShownColors() const {
-  TColorScheme colors = FToolBar->Colors();
-  if (FChannelColors) FChannelColors->Apply(colors);
-  return colors;
-}
-
-int TfmMain::TraceLineWidth() const {
-  return FIniFile ? ReadTraceLineWidth(*FIniFile) : kDefaultTraceLineWidth;
+  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox), {colors, FColors->TraceLineWidth()});
 }
 
 void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
@@ -449,7 +395,7 @@ void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, T
   if (Idx < 0) return;
   const TRefHolder& oRef = FOpenedFiles->At(Idx);
   if (!oRef.pbVoltage || !oRef.RigolFile) return;
-  TColorScheme colors = ShownColors();
+  TColorScheme colors = FColors->ShownColors();
   colors.Ch1 = ch1Color;
   colors.Ch2 = ch2Color;
   PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, colors);
@@ -461,48 +407,4 @@ void TfmMain::slChange() {
 
 bool TfmMain::AppEventsMessage(QObject* Target, QEvent* Event) {
   return FNavigation->WheelMessage(Target, Event);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Exports
-
-void TfmMain::SaveRefAsCSV(int32_t Idx) {
-  if (Idx < 0) return;
-  TCsvOptions options;
-  options.TimeColumn = FCsvTime->Checked();
-  SaveFileAsCSV(FOpenedFiles->At(Idx).RigolFile.get(), options);
-}
-
-void TfmMain::SaveRefAsJPG(int32_t Idx) {
-  if (Idx < 0) return;
-  const TRefHolder& oRef = FOpenedFiles->At(Idx);
-  if (!oRef.RigolFile || !oRef.RigolFile->Valid() || !oRef.PaintBox || !oRef.pbVoltage) return;
-  // Drawn afresh with the colours selected now, at the holder's own size and zoom, from its own
-  // reader: a tab that is not selected comes out as it would look selected.
-  const TRecordingPictures p =
-      RecordingPictures(*oRef.RigolFile, oRef.Extremes(), PlotGeometryOf(*oRef.PaintBox),
-                        StripGeometryOf(oRef), PlotStyle(), oRef.PaintBox->font(), oRef.pbVoltage->font());
-  SaveFileAsImage(oRef.RigolFile.get(), p.Strip, p.Plot,
-                  itmAsPNG->isChecked() ? TImageFormat::ifPNG : TImageFormat::ifJPG);
-}
-
-void TfmMain::actFileSaveAsCSVExecute() {
-  TBusyCursor busy;
-  SaveRefAsCSV(PageControl1->currentIndex());
-}
-
-void TfmMain::actExportAllCSVExecute() {
-  TBusyCursor busy;
-  // The first error ends the command; the files written before it stay.
-  for (int32_t Idx = 0; Idx < PageControl1->count(); ++Idx) SaveRefAsCSV(Idx);
-}
-
-void TfmMain::actExportJPGExecute() {
-  TBusyCursor busy;
-  SaveRefAsJPG(PageControl1->currentIndex());
-}
-
-void TfmMain::actExportAllJPGExecute() {
-  TBusyCursor busy;
-  for (int32_t Idx = 0; Idx < PageControl1->count(); ++Idx) SaveRefAsJPG(Idx);
 }

@@ -4,7 +4,6 @@
 // connects them, and asks each to read and write its own section of the settings. Its handlers keep
 // the names of the controls and events they serve and delegate the work to the units and libraries.
 #include <QMainWindow>
-#include <array>
 #include <functional>
 #include <memory>
 
@@ -22,8 +21,9 @@ class QStatusBar;
 class QToolButton;
 class TCanvas;
 class TColorBox;
-class TChannelColors;
+class TColorPresets;
 class TCsvTimeOption;
+class TExportCommands;
 class TFlickerFreePaintBox;
 class TMeasureViews;
 class TMemIniFile;
@@ -69,9 +69,8 @@ class TfmMain : public QMainWindow, public TActionList {
   TMeasureViews& MeasureViews() const { return *FMeasureViews; }
   TRecentMenu& Recent() const { return *FRecent; }
   TCsvTimeOption& CsvTime() const { return *FCsvTime; }
-  TChannelColors& ChannelColors() const { return *FChannelColors; }
-  // The colours the plot and strip draw with: the tool bar's, channels 3 and 4 as picked.
-  TColorScheme ShownColors() const;
+  TColorPresets& Colors() const { return *FColors; }
+  TExportCommands& Exports() const { return *FExports; }
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -107,16 +106,6 @@ class TfmMain : public QMainWindow, public TActionList {
   // The enabling rule of the commands that need an open file.
   void actExportJPGUpdate();
 
-  // Colour schemes.
-  void LoadColors(const QString& sSection);
-  void LoadColorsDefault(const QString& sSection, const std::array<TColor, 4>& aColors);
-  void SaveColors(const QString& sSection);
-  void actProgramStandardExecute();
-  void actRigolInvertedExecute();
-  void actRigolStandardExecute();
-  void actLoaduserColorsExecute();
-  void actSaveUserColorsExecute();
-
   // The repaint request for the selected tab; nothing while no tab is open.
   void InvalidateActivePaintBox();
   void ceCh1ColorChange();
@@ -136,10 +125,6 @@ class TfmMain : public QMainWindow, public TActionList {
   // The plot of RigolData at SenderPaintBox's size and Tag, the trace width from the settings.
   void WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas, const TRecording& RigolData,
                      TColor Ch1Color, TColor Ch2Color, TColor BkGndColor, TColor GridColor, bool DrawGrid);
-  // The trace pen width: "linewidth" of section "Colors", 3 without a settings object.
-  int TraceLineWidth() const;
-  // The colours, grid switch and trace width selected now.
-  TPlotStyle PlotStyle() const;
   // The strip's paint handler: the strip of the selected tab, reported once and left blank when it
   // cannot be drawn.
   void pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas);
@@ -148,18 +133,6 @@ class TfmMain : public QMainWindow, public TActionList {
   // Zoom by the slider and the wheel (Navigation.h).
   void slChange();
   bool AppEventsMessage(QObject* Target, QEvent* Event);
-
-  // The exports of the holder at Idx, beside its waveform file: nothing for a negative Idx, "List
-  // index out of bounds (%d)" beyond the list. The picture is drawn afresh at the holder's own size
-  // with the colours and grid switch selected now; PNG while "Image As PNG" is ticked, else JPEG.
-  void SaveRefAsCSV(int32_t Idx);
-  void SaveRefAsJPG(int32_t Idx);
-  // The commands, under the busy cursor: the selected tab, or every tab in order up to the first
-  // error, which goes on to the default handler.
-  void actFileSaveAsCSVExecute();
-  void actExportAllCSVExecute();
-  void actExportJPGExecute();
-  void actExportAllJPGExecute();
 
  protected:
   bool event(QEvent* e) override;
@@ -176,9 +149,10 @@ class TfmMain : public QMainWindow, public TActionList {
   // Declared in the order they are made; each may use those before it.
   std::unique_ptr<TOpenedFiles> FOpenedFiles;
   std::unique_ptr<TCsvTimeOption> FCsvTime;
-  std::unique_ptr<TChannelColors> FChannelColors;
   std::unique_ptr<TRecentMenu> FRecent;
   std::unique_ptr<TNavigation> FNavigation;
+  std::unique_ptr<TColorPresets> FColors;
+  std::unique_ptr<TExportCommands> FExports;
   std::unique_ptr<TMeasureViews> FMeasureViews;
   std::function<void(const QString&)> FPreviousLogSink;
 };

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/ColorPresets.h"
+#include "app/ExportCommands.h"
 #include "app/Main.h"
 #include "support/TestFiles.h"
 #include "widgets/Dialogs.h"

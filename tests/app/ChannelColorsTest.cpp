@@ -27,7 +27,7 @@ TEST(ChannelColorsTest, DefaultsStandApartOnEveryPreset) {
   for (const auto& p : presets) {
     SCOPED_TRACE(p.Name);
     p.Action->trigger();
-    const TColorScheme c = w.ShownColors();
+    const TColorScheme c = w.Colors().ShownColors();
     for (const TColor other : {c.Ch1, c.Ch2, c.BkGnd, c.GridLines}) {
       EXPECT_NE(c.Ch3, other);
       EXPECT_NE(c.Ch4, other);
@@ -49,7 +49,7 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
   const QString path = f.Dir.Write(QStringLiteral("four.wfm"), BuildDs1000z(z, codes, n));
 
   TfmMain& w = f.Start();
-  TChannelColors& colors = w.ChannelColors();
+  TChannelColors& colors = w.Colors().ChannelColors();
   EXPECT_TRUE(w.View1->actions().contains(colors.itmCh3Color));
   EXPECT_TRUE(w.View1->actions().contains(colors.itmCh4Color));
   w.OpenRigolFiles({path});
@@ -61,7 +61,7 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
       if (PixelColor(img, img.width() / 2, y) == c) return y;
     return -1;
   };
-  const TColorScheme before = w.ShownColors();
+  const TColorScheme before = w.Colors().ShownColors();
   const int rowCh3 = rowOfColour(before.Ch3), rowCh4 = rowOfColour(before.Ch4);
   EXPECT_GT(rowCh3, 0);
   EXPECT_GT(rowCh4, 0);
@@ -71,8 +71,8 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
   colors.itmCh3Color->trigger();
   colors.PickColor = [](TColor) { return std::optional<TColor>(); };  // cancelled: nothing changes
   colors.itmCh4Color->trigger();
-  EXPECT_EQ(w.ShownColors().Ch3, 0x123456);
-  EXPECT_EQ(w.ShownColors().Ch4, before.Ch4);
+  EXPECT_EQ(w.Colors().ShownColors().Ch3, 0x123456);
+  EXPECT_EQ(w.Colors().ShownColors().Ch4, before.Ch4);
   EXPECT_EQ(rowOfColour(0x123456), rowCh3);
   f.Exit();
   const QByteArray recent = "[Recent]\r\nFile1=" + path.toUtf8() + "\r\n\r\n";
@@ -83,9 +83,9 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
 
   // Back at the next start; the defaults forget it, and the file with it.
   TfmMain& again = f.Start();
-  EXPECT_EQ(again.ShownColors().Ch3, 0x123456);
-  again.ChannelColors().itmDefaultCh34Colors->trigger();
-  EXPECT_EQ(again.ShownColors().Ch3, before.Ch3);
+  EXPECT_EQ(again.Colors().ShownColors().Ch3, 0x123456);
+  again.Colors().ChannelColors().itmDefaultCh34Colors->trigger();
+  EXPECT_EQ(again.Colors().ShownColors().Ch3, before.Ch3);
   f.Exit();
   EXPECT_EQ(f.IniBytes().toStdString(), (kFirstExit + recent).toStdString());
 }

@@ -61,8 +61,8 @@ class ExportCommandsTest : public ::testing::Test, public TWindowFixture {
   }
 
   // Runs a command from the event loop, as the menu does, so its error meets the default handler.
-  void RunQueued(void (TfmMain::*command)()) {
-    QMetaObject::invokeMethod(W.get(), command, Qt::QueuedConnection);
+  void RunQueued(void (TExportCommands::*command)()) {
+    QMetaObject::invokeMethod(&W->Exports(), command, Qt::QueuedConnection);
     QApplication::processEvents();
   }
 
@@ -79,7 +79,7 @@ TEST_F(ExportCommandsTest, ExportAllCsvWritesEveryTabInTabOrder) {
   const uint32_t counts[] = {20, 35, 50};
   for (int i = 0; i < 3; ++i) OpenBytes(names[i], Recording(counts[i], uint8_t(100 + i)));
   ClickTab(w, 1);
-  w.actExportAllCSVExecute();
+  w.Exports().actExportAllCSVExecute();
   QStringList expected;
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -106,18 +106,18 @@ TEST_F(ExportCommandsTest, ExportCsvWritesTheSelectedTabOnly) {
 TEST_F(ExportCommandsTest, IndexOutsideTheListIsAListErrorAndNegativeDoesNothing) {
   TfmMain& w = Start();
   // No tab: the commands have nothing to do.
-  w.actFileSaveAsCSVExecute();
-  w.actExportAllCSVExecute();
-  w.actExportJPGExecute();
-  w.actExportAllJPGExecute();
+  w.Exports().actFileSaveAsCSVExecute();
+  w.Exports().actExportAllCSVExecute();
+  w.Exports().actExportJPGExecute();
+  w.Exports().actExportAllJPGExecute();
   OpenBytes(QStringLiteral("one.wfm"), Recording(20));
   const int logLines = w.lbLog->count();
-  w.SaveRefAsCSV(-1);
-  w.SaveRefAsJPG(-1);
+  w.Exports().SaveRefAsCSV(-1);
+  w.Exports().SaveRefAsJPG(-1);
   EXPECT_EQ(w.lbLog->count(), logLines);
-  for (auto save : {&TfmMain::SaveRefAsCSV, &TfmMain::SaveRefAsJPG}) {
+  for (auto save : {&TExportCommands::SaveRefAsCSV, &TExportCommands::SaveRefAsJPG}) {
     try {
-      (w.*save)(1);
+      (w.Exports().*save)(1);
       ADD_FAILURE() << "no error";
     } catch (const EListError& e) {
       EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (1)"));
@@ -186,7 +186,8 @@ TEST_F(ExportCommandsTest, FailingExportStopsAtTheFirstErrorAndLeavesNoTrace) {
       } else {
         limit = std::make_unique<TFileSizeLimit>(c.Image ? 3000 : 4000);
       }
-      RunQueued(c.Image ? &TfmMain::actExportAllJPGExecute : &TfmMain::actExportAllCSVExecute);
+      RunQueued(c.Image ? &TExportCommands::actExportAllJPGExecute
+                        : &TExportCommands::actExportAllCSVExecute);
       limit.reset();
       ro.reset();
 
@@ -242,7 +243,7 @@ TEST_F(ExportCommandsTest, PictureOfTheSelectedTabIsWhatTheScreenShows) {
     QApplication::processEvents();
     const QImage strip = h.pbVoltage->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage plot = h.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    w.SaveRefAsJPG(0);
+    w.Exports().SaveRefAsJPG(0);
     const QImage img = ReadImage(Dir.Path(QStringLiteral("real.png")));
     const int S = h.pbVoltage->Width(), P = h.PaintBox->Width(), left = h.Scrollbox->HorzPosition();
     ASSERT_EQ(img.size(), QSize(S + P, h.PaintBox->Height()));
@@ -265,7 +266,7 @@ TEST_F(ExportCommandsTest, PictureOfAnUnselectedTabIsDrawnAtItsOwnSize) {
   ASSERT_EQ(w.ActiveFile(), b.RigolFile.get());
   ASSERT_NE(a.PaintBox->Width(), b.PaintBox->Width());
 
-  w.SaveRefAsJPG(0);
+  w.Exports().SaveRefAsJPG(0);
   const QImage img = ReadImage(Dir.Path(QStringLiteral("a.png")));
   const int S = a.pbVoltage->Width(), P = a.PaintBox->Width(), H = a.PaintBox->Height();
   ASSERT_EQ(img.size(), QSize(S + P, H));
@@ -305,7 +306,7 @@ TEST_F(ExportCommandsTest, GridSwitchAndColoursAreThoseSelectedNow) {
     w.chkGrid->setChecked(c.Grid);
     w.ceBkGnd->SetSelected(c.Back);
     w.CeGridLines->SetSelected(c.GridColor);
-    w.actExportJPGExecute();
+    w.Exports().actExportJPGExecute();
     const QImage img = ReadImage(png);
     const QRect plot(S + 1, 0, img.width() - S - 1, img.height());
     const int gridPixels = CountIn(img, plot, c.GridColor);
@@ -374,8 +375,8 @@ TEST_F(ExportCommandsTest, FileNamesReplaceTheExtension) {
     SCOPED_TRACE(c.Name);
     OpenBytes(QLatin1String(c.Name), Recording(20));
     const int idx = w.PageControl1->currentIndex();
-    w.SaveRefAsCSV(idx);
-    w.SaveRefAsJPG(idx);
+    w.Exports().SaveRefAsCSV(idx);
+    w.Exports().SaveRefAsJPG(idx);
     EXPECT_TRUE(QFileInfo::exists(Dir.Path(QLatin1String(c.Csv))));
     EXPECT_TRUE(QFileInfo::exists(Dir.Path(QLatin1String(c.Png))));
   }
@@ -386,7 +387,7 @@ TEST_F(ExportCommandsTest, TooWideAPictureIsAnErrorWithoutFile) {
   TRefHolder& h = OpenBytes(QStringLiteral("long.wfm"), Recording(240000));
   w.sl->setValue(4000);
   ASSERT_GT(h.pbVoltage->Width() + h.PaintBox->Width(), 65500);
-  RunQueued(&TfmMain::actExportJPGExecute);
+  RunQueued(&TExportCommands::actExportJPGExecute);
   ASSERT_EQ(Shown.Errors.size(), 1);
   EXPECT_TRUE(Shown.Errors[0].contains(QString::number(h.pbVoltage->Width() + h.PaintBox->Width())))
       << Shown.Errors[0].toStdString();
@@ -429,7 +430,7 @@ TEST_F(ExportCommandsTest, APictureNamedLikeTheRecordingIsRefused) {
   const QByteArray bytes = Recording(500);
   OpenBytes(QStringLiteral("rec.png"), bytes);
   ASSERT_TRUE(w.itmAsPNG->isChecked());
-  RunQueued(&TfmMain::actExportJPGExecute);
+  RunQueued(&TExportCommands::actExportJPGExecute);
   ASSERT_EQ(Shown.Errors.size(), 1);
   EXPECT_EQ(Shown.Errors[0], QStringLiteral("Cannot create file \"%1\". It is the recording being exported.")
                                  .arg(Dir.Path(QStringLiteral("rec.png"))));

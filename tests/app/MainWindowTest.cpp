@@ -303,8 +303,8 @@ TEST_F(MainWindowTest, MainMenu) {
   QObject::connect(w.actExportJPG, &QAction::triggered, [&] { ++jpg; });
   QObject::connect(w.actExportAllJPG, &QAction::triggered, [&] { ++allJpg; });
   // The commands would write files; only their running is counted here.
-  QObject::disconnect(w.actExportJPG, &QAction::triggered, &w, nullptr);
-  QObject::disconnect(w.actExportAllJPG, &QAction::triggered, &w, nullptr);
+  QObject::disconnect(w.actExportJPG, &QAction::triggered, &w.Exports(), nullptr);
+  QObject::disconnect(w.actExportAllJPG, &QAction::triggered, &w.Exports(), nullptr);
   Open(w, {Recording(QStringLiteral("x.wfm"))});
   ASSERT_EQ(w.PageControl1->count(), 1);
   w.ExportJPG1->trigger();

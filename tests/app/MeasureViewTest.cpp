@@ -451,12 +451,12 @@ TEST_F(MeasureViewTest, ExportedPictureLeavesTheViewsOut) {
   const QString path = Dir.Write(QStringLiteral("a.wfm"), WaveRecording());
   Open(path);
   const QString png = Dir.Path(QStringLiteral("a.png"));
-  W->SaveRefAsJPG(0);
+  W->Exports().SaveRefAsJPG(0);
   const QByteArray without = ReadAll(png);
   ASSERT_FALSE(without.isEmpty());
   Click(W->MeasureViews().itmTimeAxis);
   Click(W->MeasureViews().itmCursors);
-  W->SaveRefAsJPG(0);
+  W->Exports().SaveRefAsJPG(0);
   EXPECT_EQ(ReadAll(png), without);
 }
 

@@ -536,7 +536,7 @@ TEST_F(NavigateTest, ANameTheSettingsFileCannotHoldIsNotListed) {
   EXPECT_EQ(ini, kFirstExit + Crlf("[Recent]\nFile1=") + plain.toUtf8() + Crlf("\n\n"));
   // The next start reads no setting the name held.
   TfmMain& again = Start();
-  EXPECT_EQ(again.TraceLineWidth(), 3);
+  EXPECT_EQ(again.Colors().TraceLineWidth(), 3);
   EXPECT_FALSE(again.MeasureViews().itmMeasurements->isChecked());
 }
 

@@ -90,21 +90,21 @@ TEST_F(TourTest, AFirstSessionAndASecondStart) {
   EXPECT_EQ(w.ActiveFile(), last.RigolFile.get());
 
   // Every preset, then the user colours saved from the light one.
-  w.actRigolStandardExecute();
+  w.Colors().actRigolStandardExecute();
   EXPECT_EQ(w.ceBkGnd->Selected(), 0x000000);
   EXPECT_EQ(w.CeGridLines->Selected(), 0x444444);
-  w.actProgramStandardExecute();
+  w.Colors().actProgramStandardExecute();
   EXPECT_EQ(w.ceCh1Color->Selected(), 0x008080);
-  w.actRigolInvertedExecute();
+  w.Colors().actRigolInvertedExecute();
   EXPECT_EQ(w.ceBkGnd->Selected(), 0xFFFFFF);
-  w.actSaveUserColorsExecute();
+  w.Colors().actSaveUserColorsExecute();
   QApplication::processEvents();
 
   // Every export: all CSVs, all pictures as PNG, then as JPEG.
-  w.actExportAllCSVExecute();
-  w.actExportAllJPGExecute();
+  w.Exports().actExportAllCSVExecute();
+  w.Exports().actExportAllJPGExecute();
   w.itmAsJPG->trigger();
-  w.actExportAllJPGExecute();
+  w.Exports().actExportAllJPGExecute();
   QApplication::processEvents();
   EXPECT_TRUE(Shown.Errors.isEmpty()) << Shown.Errors.join(QLatin1Char('|')).toStdString();
   for (const QString& p : paths) {
@@ -128,8 +128,8 @@ TEST_F(TourTest, AFirstSessionAndASecondStart) {
   TfmMain& again = Start();
   EXPECT_EQ(again.ceBkGnd->Selected(), 0xFFFFFF);
   EXPECT_EQ(again.ceCh1Color->Selected(), 0xFF8B8B);
-  again.actProgramStandardExecute();
-  again.actLoaduserColorsExecute();
+  again.Colors().actProgramStandardExecute();
+  again.Colors().actLoaduserColorsExecute();
   EXPECT_EQ(again.ceCh1Color->Selected(), 0xFF8B8B);
   EXPECT_EQ(again.ceCh2Color->Selected(), 0x8A88F9);
   EXPECT_EQ(again.CeGridLines->Selected(), 0xBCBCBC);

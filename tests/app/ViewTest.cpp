@@ -117,7 +117,7 @@ TEST_F(ViewTest, StripLabelsLieOnThePlotsRows) {
 
     // The exported picture: the strip at column 0, the plot from column S + 1, both from row 0.
     w.itmAsPNG->setChecked(true);
-    w.SaveRefAsJPG(0);
+    w.Exports().SaveRefAsJPG(0);
     const QImage img = QImage(Dir.Path(QStringLiteral("flat.png"))).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(img.height(), H);
     const int S = h.pbVoltage->Width();

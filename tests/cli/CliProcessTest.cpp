@@ -149,18 +149,23 @@ TEST_F(CliProcessTest, PicturesAreTheWindowsExportPixelForPixel) {
     const char* Name;
     int Zoom;
     const char* Colors;  // "" for the settings file's
-    void (TfmMain::*Preset)();
+    void (TColorPresets::*Preset)();
     bool Grid;
     QByteArray Settings;  // the same file for the window and beside the program
   } cases[] = {
       {"defaults", 100, "", nullptr, true, {}},
       {"settings file colours and trace width", 100, "", nullptr, true,
        "[Colors]\r\nceCh1Color=255\r\nceBkGnd=16777215\r\nlinewidth=1\r\n"},
-      {"zoomed in, Rigol Standard, no grid", 250, "standard", &TfmMain::actRigolStandardExecute, false, {}},
-      {"zoomed out, Rigol Inverted", 10, "inverted", &TfmMain::actRigolInvertedExecute, true, {}},
-      {"Program Standard over a settings file", 100, "program", &TfmMain::actProgramStandardExecute, true,
-       "[Colors]\r\nceCh1Color=255\r\n[colors_program]\r\nceCh2Color=65280\r\n"},
-      {"user colours", 130, "user", &TfmMain::actLoaduserColorsExecute, true,
+      {"zoomed in, Rigol Standard, no grid",
+       250,
+       "standard",
+       &TColorPresets::actRigolStandardExecute,
+       false,
+       {}},
+      {"zoomed out, Rigol Inverted", 10, "inverted", &TColorPresets::actRigolInvertedExecute, true, {}},
+      {"Program Standard over a settings file", 100, "program", &TColorPresets::actProgramStandardExecute,
+       true, "[Colors]\r\nceCh1Color=255\r\n[colors_program]\r\nceCh2Color=65280\r\n"},
+      {"user colours", 130, "user", &TColorPresets::actLoaduserColorsExecute, true,
        "[Colors_User]\r\nceCh1Color=16711680\r\nCeGridLines=255\r\n"},
   };
   const auto recordings = Recordings();
@@ -182,7 +187,7 @@ TEST_F(CliProcessTest, PicturesAreTheWindowsExportPixelForPixel) {
     if (!c.Grid) args << QStringLiteral("--no-grid");
 
     TfmMain& w = Start();
-    if (c.Preset) (w.*c.Preset)();
+    if (c.Preset) (w.Colors().*c.Preset)();
     w.chkGrid->setChecked(c.Grid);
     for (const auto& [name, bytes] : recordings) {
       work.Write(name, bytes);
