@@ -11,9 +11,15 @@
 #include "view/RefHolder.h"
 #include "widgets/BusyCursor.h"
 
-TExportCommands::TExportCommands(QObject* Parent, TActionList& Actions, TOpenedFiles& Files, TPageControl* Pages,
-                                 const TCsvTimeOption& CsvTime, std::function<TPlotStyle()> Style)
-    : QObject(Parent), FActions(Actions), FFiles(Files), FPages(Pages), FCsvTime(CsvTime), FStyle(std::move(Style)) {
+TExportCommands::TExportCommands(QObject* Parent, TActionList& Actions, TOpenedFiles& Files,
+                                 TPageControl* Pages, const TCsvTimeOption& CsvTime,
+                                 std::function<TPlotStyle()> Style)
+    : QObject(Parent),
+      FActions(Actions),
+      FFiles(Files),
+      FPages(Pages),
+      FCsvTime(CsvTime),
+      FStyle(std::move(Style)) {
   connect(Actions.actFileSaveAsCSV, &QAction::triggered, this, &TExportCommands::actFileSaveAsCSVExecute);
   connect(Actions.actExportAllCSV, &QAction::triggered, this, &TExportCommands::actExportAllCSVExecute);
   connect(Actions.actExportJPG, &QAction::triggered, this, &TExportCommands::actExportJPGExecute);
@@ -34,8 +40,8 @@ void TExportCommands::SaveRefAsJPG(int32_t Idx) {
   // At the holder's own size and zoom, from its own reader: a tab that is not selected comes out as
   // it would look selected.
   const TRecordingPictures p =
-      RecordingPictures(*oRef.RigolFile, oRef.Extremes(), PlotGeometryOf(*oRef.PaintBox), StripGeometryOf(oRef),
-                        FStyle(), oRef.PaintBox->font(), oRef.pbVoltage->font());
+      RecordingPictures(*oRef.RigolFile, oRef.Extremes(), PlotGeometryOf(*oRef.PaintBox),
+                        StripGeometryOf(oRef), FStyle(), oRef.PaintBox->font(), oRef.pbVoltage->font());
   SaveFileAsImage(oRef.RigolFile.get(), p.Strip, p.Plot,
                   FActions.itmAsPNG->isChecked() ? TImageFormat::ifPNG : TImageFormat::ifJPG);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The reference picture of the waveform plot: every sample of every written channel, with the
-// reader's per-sample calls and two mappings per sample, joined by MoveTo/LineTo over the whole
+// The reference picture of the waveform plot: every sample of every recorded channel, with the
+// reader's single-sample conversion and two mappings per sample, joined by MoveTo/LineTo over the whole
 // box, exactly as the drawing rules read. It is slow on purpose; the plot must match it pixel for
 // pixel inside any clip. Header-only, so the benchmark can compare against it too.
 #include <cstdint>
@@ -10,73 +10,6 @@
 #include "picture/WavePlot.h"
 #include "platform/Checked.h"
 #include "wfm/RigolWFMFile.h"
-
-inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
-                               const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
-                               TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
-  if (Tag == 0) return;
-  Canvas.Pen.Style = psClear;
-  Canvas.Brush.Color = BkGndColor;
-  Canvas.Rectangle(0, 0, Width, Height);
-  Canvas.Pen.Style = psSolid;
-  if (DrawGrid) {
-    Canvas.Pen.Color = GridColor;
-    Canvas.Pen.Style = psDash;
-    Canvas.MoveTo(Width / 2, 0);
-    Canvas.LineTo(Width / 2, Height);
-    const int32_t hr = Height / 8;
-    auto DrawHLine = [&](int32_t h, TPenStyle s) {
-      Canvas.Pen.Style = s;
-      Canvas.MoveTo(0, h);
-      Canvas.LineTo(Width, h);
-    };
-    for (int32_t k = 1; k <= 7; ++k) DrawHLine(CheckedMul<int32_t>(hr, k), psDot);
-    DrawHLine(CheckedMul<int32_t>(hr, 4), psDash);
-  }
-  Canvas.Pen.Style = psSolid;
-  Canvas.Pen.SetWidth(LineWidth);
-  const TRect client{0, 0, Width, Height};
-  for (int i = 1; i <= 2; ++i) {
-    if (!RigolData.GetIsChWritten(i)) continue;
-    bool IsFirst = true;
-    const double chScale4 = RigolData.GetChScale(i) * 4;
-    const TIntRange hRange = RHRange(client);
-    const TIntRange vRange = RVRange(client);
-    const TFloatRange dRange = FloatRange(0, RigolData.NoDatapoints());
-    const TFloatRange lRange = FloatRange(chScale4, -chScale4);
-    double Scale = 1;
-    if (RigolData.GetChScaleOrig(i) != RigolData.GetChScale(i))
-      Scale = ToDouble(FDiv(RigolData.GetChScaleOrig(i), RigolData.GetChScale(i)));
-    Canvas.Pen.Color = i == 1 ? Ch1Color : Ch2Color;
-    const uint32_t n = RigolData.NoDatapoints();
-    if (n == 0) continue;
-    const int32_t last = RangeCheck<int32_t>(int64_t(n) - 1);
-    for (int32_t j = 0; j <= last; ++j) {
-      const long double data = RigolData.GetChannelData(i, static_cast<uint32_t>(j));
-      const long double posOrig = RigolData.GetChPosOrig(i);
-      const long double pos = RigolData.GetChPos(i);
-      double DataPt = ToDouble(pos + (data - posOrig) * static_cast<long double>(Scale));
-      if (RigolData.GetIsChInverted(i)) DataPt = -DataPt;
-      const int32_t y = MapVal2Range(DataPt, lRange, vRange);
-      const int32_t x = MapVal2Range(j, dRange, hRange);
-      if (IsFirst) {
-        Canvas.MoveTo(x, y);
-        IsFirst = false;
-      } else {
-        Canvas.LineTo(x, y);
-      }
-    }
-  }
-}
-
-// The program's plot (PaintPlot) with the reference's parameters, so that tests and benchmarks hand
-// either one to the same code.
-inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
-                              const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
-                              TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
-  PaintPlot(Canvas, RigolData, {Width, Height, Tag},
-            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
-}
 
 // The reference for any family's recording: every sample of every recorded channel, channel 1
 // first, each read with the reader's own single-sample conversion and mapped twice, joined by
@@ -134,4 +67,22 @@ inline void NaiveRecordingPaint(TCanvas& Canvas, const TRecording& Data, const T
       }
     }
   }
+}
+
+// The reference with the DS1000E/D reader's parameters, for the tests and benchmarks written
+// against them.
+inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
+                               const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
+                               TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
+  NaiveRecordingPaint(Canvas, RigolData, {Width, Height, Tag},
+                      {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
+}
+
+// The program's plot (PaintPlot) with the reference's parameters, so that tests and benchmarks hand
+// either one to the same code.
+inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
+                              const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
+                              TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
+  PaintPlot(Canvas, RigolData, {Width, Height, Tag},
+            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
 }
