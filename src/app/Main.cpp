@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QMenuBar>
 #include <QSlider>
 #include <QSplitter>
@@ -25,9 +24,9 @@
 #include "PaintGuard.h"
 #include "RecentMenu.h"
 #include "ToolBar.h"
+#include "WindowBody.h"
 #include "canvas/Fonts.h"
 #include "export/ColorSchemes.h"
-#include "geometry/PageGeometry.h"
 #include "picture/RecordingPictures.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
@@ -142,45 +141,12 @@ void TfmMain::CreateControls() {
   connect(chkGrid, &QCheckBox::clicked, this, &TfmMain::chkGridClick);
   connect(sl, &QSlider::valueChanged, this, &TfmMain::slChange);
 
-  // Page area above, message log below, the splitter's bar between them.
-  auto* splMain = new QSplitter(Qt::Vertical, client);
-  splMain->setObjectName(QStringLiteral("splMain"));
-  splMain->setHandleWidth(5);
-  splMain->setChildrenCollapsible(false);
-  column->addWidget(splMain, 1);
-
-  Panel1 = new QWidget;
-  Panel1->setObjectName(QStringLiteral("Panel1"));
-  // The tabs, and right of them whatever panel a view adds (the measurements), under the tool bar.
-  auto* pageLayout = new QHBoxLayout(Panel1);
-  pageLayout->setContentsMargins(0, 0, 0, 0);
-  pageLayout->setSpacing(0);
-  PageControl1 = new TPageControl(Panel1);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  PageControl1->setFont(SansSerif(kPageFontPixelSize));
-  pageLayout->addWidget(PageControl1, 1);
+  const TWindowBody body = CreateWindowBody(*this, *column);
+  Panel1 = body.Panel1, PageControl1 = body.PageControl1, splBottom = body.splBottom;
+  StatusBar = body.StatusBar, FMessageLog = body.MessageLog, pnlBottom = FMessageLog;
+  lblMessageLog = FMessageLog->lblMessageLog, lbLog = FMessageLog->lbLog;
   connect(PageControl1, &QTabWidget::currentChanged, this, &TfmMain::actExportJPGUpdate);
   connect(PageControl1, &TPageControl::pagesChanged, this, &TfmMain::actExportJPGUpdate);
-
-  FMessageLog = new TMessageLog;
-  pnlBottom = FMessageLog;
-  lblMessageLog = FMessageLog->lblMessageLog;
-  lbLog = FMessageLog->lbLog;
-
-  splMain->addWidget(Panel1);
-  splMain->addWidget(pnlBottom);
-  splMain->setStretchFactor(0, 1);
-  splMain->setStretchFactor(1, 0);
-  splBottom = splMain->handle(1);
-  splBottom->setObjectName(QStringLiteral("splBottom"));
-  splBottom->setCursor(Qt::SizeVerCursor);
-  // Status bar 19 + log 177 + bar 5 + tool bar 41 leave the page area 674 of the 916.
-  splMain->setSizes({674, 177});
-
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName(QStringLiteral("StatusBar"));
-  StatusBar->setFixedHeight(19);
-  setStatusBar(StatusBar);
 }
 
 // ---------------------------------------------------------------------------------------------
