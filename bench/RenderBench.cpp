@@ -2,7 +2,8 @@
 // 1,048,576 samples per channel, at several zoom levels, scrolled to the middle; and the naive
 // every-sample reference over the same visible part at zoom 100 for comparison. The same for the
 // four-channel DS1000Z recording of 6,000,000 samples per channel, whose record spans four screens
-// as the two-channel one does; its goal is a median of 1 ms.
+// as the two-channel one does; its goal is a median of 1 ms, without and with the summary of its
+// codes.
 //
 // heap_peak_bytes counts the largest amount of operator-new memory alive during one paint (the
 // image itself is allocated beforehand and is the same at every zoom).
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "geometry/Extent.h"
+#include "measure/CodeSummary.h"
 #include "picture/WavePlot.h"
 #include "recording/Recording.h"
 #include "testkit/NaiveWavePlot.h"
@@ -109,17 +111,19 @@ void RunPaint(benchmark::State& state, TPaintFn paint) {
   state.counters["heap_peak_bytes"] = double(peak);
 }
 
-// The four-channel DS1000Z recording, opened as the window opens it, and its plot's width at zoom 100
-// for the 1000-px view.
+// The four-channel DS1000Z recording, opened as the window opens it, its plot's width at zoom 100
+// for the 1000-px view, and the summary of its codes that the window builds once it is open.
 struct TFourChannelPlot {
   std::unique_ptr<TRecording> rec = OpenValidRecording(bench::Ds1000zRecordings().FourChannels());
   int32_t tag = HorzExtentRange(rec->TimeScaleOf(), rec->SampleRate(), rec->SampleCount(), kViewWidth);
+  std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(*rec);
 };
 
 void BM_WavePlotDs1000z(benchmark::State& state) {
   static const TFourChannelPlot plot;
   const int zoom = int(state.range(0));
   const int lineWidth = int(state.range(1));
+  const TCodeSummary* summary = state.range(2) ? plot.summary.get() : nullptr;
   const int32_t width = int32_t(int64_t(plot.tag) * zoom / 100);
   const int visible = std::min(width, kViewWidth);
   const int32_t left = (width - visible) / 2;  // scrolled to the middle
@@ -127,7 +131,7 @@ void BM_WavePlotDs1000z(benchmark::State& state) {
   for (auto _ : state) {
     TCanvas canvas(img, QPoint(left, 0), clWhite);
     PaintPlot(canvas, *plot.rec, {width, kViewHeight, plot.tag},
-              {{clYellow, clAqua, clBlack, clGray, true}, lineWidth});
+              {{clYellow, clAqua, clBlack, clGray, true}, lineWidth}, summary);
     benchmark::DoNotOptimize(img.constBits());
   }
   state.counters["box_width"] = double(width);
@@ -156,8 +160,8 @@ BENCHMARK(BM_NaiveWavePlot)
     ->Repetitions(3)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_WavePlotDs1000z)
-    ->ArgNames({"zoom", "pen"})
-    ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}})
+    ->ArgNames({"zoom", "pen", "summary"})
+    ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(10)
     ->ComputeStatistics("min", bench::Fastest);

@@ -141,11 +141,16 @@ void FoldWholeBlocksAny(uint32_t stride, const uint8_t* p, size_t blocks, TCodeS
 }
 
 // The levels above the finest, each block the extremes of kSummaryFanOut blocks below, up to the
-// first level of at most kSummaryFanOut blocks (a level above it would never be asked).
+// first level of at most kSummaryFanOut blocks (a level above it would never be asked); and below
+// the top, each block's extremes from its group's start and to its group's end.
 void AddUpperLevels(std::vector<TChannelSummary::TLevel>& levels) {
   while (levels.back().Lo.size() > kSummaryFanOut) {
-    const TChannelSummary::TLevel& below = levels.back();
+    TChannelSummary::TLevel& below = levels.back();
     const size_t n = below.Lo.size(), blocks = (n + kSummaryFanOut - 1) / kSummaryFanOut;
+    below.PrefixLo.resize(n);
+    below.PrefixHi.resize(n);
+    below.SuffixLo.resize(n);
+    below.SuffixHi.resize(n);
     TChannelSummary::TLevel up;
     up.BlockSamples = below.BlockSamples * kSummaryFanOut;
     up.Lo.resize(blocks);
@@ -156,9 +161,19 @@ void AddUpperLevels(std::vector<TChannelSummary::TLevel>& levels) {
       for (size_t i = from; i < to; ++i) {
         l = std::min(l, below.Lo[i]);
         h = std::max(h, below.Hi[i]);
+        below.PrefixLo[i] = l;
+        below.PrefixHi[i] = h;
       }
       up.Lo[b] = l;
       up.Hi[b] = h;
+      l = 0xFF;
+      h = 0;
+      for (size_t i = to; i-- > from;) {
+        l = std::min(l, below.Lo[i]);
+        h = std::max(h, below.Hi[i]);
+        below.SuffixLo[i] = l;
+        below.SuffixHi[i] = h;
+      }
     }
     levels.push_back(std::move(up));
   }
@@ -183,12 +198,6 @@ std::vector<TSummaryBlockFold> AvailableSummaryBlockFolds() {
 TChannelSummary::TChannelSummary(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels)
     : FSamples(Samples), FLayout(Layout), FLevels(std::move(Levels)) {}
 
-size_t TChannelSummary::Bytes() const {
-  size_t n = 0;
-  for (const TLevel& level : FLevels) n += level.Lo.size() + level.Hi.size();
-  return n;
-}
-
 TSampleRange TChannelSummary::WholeBlocks(TSampleRange r) const {
   r.Last = std::min(r.Last, FSamples);
   if (r.Empty()) return {};
@@ -201,27 +210,43 @@ TSampleRange TChannelSummary::WholeBlocks(TSampleRange r) const {
 void TChannelSummary::FoldBlocks(TSampleRange Blocks, TCodeSpan& Span) const {
   size_t i = Blocks.First, j = Blocks.Last;
   uint8_t lo = Span.Lo, hi = Span.Hi;
-  auto fold = [&](const TLevel& level, size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) {
-      lo = std::min(lo, level.Lo[k]);
-      hi = std::max(hi, level.Hi[k]);
-    }
+  auto take = [&](uint8_t l, uint8_t h) {
+    lo = std::min(lo, l);
+    hi = std::max(hi, h);
   };
   for (size_t level = 0; i < j && level < FLevels.size(); ++level) {
-    // The blocks of the level above that lie wholly within [i, j); the ones beside them are taken
-    // here.
-    const size_t up0 = (i + kSummaryFanOut - 1) / kSummaryFanOut, up1 = j / kSummaryFanOut;
-    if (level + 1 == FLevels.size() || up0 >= up1) {
-      fold(FLevels[level], i, j);
+    const TLevel& at = FLevels[level];
+    // The groups [i, j) starts and ends in.
+    const size_t gi = i / kSummaryFanOut, gj = (j - 1) / kSummaryFanOut;
+    if (level + 1 == FLevels.size() || gi == gj) {
+      // Within one group (or at the top): block by block, a few at most.
+      for (size_t k = i; k < j; ++k) take(at.Lo[k], at.Hi[k]);
       break;
     }
-    fold(FLevels[level], i, up0 * kSummaryFanOut);
-    fold(FLevels[level], up1 * kSummaryFanOut, j);
+    // The part of the first group from i, and of the last group up to j - 1; the groups between are
+    // blocks of the level above.
+    size_t up0 = gi, up1 = gj + 1;
+    if (i % kSummaryFanOut != 0) {
+      take(at.SuffixLo[i], at.SuffixHi[i]);
+      up0 = gi + 1;
+    }
+    if (j % kSummaryFanOut != 0 && j != at.Lo.size()) {
+      take(at.PrefixLo[j - 1], at.PrefixHi[j - 1]);
+      up1 = gj;
+    }
     i = up0;
     j = up1;
   }
   Span.Lo = lo;
   Span.Hi = hi;
+}
+
+size_t TChannelSummary::Bytes() const {
+  size_t n = 0;
+  for (const TLevel& level : FLevels)
+    n += level.Lo.size() + level.Hi.size() + level.PrefixLo.size() + level.PrefixHi.size() +
+         level.SuffixLo.size() + level.SuffixHi.size();
+  return n;
 }
 
 TCodeSummary::TCodeSummary(uint32_t FileSize,
@@ -362,13 +387,23 @@ TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TChannelSummary& s, TCh
   const uint32_t a = blocks.First * kSummaryBlock;
   const uint32_t b =
       static_cast<uint32_t>(std::min<uint64_t>(uint64_t(blocks.Last) * kSummaryBlock, s.Samples()));
-  auto fold = [&](TSampleRange edge) {
-    const TCodeSpan e = ChannelCodeSpan(rf, ch, edge);
-    span.Lo = std::min(span.Lo, e.Lo);
-    span.Hi = std::max(span.Hi, e.Hi);
+  // The summary is of a file that holds the channel's whole record (TCodeSummary::Channel), so the
+  // codes beside the blocks are read where they lie, checked as every scan of the mapping is.
+  const uint32_t stride = std::max<uint32_t>(s.Layout().Stride, 1);
+  auto fold = [&](uint32_t from, uint32_t to) {
+    rf.Bytes().ScanBytes(s.Layout().Offset + from * stride, (to - from - 1) * stride + 1,
+                         [&](const uint8_t* p, uint32_t n) {
+                           if (stride == 1) return FoldCodeExtremes(p, n, span);
+                           uint8_t lo = span.Lo, hi = span.Hi;
+                           for (uint32_t i = 0; i < n; i += stride) {
+                             lo = std::min(lo, p[i]);
+                             hi = std::max(hi, p[i]);
+                           }
+                           span = {lo, hi};
+                         });
   };
-  if (r.First < a) fold({r.First, a});
-  if (b < r.Last) fold({b, r.Last});
+  if (r.First < a) fold(r.First, a);
+  if (b < r.Last) fold(b, r.Last);
   s.FoldBlocks(blocks, span);
   return span;
 }

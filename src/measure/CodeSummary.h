@@ -5,7 +5,7 @@
 // every kSummaryFanOut blocks of the one below, formed from them. A recording too long to scan on
 // every frame is summarised once, and the smallest and largest code of any range then come from
 // the whole blocks inside it and the few samples at its two ends, exactly as a scan of every code
-// gives them. The summary takes 2 / kSummaryBlock * 8 / 7 bytes per sample, well below an eighth.
+// gives them. The summary takes 6 / kSummaryBlock * 8 / 7 bytes per sample (0.107), below an eighth.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +24,14 @@ constexpr uint32_t kSummaryFanOut = 8;
 // The summary of one channel's codes.
 class TChannelSummary {
  public:
-  // One level: the smallest and the largest code of each of its blocks, in order.
+  // One level: the smallest and the largest code of each of its blocks, in order. Below the top
+  // level, also the extremes from the first block of its group (the blocks that make one block of
+  // the level above) up to it, and from it to the group's last, so that the part of a group a range
+  // takes is one look-up.
   struct TLevel {
     uint32_t BlockSamples = 0;  // samples per block
     std::vector<uint8_t> Lo, Hi;
+    std::vector<uint8_t> PrefixLo, PrefixHi, SuffixLo, SuffixHi;  // empty at the top level
   };
 
   TChannelSummary(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels);

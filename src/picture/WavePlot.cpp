@@ -64,6 +64,15 @@ class TLaneColumns {
   TLaneColumns(const TMemoryMappedFile& bytes, uint32_t lo, uint32_t hi, uint32_t stride)
       : FBytes(bytes), FLo(lo), FHi(hi), FStride(stride) {}
 
+  // Reduces the columns with the summaries of the lanes' channels (Summaries[l] for lane l, none
+  // for a lane no channel of the paint takes): a column's whole blocks from them, the rows of all
+  // lanes at its two ends in one pass.
+  void UseSummaries(const std::array<const TChannelSummary*, 16>& summaries) {
+    FSummaries = summaries;
+    for (const TChannelSummary* s : summaries)
+      if (s) FAnySummary = s;
+  }
+
   // Where the index-th column of a walk that reached sample a ends, when the first walk found it:
   // its first sample beyond, b, and b's column.
   bool Known(size_t index, int64_t a, int64_t& b, int32_t& nextX) const {
@@ -89,9 +98,26 @@ class TLaneColumns {
     return codes[lane];
   }
 
+  // Whether the columns are reduced with the summaries.
+  bool Summarised() const { return FAnySummary != nullptr; }
+
+  // Lane `lane`'s codes over the samples [a, b), reduced for this once and not kept.
+  TCodes Once(int64_t a, int64_t b, uint32_t lane) const {
+    std::array<TCodes, 16> codes{};
+    Reduce(a, b, codes.data());
+    return codes[lane];
+  }
+
  private:
-  // One pass from the block's lowest lane's sample a to its highest lane's sample b - 1.
+  // One pass from the block's lowest lane's sample a to its highest lane's sample b - 1; with the
+  // summaries, one pass over the rows before the first whole block and one over those after the
+  // last.
   void Reduce(int64_t a, int64_t b, TCodes* out) const {
+    if (FAnySummary) {
+      const TSampleRange blocks =
+          FAnySummary->WholeBlocks({static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+      if (!blocks.Empty()) return ReduceSummarised(a, b, blocks, out);
+    }
     std::array<TCodeSpan, 16> spans{};
     const uint32_t last = static_cast<uint32_t>(b - 1 - a) * FStride;
     FBytes.ScanBytes(FLo + static_cast<uint32_t>(a) * FStride, last + (FHi - FLo) + 1,
@@ -102,12 +128,55 @@ class TLaneColumns {
                      });
   }
 
+  void ReduceSummarised(int64_t a, int64_t b, TSampleRange blocks, TCodes* out) const {
+    const uint32_t lanes = FHi - FLo + 1;
+    std::array<TCodeSpan, 16> spans{};
+    auto rows = [&](int64_t from, int64_t to, auto&& scan) {  // the rows of samples [from, to)
+      FBytes.ScanBytes(FLo + static_cast<uint32_t>(from) * FStride,
+                       static_cast<uint32_t>(to - 1 - from) * FStride + lanes, scan);
+    };
+    auto fold = [&](const uint8_t* bytes, uint32_t n) { FoldLaneExtremes(bytes, n, FStride, spans.data()); };
+    const int64_t first = int64_t(blocks.First) * kSummaryBlock;
+    const int64_t beyond = std::min<int64_t>(int64_t(blocks.Last) * kSummaryBlock, FAnySummary->Samples());
+    Prefetch(a, b);
+    if (a < first) rows(a, first, fold);
+    if (beyond < b) rows(beyond, b, fold);
+    for (uint32_t l = 0; l < lanes; ++l)
+      if (FSummaries[l]) FSummaries[l]->FoldBlocks(blocks, spans[l]);
+    rows(a, a + 1, [&](const uint8_t* bytes, uint32_t) {
+      for (uint32_t l = 0; l < lanes; ++l) out[l].First = bytes[l];
+    });
+    rows(b - 1, b, [&](const uint8_t* bytes, uint32_t) {
+      for (uint32_t l = 0; l < lanes; ++l) out[l] = {spans[l].Lo, spans[l].Hi, out[l].First, bytes[l]};
+    });
+  }
+
+  // A summarised column reads only the rows at its two ends, each far from the last one read, so
+  // each would wait for memory. The next columns are about as long as this one: the blocks where
+  // the next two end are asked for now, to arrive while this one is drawn. A hint only: the bytes
+  // are not read, and the range is clipped to the record.
+  void Prefetch(int64_t a, int64_t b) const {
+    const int64_t n = FAnySummary->Samples();
+    for (int64_t k = 1; k <= 2; ++k) {
+      const int64_t end = std::min<int64_t>(b + k * (b - a), n) - 1;
+      const int64_t block = end - end % kSummaryBlock;
+      FBytes.ScanBytes(FLo + static_cast<uint32_t>(block) * FStride,
+                       static_cast<uint32_t>(end - block) * FStride + FHi - FLo + 1,
+                       [](const uint8_t* p, uint32_t n) {
+                         for (uint32_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
+                         __builtin_prefetch(p + n - 1);
+                       });
+    }
+  }
+
   struct TRange {
     int64_t First, Beyond;
     int32_t NextX;
   };
   const TMemoryMappedFile& FBytes;
   const uint32_t FLo, FHi, FStride;
+  std::array<const TChannelSummary*, 16> FSummaries{};
+  const TChannelSummary* FAnySummary = nullptr;
   std::vector<TRange> FRanges;
   std::vector<TCodes> FCodes;  // FStride per column
 };
@@ -123,7 +192,9 @@ class TLaneBlocks {
   // Where channel ch, whose N codes lie at `layout`, is drawn from: the block it shares with the
   // later channels whose codes lie in its lanes, formed now when ch is the first of them drawn.
   // None for a channel whose codes lie alone; only channels whose whole record is in the file join.
-  TPlace Of(const TRecording& rf, TChannel ch, TCodeLayout layout, uint32_t n) {
+  // With Summary (the paint's columns wide enough for it) the block's columns are reduced with the
+  // summaries of its channels when every one of them has its own.
+  TPlace Of(const TRecording& rf, TChannel ch, TCodeLayout layout, uint32_t n, const TCodeSummary* summary) {
     if (FPlaces[ch - 1].Block || layout.Stride <= 1 || !FoldsInLanes(layout.Stride)) return FPlaces[ch - 1];
     std::array<TCodeLayout, kMaxChannels> layouts{};
     std::array<bool, kMaxChannels> skip{}, member{};
@@ -143,8 +214,15 @@ class TLaneBlocks {
     for (size_t k = 0; k < layouts.size(); ++k)
       if (member[k]) hi = std::max(hi, layouts[k].Offset);
     FBlocks[ch - 1].emplace(rf.Bytes(), lo, hi, layout.Stride);
+    std::array<const TChannelSummary*, 16> summaries{};
+    bool summarised = summary != nullptr;
     for (size_t k = 0; k < layouts.size(); ++k)
-      if (member[k]) FPlaces[k] = {&*FBlocks[ch - 1], layouts[k].Offset - lo};
+      if (member[k]) {
+        FPlaces[k] = {&*FBlocks[ch - 1], layouts[k].Offset - lo};
+        if (summary) summaries[layouts[k].Offset - lo] = summary->Channel(rf, int(k) + 1);
+        summarised = summarised && summaries[layouts[k].Offset - lo];
+      }
+    if (summarised) FBlocks[ch - 1]->UseSummaries(summaries);
     return FPlaces[ch - 1];
   }
 
@@ -179,9 +257,13 @@ class TChannelPainter {
     CheckSamples();
     // Columns of a few blocks or more take their whole blocks from the summary; narrower ones are
     // read where they lie, channels sharing lanes together.
-    FSummary = FSummaries ? FSummaries->Channel(FData, FCh) : nullptr;
-    if (!FYMonotone || FN < int64_t(kSummarisedColumn) * std::max(FWidth, 1)) FSummary = nullptr;
-    if (!FSummary) FLanes = FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN));
+    const bool wide = FYMonotone && FN >= int64_t(kSummarisedColumn) * std::max(FWidth, 1);
+    FLanes =
+        FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN), wide ? FSummaries : nullptr);
+    if (!FLanes.Block && wide && FSummaries) FSummary = FSummaries->Channel(FData, FCh);
+    FFinal = FSummary                                     ? FSummary
+             : FLanes.Block && FLanes.Block->Summarised() ? FSummaries->Channel(FData, FCh)
+                                                          : nullptr;
     Draw();
   }
 
@@ -312,7 +394,9 @@ class TChannelPainter {
         next = FirstSampleAt(int64_t(x) + 1, &nextX);
       if (next >= FN) {
         // The trace's final column: its last point is not left by any segment, and a 1-px line
-        // leaves out its end pixel, so every sample is drawn as it comes.
+        // leaves out its end pixel, so every sample is drawn as it comes; or, summarised, as
+        // DrawFinalColumn draws the same.
+        if (FFinal) return DrawFinalColumn(x, cur);
         for (int64_t j = cur; j < FN; ++j) Vertex(x, Y(j));
         return;
       }
@@ -355,6 +439,7 @@ class TChannelPainter {
     TCodeSpan span;
     uint8_t cFirst = 0, cLast = 0;
     if (FSummary) {
+      PrefetchColumnEnds(a, b);
       span = SummarisedCodeSpan(FData, *FSummary, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
       cFirst = Code(a);
       cLast = Code(b - 1);
@@ -379,11 +464,71 @@ class TChannelPainter {
     return c;
   }
 
+  // A summarised column reads only the blocks at its two ends, each far from the last one read, so
+  // each would wait for memory. The next columns are about as long as this one: the blocks where
+  // the next two end are asked for now, to arrive while this one is drawn. A hint only: the bytes
+  // are not read, and the range is clipped to the record.
+  void PrefetchColumnEnds(int64_t a, int64_t b) const {
+    for (int64_t k = 1; k <= 2; ++k) {
+      const int64_t end = std::min<int64_t>(b + k * (b - a), FN) - 1;
+      const int64_t block = end - end % kSummaryBlock;
+      const uint32_t from = FOffset + static_cast<uint32_t>(block) * FStride;
+      const uint32_t to = FOffset + static_cast<uint32_t>(end) * FStride;
+      FData.Bytes().ScanBytes(from, to - from + 1, [](const uint8_t* p, uint32_t n) {
+        for (uint32_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
+        __builtin_prefetch(p + n - 1);
+      });
+    }
+  }
+
   // The samples [a, b) share column x and are followed by a sample in another column. As one
   // vertical stroke from the lowest to the highest y, joined to the neighbours through the first
   // and the last sample, they cover the same pixels as every sample drawn in turn.
   void DrawColumn(int32_t x, int64_t a, int64_t b, int32_t nextX) {
-    const TColumn c = FYMonotone ? ScanCodes(a, b, nextX) : ScanYs(a, b);
+    DrawColumnOf(x, FYMonotone ? ScanCodes(a, b, nextX) : ScanYs(a, b));
+  }
+
+  // The final column [a, FN) of a summarised channel. Its last samples share one row ym (the run
+  // [t, FN)); each segment of a 1-px path leaves out only its end pixel, and a segment of no
+  // length draws what any other of no length there draws. So the column is the samples [a, t)
+  // drawn as a column followed by a sample elsewhere (the segment on to sample t starts at t - 1's
+  // point and draws it), then the segment to ym and, when the run holds more than one sample, one
+  // segment of no length: the same pixels as every sample in turn, at any pen.
+  void DrawFinalColumn(int32_t x, int64_t a) {
+    const int32_t ym = Y(FN - 1);
+    int64_t t = FN - 1;
+    const TChannelSummary::TLevel& fine = FFinal->Levels()[0];
+    while (t > a) {
+      // A whole block whose smallest and largest codes lie on ym lies on it throughout (y is
+      // monotone in the code).
+      if (t % kSummaryBlock == 0 && t - kSummaryBlock >= a) {
+        const size_t block = size_t(t / kSummaryBlock) - 1;
+        if (FY[fine.Lo[block]] == ym && FY[fine.Hi[block]] == ym) {
+          t -= kSummaryBlock;
+          continue;
+        }
+      }
+      if (Y(t - 1) != ym) break;
+      --t;
+    }
+    if (t > a) {
+      TColumn c;
+      if (FLanes.Block) {
+        const TLaneColumns::TCodes codes = FLanes.Block->Once(a, t, FLanes.Lane);
+        c = {FY[codes.First], FY[codes.Last], FY[FYFalls ? codes.Hi : codes.Lo],
+             FY[FYFalls ? codes.Lo : codes.Hi]};
+      } else {
+        const TCodeSpan span =
+            SummarisedCodeSpan(FData, *FFinal, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(t)});
+        c = {Y(a), Y(t - 1), FY[FYFalls ? span.Hi : span.Lo], FY[FYFalls ? span.Lo : span.Hi]};
+      }
+      DrawColumnOf(x, c);
+    }
+    Vertex(x, ym);
+    if (FN - t >= 2) Vertex(x, ym);
+  }
+
+  void DrawColumnOf(int32_t x, const TColumn& c) {
     Vertex(x, c.yFirst);
     if (FCanvas.Pen.Width > 1) {
       // Round-capped strokes are closed: the column's strokes together are the one from the
@@ -425,6 +570,8 @@ class TChannelPainter {
   // The recording's summary, and this channel's when its columns are wide enough for it.
   const TCodeSummary* FSummaries;
   const TChannelSummary* FSummary = nullptr;
+  // This channel's summary when its columns are reduced with one, alone or in its block of lanes.
+  const TChannelSummary* FFinal = nullptr;
   size_t FColumn = 0;
   std::array<int32_t, 256> FY{};
   std::array<std::exception_ptr, 256> FErr{};

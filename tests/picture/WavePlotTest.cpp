@@ -603,7 +603,7 @@ void PrintTo(const TSummaryCase& c, std::ostream* os) {
 }
 
 // A recording of the case's family, its codes a random walk with rare spikes (a column's extremes
-// are then seldom at its ends or in one of its blocks only).
+// are then seldom at its ends or in one of its blocks only), channel 1's ending flat.
 class TSummaryRecording {
  public:
   TSummaryRecording(const TSummaryCase& c, uint32_t seed) {
@@ -611,6 +611,10 @@ class TSummaryRecording {
       std::vector<uint8_t> v = RandomWalk(c.depth, seed + k);
       std::mt19937 rng(seed * 7 + k);
       for (int s = 0; s < 40; ++s) v[rng() % c.depth] = uint8_t(rng() % 2 ? 2 : 253);
+      // Channel 1 ends on one level for a few thousand samples: the trace's final column then ends
+      // in a run of one row, whole blocks of it.
+      if (k == 0)
+        std::fill(v.end() - std::min<ptrdiff_t>(v.size(), 5000), v.end(), uint8_t(v.size() % 200 + 20));
       return v;
     };
     if (c.ds1000z) {

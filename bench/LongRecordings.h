@@ -1,0 +1,104 @@
+#pragma once
+// The long recordings of the summary benchmarks, generated once for the whole run: one channel of
+// 1,000,000 and of 24,000,000 samples as DS1000Z files (the family holds up to 24 M points on one
+// channel), and what no family's file holds, one channel of 100,000,000 samples and four interleaved
+// channels of 25,000,000, as recordings of bare codes through the model (testkit/CodesRecording.h).
+//
+// The time bases are an instrument's own: at 1 GSa/s, 500 ns/div for the million (a screen of 6,000
+// samples) and 5 us/div for the others (60,000 samples a screen); the four channels at 250 MSa/s and
+// 20 us/div (60,000 a screen too). The plot is then 166,666, 400,000, 1,666,666 and 416,666 pixels
+// wide at zoom 100 in a 1000-pixel view, and 6.7 M, 16 M, 66.7 M and 16.7 M at 4000 %: within 32 bits.
+// Written to /dev/shm where it can be, so that the files are in memory as a recording in the page
+// cache is.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording/Recording.h"
+#include "testkit/CodesRecording.h"
+#include "testkit/Ds1000zWriter.h"
+#include "testkit/WfmWriter.h"
+
+namespace bench {
+
+// The recordings by index, as the benchmarks' first argument.
+enum TLongRecording { k1M = 0, k24M = 1, k100M = 2, k4x25M = 3 };
+inline const char* LongRecordingName(int Index) {
+  static const char* const names[] = {"1M", "24M", "100M", "4x25M"};
+  return names[Index];
+}
+
+class TLongRecordings {
+ public:
+  TLongRecordings()
+      : FDir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                 ? QStringLiteral("/dev/shm/kurvix-bench-XXXXXX")
+                 : QDir::tempPath() + QStringLiteral("/kurvix-bench-XXXXXX")) {
+    FPaths[k1M] = WriteDs1000z(QStringLiteral("1m.wfm"), 1000000, 500000);
+    FPaths[k24M] = WriteDs1000z(QStringLiteral("24m.wfm"), 24000000, 5000000);
+    FSetups[k100M].Recorded = {true, false, false, false};
+    FSetups[k100M].Samples = 100000000;
+    FSetups[k100M].TimeScale = 5e-6;
+    FSetups[k4x25M].Recorded = {true, true, true, true};
+    FSetups[k4x25M].Samples = 25000000;
+    FSetups[k4x25M].Lanes = 4;
+    FSetups[k4x25M].SampleRate = 250e6;
+    FSetups[k4x25M].TimeScale = 20e-6;
+    FSetups[k4x25M].Scale = {1, 2, 0.5, 5};
+    FSetups[k4x25M].Pos = {1.5, -2, 0.25, -5};
+    for (const int k : {k100M, k4x25M}) {
+      FPaths[k] = FDir.filePath(QStringLiteral("codes%1.bin").arg(k));
+      // A sine of 40 periods, a square, noise and a slow sine, as the DS1000Z benchmarks' channels.
+      const uint32_t n = FSetups[k].Samples;
+      const std::array<std::vector<uint8_t>, 4> waves = {
+          GenerateWave(TWaveKind::Sine, n, 40, 80, 1),
+          FSetups[k].Recorded[1] ? GenerateWave(TWaveKind::Square, n, 40, 60, 2) : std::vector<uint8_t>{},
+          FSetups[k].Recorded[2] ? GenerateWave(TWaveKind::Noise, n, 40, 40, 3) : std::vector<uint8_t>{},
+          FSetups[k].Recorded[3] ? GenerateWave(TWaveKind::Sine, n, 10, 50, 4) : std::vector<uint8_t>{}};
+      WriteCodesFile(FPaths[k], FSetups[k], [&](int ch, uint32_t j) { return waves[size_t(ch - 1)][j]; });
+    }
+  }
+
+  // Opens recording Index as the window opens it: a DS1000Z file through OpenValidRecording, the
+  // others by mapping their codes.
+  std::unique_ptr<TRecording> Open(int Index) const {
+    if (Index == k1M || Index == k24M) return OpenValidRecording(FPaths[Index]);
+    return std::make_unique<TCodesRecording>(FPaths[Index], FSetups[Index]);
+  }
+  // A small DS1000Z file, for a holder whose recording is then replaced by a long one.
+  const QString& SmallFile() const { return FPaths[k1M]; }
+
+ private:
+  QString WriteDs1000z(const QString& name, uint32_t depth, uint64_t timeScalePicoseconds) {
+    TDs1000zFields z;
+    z.timeScalePicoseconds = timeScalePicoseconds;
+    z.sampleRateGs = 1.0f;
+    z.ch[0].enabled = true;
+    z.ch[0].scaleVolts = 1.0f;
+    z.ch[0].posVolts = 1.5f;
+    const QByteArray bytes = BuildDs1000z(z, {GenerateWave(TWaveKind::Sine, depth, 40, 80, 1)}, depth);
+    const QString path = FDir.filePath(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+    return path;
+  }
+
+  QTemporaryDir FDir;
+  std::array<QString, 4> FPaths;
+  std::array<TCodesSetup, 4> FSetups;
+};
+
+inline const TLongRecordings& LongRecordings() {
+  static const TLongRecordings r;
+  return r;
+}
+
+}  // namespace bench

@@ -1,0 +1,65 @@
+#include "CodesRecording.h"
+
+#include <QFile>
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+constexpr double kCodesPerDivision = 23.5;
+constexpr double kCentreCode = 116.4;
+}  // namespace
+
+std::array<TCodeLayout, kMaxChannels> TCodesRecording::Layouts(const TCodesSetup& s) {
+  std::array<TCodeLayout, kMaxChannels> at{};
+  uint32_t next = 0;
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (!s.Recorded[i]) continue;
+    at[i] = s.Lanes > 1 ? TCodeLayout{next, s.Lanes} : TCodeLayout{next * s.Samples, 1};
+    ++next;
+  }
+  return at;
+}
+
+void WriteCodesFile(const QString& Path, const TCodesSetup& s,
+                    const std::function<uint8_t(int Channel, uint32_t J)>& Code) {
+  const std::array<TCodeLayout, kMaxChannels> at = TCodesRecording::Layouts(s);
+  uint64_t size = 0;
+  for (size_t i = 0; i < at.size(); ++i)
+    if (s.Recorded[i] && s.Samples > 0)
+      size = std::max<uint64_t>(size, at[i].Offset + uint64_t(s.Samples - 1) * at[i].Stride + 1);
+  std::vector<uint8_t> bytes(size_t(size), 0);
+  for (size_t i = 0; i < at.size(); ++i)
+    if (s.Recorded[i])
+      for (uint32_t j = 0; j < s.Samples; ++j)
+        bytes[at[i].Offset + size_t(j) * at[i].Stride] = Code(int(i) + 1, j);
+  QFile out(Path);
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+    throw std::runtime_error("cannot write the codes file");
+}
+
+TCodesRecording::TCodesRecording(const QString& Path, const TCodesSetup& Setup)
+    : FSetup(Setup), FLayouts(Layouts(Setup)) {
+  Open(Path);
+}
+
+TCodeTable TCodesRecording::CodeData(TChannel Ch) const {
+  TCodeTable t;
+  for (int code = 0; code < 256; ++code)
+    t[size_t(code)] = (code - kCentreCode) * Scale(Ch) / kCodesPerDivision;
+  return t;
+}
+
+double TCodesRecording::SampleData(TChannel Ch, uint32_t j) const {
+  const TCodeLayout at = CodeLayout(Ch);
+  const uint8_t code = GetAsByte(CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
+  return (code - kCentreCode) * Scale(Ch) / kCodesPerDivision;
+}
+
+TCodeTableX TCodesRecording::CsvVolts(TChannel Ch) const {
+  const TCodeTable data = CodeData(Ch);
+  TCodeTableX t;
+  for (int code = 0; code < 256; ++code)
+    t[size_t(code)] = static_cast<long double>(data[size_t(code)]) - static_cast<long double>(Pos(Ch));
+  return t;
+}
