@@ -8,8 +8,10 @@
 // samples) and 5 us/div for the others (60,000 samples a screen); the four channels at 250 MSa/s and
 // 20 us/div (60,000 a screen too). The plot is then 166,666, 400,000, 1,666,666 and 416,666 pixels
 // wide at zoom 100 in a 1000-pixel view, and 6.7 M, 16 M, 66.7 M and 16.7 M at 4000 %: within 32 bits.
-// Written to /dev/shm where it can be, so that the files are in memory as a recording in the page
-// cache is.
+// Written to the temporary folder's file system, whose page cache then holds them as it holds a
+// recording read a moment before (not to /dev/shm: a mapping of tmpfs takes a fault on every page,
+// where the page cache of a disk's file system maps many pages at once, and opening would measure
+// that).
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,10 +40,7 @@ inline const char* LongRecordingName(int Index) {
 
 class TLongRecordings {
  public:
-  TLongRecordings()
-      : FDir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-                 ? QStringLiteral("/dev/shm/kurvix-bench-XXXXXX")
-                 : QDir::tempPath() + QStringLiteral("/kurvix-bench-XXXXXX")) {
+  TLongRecordings() {
     FPaths[k1M] = WriteDs1000z(QStringLiteral("1m.wfm"), 1000000, 500000);
     FPaths[k24M] = WriteDs1000z(QStringLiteral("24m.wfm"), 24000000, 5000000);
     FSetups[k100M].Recorded = {true, false, false, false};
@@ -91,7 +90,7 @@ class TLongRecordings {
     return path;
   }
 
-  QTemporaryDir FDir;
+  QTemporaryDir FDir{QDir::tempPath() + QStringLiteral("/kurvix-bench-XXXXXX")};
   std::array<QString, 4> FPaths;
   std::array<TCodesSetup, 4> FSetups;
 };
