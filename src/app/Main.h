@@ -30,6 +30,7 @@ class TMemIniFile;
 class TMessageLog;
 class TNavigation;
 class TOpenDialog;
+class TOverview;
 class TRecentMenu;
 class TRefHolder;
 class TRecording;
@@ -71,6 +72,7 @@ class TfmMain : public QMainWindow, public TActionList {
   TCsvTimeOption& CsvTime() const { return *FCsvTime; }
   TColorPresets& Colors() const { return *FColors; }
   TExportCommands& Exports() const { return *FExports; }
+  TOverview& Overview() const { return *FOverview; }
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -154,6 +156,7 @@ class TfmMain : public QMainWindow, public TActionList {
   std::unique_ptr<TColorPresets> FColors;
   std::unique_ptr<TExportCommands> FExports;
   std::unique_ptr<TMeasureViews> FMeasureViews;
+  std::unique_ptr<TOverview> FOverview;
   std::function<void(const QString&)> FPreviousLogSink;
 };
 
