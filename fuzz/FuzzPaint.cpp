@@ -1,13 +1,15 @@
 // libFuzzer target: the pictures of a recording of any family. A clipped paint of the plot at a
 // deep zoom, the strip's labels, the whole plot at the smallest zoom on a canvas that clears first,
-// and small pictures written as PNG and JPEG as the command line's picture modes make them. The
-// slowest target: every input paints many samples to a column.
+// the plot narrow enough to be drawn from the summary of the codes (which must give the picture
+// that reads every code), and small pictures written as PNG and JPEG as the command line's picture
+// modes make them. The slowest target: every input paints many samples to a column.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "FuzzSupport.h"
@@ -15,6 +17,7 @@
 #include "geometry/Extent.h"
 #include "geometry/PageGeometry.h"
 #include "geometry/Zoom.h"
+#include "measure/CodeSummary.h"
 #include "picture/RecordingPictures.h"
 #include "picture/VoltageStrip.h"
 #include "picture/WavePlot.h"
@@ -79,6 +82,32 @@ void Run(const QString& path, const QString& folder, bool writePictures) {
   QImage whole(std::clamp(narrow, 1, 300), 41, QImage::Format_RGB32);
   TCanvas all(whole, QPoint(0, 0), clGray);
   PaintPlot(all, *rec, {narrow, 41, tag}, {colors, 1});
+
+  // The summary of the codes, and the plot narrow enough for its columns to take their blocks from
+  // it: the same picture as the one that reads every code.
+  std::unique_ptr<const TCodeSummary> summary;
+  try {
+    summary = BuildCodeSummary(*rec);
+  } catch (const Exception&) {
+  }
+  if (summary) {
+    const int32_t fit = std::clamp(int32_t(rec->SampleCount() / 300), 1, 200);
+    QImage read(fit, 23, QImage::Format_RGB32), summarised(fit, 23, QImage::Format_RGB32);
+    bool readFailed = false, summarisedFailed = false;
+    try {
+      TCanvas canvas(read, QPoint(0, 0), clGray);
+      PaintPlot(canvas, *rec, {fit, 23, tag}, {colors, 3});
+    } catch (const Exception&) {
+      readFailed = true;
+    }
+    try {
+      TCanvas canvas(summarised, QPoint(0, 0), clGray);
+      PaintPlot(canvas, *rec, {fit, 23, tag}, {colors, 3}, summary.get());
+    } catch (const Exception&) {
+      summarisedFailed = true;
+    }
+    if (readFailed != summarisedFailed || (!readFailed && read != summarised)) std::abort();
+  }
 
   if (writePictures) WritePictures(*rec, extremes, folder);
 }

@@ -354,7 +354,8 @@ void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canva
   colors.BkGnd = BkGndColor;
   colors.GridLines = GridColor;
   colors.Grid = DrawGrid;
-  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox), {colors, FColors->TraceLineWidth()});
+  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox), {colors, FColors->TraceLineWidth()},
+            FOpenedFiles->SummaryOf(&RigolData));
 }
 
 void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {

@@ -170,7 +170,7 @@ void TMeasureViews::PlotPointerMoved(int32_t LogicalX) {
   TRefHolder* ref = SelectedRef();
   if (!ref || !ref->RigolFile || !ref->PaintBox || ref->PaintBox->Tag() == 0) return;
   try {
-    FPointerReadout = PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX);
+    FPointerReadout = PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX, ref->Summary());
     FStatus->showMessage(FPointerReadout);
   } catch (const Exception&) {
     // No read-out for a recording whose time base cannot be worked out.

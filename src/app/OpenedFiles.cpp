@@ -124,6 +124,12 @@ TRefHolder* TOpenedFiles::ActiveRef() const {
   return &At(FPages->currentIndex());
 }
 
+const TCodeSummary* TOpenedFiles::SummaryOf(const TRecording* File) const {
+  for (const auto& holder : FItems)
+    if (File && holder->RigolFile.get() == File) return holder->Summary();
+  return nullptr;
+}
+
 TFlickerFreePaintBox* TOpenedFiles::ActivePaintBox() const {
   if (FPages->count() == 0) return nullptr;
   return ActiveRef()->PaintBox.data();
@@ -173,6 +179,13 @@ void TOpenedFiles::OpenFile(const QString& FileName, bool IsLast) {
     const QString path = AbsoluteFileName(oRef.FileName);
     if (const int idx = FPages->indexOf(oRef.tab); idx >= 0) FPages->setTabToolTip(idx, PrintableText(path));
     Q_EMIT opened(path);
+    oRef.StartSummary();
+    if (TSummaryTask* task = oRef.SummaryTask()) {
+      const TRecording* file = oRef.RigolFile.get();
+      connect(task, &TSummaryTask::progress, this,
+              [this, file](double f) { Q_EMIT summaryProgress(file, f); });
+      connect(task, &TSummaryTask::ready, this, [this, file] { Q_EMIT summaryReady(file); });
+    }
     // 5. No file is active: slChange changes no zoom.
     FZoom->setValue(oRef.SliderPos);
     // 6.

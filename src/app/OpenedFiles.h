@@ -18,6 +18,7 @@ class TFlickerFreePaintBox;
 class TOpenDialog;
 class TRefHolder;
 class TRecording;
+class TCodeSummary;
 
 // The tab control. QTabWidget tells only of a new selected index; the enabling rule of the file
 // commands must also follow pages added and removed, so this one says so.
@@ -69,6 +70,10 @@ class TOpenedFiles : public QObject {
   TRefHolder* ActiveRef() const;
   TFlickerFreePaintBox* ActivePaintBox() const;
 
+  // The summary of an open file's codes once it is ready, none before or for a file not open: what
+  // its plot and read-outs are drawn from.
+  const TCodeSummary* SummaryOf(const TRecording* File) const;
+
   // The open dialog, "Rigol WFM Files|*.WFM".
   TOpenDialog& Dialog() { return *FDialog; }
   // The open command: the files chosen in the dialog, started in StartFolder unless it is empty.
@@ -102,6 +107,10 @@ class TOpenedFiles : public QObject {
   void opened(const QString& Path);
   // The close command closed a tab; the selected tab's plot wants a repaint.
   void closed();
+  // A long file's summary, built on a worker thread from its opening on, came a step further
+  // (Fraction 0 .. 1), and is ready. The picture does not change with it; only its cost does.
+  void summaryProgress(const TRecording* File, double Fraction);
+  void summaryReady(const TRecording* File);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

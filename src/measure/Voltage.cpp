@@ -59,10 +59,10 @@ uint8_t CodeAt(const TRecording& rf, TChannel ch, uint32_t j) {
   return rf.Bytes().GetAsByte(static_cast<uint32_t>(at));
 }
 
-TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r) {
+TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r, const TCodeSummary* summary) {
   TVoltageSpan span;
   if (r.Empty()) return span;
-  const TCodeSpan codes = ChannelCodeSpan(rf, ch, r);
+  const TCodeSpan codes = SummarisedCodeSpan(rf, summary, ch, r);
   const TChannelVoltage volts(rf, ch);
   const double a = volts.CodeVoltages()[codes.Lo], b = volts.CodeVoltages()[codes.Hi];
   span.Valid = true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ChannelCodes.h"
+#include "CodeSummary.h"
 #include "SampleTime.h"
 #include "wfm/Recording.h"
 
@@ -38,10 +39,12 @@ double SampleVoltage(const TRecording& RigolFile, TChannel ChNum, uint32_t j);
 TSampleRange SignalRange(const TRecording& RigolFile, TSampleRange Range);
 
 // Smallest and largest voltage over Range of a channel (the pointer read-out of a column holding
-// many samples); both 0 and Valid false for an empty range.
+// many samples); both 0 and Valid false for an empty range. A summary of the recording's codes, when
+// given, spares the reading of the whole blocks inside Range (the span is the same).
 struct TVoltageSpan {
   bool Valid = false;
   double Low = 0;
   double High = 0;
 };
-TVoltageSpan VoltageSpan(const TRecording& RigolFile, TChannel ChNum, TSampleRange Range);
+TVoltageSpan VoltageSpan(const TRecording& RigolFile, TChannel ChNum, TSampleRange Range,
+                         const TCodeSummary* Summary = nullptr);

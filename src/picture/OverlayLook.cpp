@@ -96,7 +96,7 @@ int64_t TracePixelsIn(const TPlotView& Plot, QRect Rect) {
   try {
     TCanvas canvas(img, QPoint(int(int64_t(Plot.Left) + Rect.left()), Rect.top()), clBlack);
     PaintPlot(canvas, *Plot.File, {Plot.Width, Plot.Height, Plot.Tag},
-              {{clWhite, clWhite, clBlack, clBlack, false}, Plot.LineWidth});
+              {{clWhite, clWhite, clBlack, clBlack, false}, Plot.LineWidth}, Plot.Summary);
   } catch (const Exception&) {
     return 0;  // nothing drawn: the plot reports the error itself
   }

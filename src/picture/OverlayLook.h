@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 
+#include "measure/CodeSummary.h"
 #include "platform/Color.h"
 
 class TRecording;
@@ -50,11 +51,13 @@ enum class TCorner { BottomRight, BottomLeft, TopRight, TopLeft };
 QRect ReadoutBoxAt(TCorner Corner, QSize View, QSize Box, int Margin, int Top, int Bottom);
 
 // The plot whose visible part the view shows: its box (logical Width x Height, Tag as the plot
-// takes it), the logical column at the view's left edge, and its trace pen's width.
+// takes it), the logical column at the view's left edge, its trace pen's width, and the summary of
+// the file's codes the plot is drawn with (none while it is being built).
 struct TPlotView {
   const TRecording* File = nullptr;
   int32_t Width = 0, Height = 0, Tag = 0, Left = 0;
   int LineWidth = 3;
+  const TCodeSummary* Summary = nullptr;
 };
 
 // How many pixels of Rect (view coordinates) the plot's traces cover, drawn as the plot draws them.

@@ -30,7 +30,7 @@ QString Volts(std::optional<double> v) {
 
 }  // namespace
 
-QString PointerReadout(const TRecording& rf, int32_t Width, int32_t X) {
+QString PointerReadout(const TRecording& rf, int32_t Width, int32_t X, const TCodeSummary* Summary) {
   const uint32_t n = rf.SampleCount();
   const TSampleClock clock(rf);
   const long double j = SampleAtX(X, Width, n);
@@ -41,7 +41,7 @@ QString PointerReadout(const TRecording& rf, int32_t Width, int32_t X) {
     if (!rf.Recorded(ch)) continue;
     QString value;
     if (column.Count() > 1) {
-      const TVoltageSpan span = VoltageSpan(rf, ch, column);
+      const TVoltageSpan span = VoltageSpan(rf, ch, column, Summary);
       // A flat column (or one whose extremes read the same) is one value, not "1 V…1 V".
       const QString low = Volts(span.Low), high = Volts(span.High);
       value = low == high ? low : low + QStringLiteral("…") + high;

@@ -5,13 +5,15 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "measure/CodeSummary.h"
 #include "wfm/Recording.h"
 
 // At column X of a plot box Width wide: "t = 1.234 ms   CH1: 2.5 V   CH2: −1.2 V…0.8 V". A
 // column holding many samples shows their smallest…largest voltage, or the one value when both
 // read the same; one between samples shows the nearest sample. Header samples (the first 15) and columns
 // outside the record show "—".
-QString PointerReadout(const TRecording& RigolFile, int32_t Width, int32_t X);
+QString PointerReadout(const TRecording& RigolFile, int32_t Width, int32_t X,
+                       const TCodeSummary* Summary = nullptr);
 
 // Cursors at the fractional sample positions A and B:
 //   "A: <t(A)>   B: <t(B)>   Δt: <t(B) - t(A)>   1/Δt: <1 / Δt>"

@@ -20,6 +20,10 @@
 
 namespace {
 
+// The samples per column, on average, from which a channel's columns are reduced with the summary:
+// below, the blocks at a column's ends are most of it.
+constexpr uint32_t kSummarisedColumn = 4 * kSummaryBlock;
+
 // Puts the canvas's clip back however the paint ends.
 class TClipGuard {
  public:
@@ -156,8 +160,8 @@ class TLaneBlocks {
 class TChannelPainter {
  public:
   TChannelPainter(TCanvas& canvas, const TRecording& data, TChannel ch, int32_t width, int32_t height,
-                  TColor color, TLaneBlocks& blocks)
-      : FCanvas(canvas), FData(data), FCh(ch), FWidth(width), FBlocks(blocks) {
+                  TColor color, TLaneBlocks& blocks, const TCodeSummary* summary)
+      : FCanvas(canvas), FData(data), FCh(ch), FWidth(width), FBlocks(blocks), FSummaries(summary) {
     const double chScale4 = data.Scale(ch) * 4;
     FVRange = IntRange(0, height);
     FN = data.SampleCount();
@@ -173,7 +177,11 @@ class TChannelPainter {
     RangeCheck<int32_t>(int64_t(FN) - 1);
     ReadConstants();
     CheckSamples();
-    FLanes = FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN));
+    // Columns of a few blocks or more take their whole blocks from the summary; narrower ones are
+    // read where they lie, channels sharing lanes together.
+    FSummary = FSummaries ? FSummaries->Channel(FData, FCh) : nullptr;
+    if (!FYMonotone || FN < int64_t(kSummarisedColumn) * std::max(FWidth, 1)) FSummary = nullptr;
+    if (!FSummary) FLanes = FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN));
     Draw();
   }
 
@@ -346,7 +354,11 @@ class TChannelPainter {
   TColumn ScanCodes(int64_t a, int64_t b, int32_t nextX) {
     TCodeSpan span;
     uint8_t cFirst = 0, cLast = 0;
-    if (FLanes.Block) {
+    if (FSummary) {
+      span = SummarisedCodeSpan(FData, *FSummary, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+      cFirst = Code(a);
+      cLast = Code(b - 1);
+    } else if (FLanes.Block) {
       const TLaneColumns::TCodes codes = FLanes.Block->At(FColumn++, a, b, nextX, FLanes.Lane);
       span = {codes.Lo, codes.Hi};
       cFirst = codes.First;
@@ -410,6 +422,9 @@ class TChannelPainter {
   // The block of lanes the codes share with other channels, if they do, and the columns walked so far.
   TLaneBlocks& FBlocks;
   TLaneBlocks::TPlace FLanes;
+  // The recording's summary, and this channel's when its columns are wide enough for it.
+  const TCodeSummary* FSummaries;
+  const TChannelSummary* FSummary = nullptr;
   size_t FColumn = 0;
   std::array<int32_t, 256> FY{};
   std::array<std::exception_ptr, 256> FErr{};
@@ -424,7 +439,7 @@ class TChannelPainter {
 }  // namespace
 
 void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
-               const TPlotStyle& Style) {
+               const TPlotStyle& Style, const TCodeSummary* Summary) {
   if (Geometry.UnzoomedWidth == 0) return;
   const int32_t Width = Geometry.Width, Height = Geometry.Height;
   // A whole paint has nothing outside the box to draw on.
@@ -462,6 +477,6 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
     if (!RigolData.Recorded(i)) continue;
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks).Paint();
+    TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary).Paint();
   }
 }

@@ -12,6 +12,7 @@
 
 #include "canvas/Canvas.h"
 #include "export/ColorSchemes.h"
+#include "measure/CodeSummary.h"
 #include "platform/Color.h"
 #include "wfm/Recording.h"
 
@@ -34,5 +35,10 @@ struct TPlotStyle {
 // pen width the canvas has on entry. Pen, brush and current point are left as the drawing sets
 // them; the clip rectangle is restored. The window's plot, its picture export and the command
 // line's pictures all draw through here.
+//
+// With a summary of the recording's codes (one made of them as they lie now; any other is left
+// aside), a channel whose columns hold many samples each takes the smallest and largest code of a
+// column's whole blocks from it and reads only the samples at the column's two ends: the same
+// picture, at a cost that grows with the columns instead of the samples.
 void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
-               const TPlotStyle& Style);
+               const TPlotStyle& Style, const TCodeSummary* Summary = nullptr);

@@ -241,8 +241,9 @@ std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
   const QSize box(textWidth + 2 * kReadoutPadding, int(lines.size()) * fm.height() + 8);
   // Below the cursors' names at the top, above the ruler at the bottom.
   const int top = fm.height() + 8, bottom = (FShowRuler ? kRulerHeight : 0) + 4;
-  const TPlotView plot{FHolder->RigolFile.get(), pb->Width(), PlotDrawingHeight(*pb), pb->Tag(), pb->Left(),
-                       FTraceLineWidth};
+  const TPlotView plot{
+      FHolder->RigolFile.get(), pb->Width(),       PlotDrawingHeight(*pb), pb->Tag(), pb->Left(),
+      FTraceLineWidth,          FHolder->Summary()};
   // The same view, box and traces give the same place: a repaint of the cursors' names or of the
   // ruler alone does not draw the traces again.
   const TPlaceKey key{plot.Left, plot.Width, plot.Height, plot.Tag, plot.LineWidth, size(), box, top, bottom};

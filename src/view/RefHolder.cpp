@@ -30,7 +30,18 @@ TRefHolder::TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEv
   SliderPos = 100;
 }
 
-TRefHolder::~TRefHolder() = default;
+TRefHolder::~TRefHolder() {
+  FSummaryTask.reset();
+}
+
+void TRefHolder::StartSummary() {
+  if (!FSummaryTask && RigolFile && LongRecording(*RigolFile))
+    FSummaryTask = std::make_unique<TSummaryTask>(*RigolFile);
+}
+
+const TCodeSummary* TRefHolder::Summary() const {
+  return FSummaryTask ? FSummaryTask->Summary().get() : nullptr;
+}
 
 void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   // The page is complete before it is attached: children made on a page that is already shown

@@ -20,6 +20,7 @@
 #include "ScrollBox.h"
 #include "picture/RecordingPictures.h"
 #include "recording/Recording.h"
+#include "recording/SummaryTask.h"
 
 class TRefHolder {
  public:
@@ -33,7 +34,7 @@ class TRefHolder {
                                             TFFPaintEvent pbVoltagePaint) {
     return std::make_unique<TRefHolder>(AParent, sFileName, std::move(pbVoltagePaint));
   }
-  // Releases the reader; leaves the page alone.
+  // Stops the summary's build and releases the reader; leaves the page alone.
   ~TRefHolder();
   TRefHolder(const TRefHolder&) = delete;
   TRefHolder& operator=(const TRefHolder&) = delete;
@@ -69,8 +70,19 @@ class TRefHolder {
   // (at shutdown the holders go first, their pages later), watch it through a weak pointer.
   const std::shared_ptr<const bool> Alive = std::make_shared<const bool>(true);
 
+  // Starts the summary of the recording's codes on a worker thread, when the recording is long
+  // enough for a frame that scans it to be slow (LongRecording); a second call does nothing.
+  void StartSummary();
+  // Its build, whose signals tell the progress and when it is ready; none when none was started.
+  TSummaryTask* SummaryTask() const { return FSummaryTask.get(); }
+  // The summary once ready, for the plot and the read-outs; none before.
+  const TCodeSummary* Summary() const;
+
  private:
   void BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint);
+
+  // Declared after the reader, so that the build ends before the reader goes.
+  std::unique_ptr<TSummaryTask> FSummaryTask;
 };
 
 // The holder's zoom as one value, and set from one.

@@ -30,6 +30,7 @@
 #include "canvas/QtColor.h"
 #include "cli/CommandLine.h"
 #include "geometry/Extent.h"
+#include "measure/CodeSummary.h"
 #include "platform/SysUtils.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
@@ -274,6 +275,33 @@ TEST_F(OpenCloseTest, TheSameFileTwiceGetsTwoTabsWithTheirOwnReaders) {
   W->actFileCloseExecute();
   ExpectInStep({name});
   EXPECT_EQ(W->ActiveFile()->SampleCount(), 2000u);
+}
+
+// A file of a million samples or more is summarised on a worker thread from its opening on: the
+// list tells the progress and the end, and hands the summary out for the file's plot.
+TEST_F(OpenCloseTest, ALongFileIsSummarisedAfterItOpens) {
+  Start();
+  const QString name = Dir.Write(QStringLiteral("long.wfm"),
+                                 BuildWfm(Fields(1100000), GenerateWave(TWaveKind::Sine, 1100000, 9, 60)));
+  std::vector<double> progress;
+  std::vector<const TRecording*> ready;
+  QObject::connect(&W->OpenedFiles(), &TOpenedFiles::summaryProgress,
+                   [&](const TRecording*, double f) { progress.push_back(f); });
+  QObject::connect(&W->OpenedFiles(), &TOpenedFiles::summaryReady,
+                   [&](const TRecording* file) { ready.push_back(file); });
+  W->OpenRigolFile(name, true);
+  const TRecording* file = W->ActiveFile();
+  ASSERT_TRUE(file);
+  EXPECT_FALSE(W->OpenedFiles().SummaryOf(file));
+  const QDeadlineTimer deadline(10000);
+  while (ready.empty() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_EQ(ready, std::vector<const TRecording*>{file});
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 1.0);
+  EXPECT_EQ(W->OpenedFiles().SummaryOf(file), W->OpenedFiles().back()->Summary());
+  ASSERT_TRUE(W->OpenedFiles().SummaryOf(file));
+  EXPECT_TRUE(W->OpenedFiles().SummaryOf(file)->Channel(*file, 1));
+  EXPECT_FALSE(W->OpenedFiles().SummaryOf(nullptr));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "measure/CodeSummary.h"
 #include "support/TestFiles.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/NaiveWavePlot.h"
@@ -571,6 +572,135 @@ TEST(WavePlotTest, RealDs1000zRecordingsMatchTheNaivePicture) {
         ExpectRecordingSameAsNaive(f, {w, 400, true, lw}, QRect(0, 0, std::min(w, 2000), 400));
         ExpectRecordingSameAsNaive(f, {w, 400, true, lw}, QRect(w - 300, 0, 300, 400));
       }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns of many samples, down to a plot as wide as the view, with and without the summary of the
+// codes: every picture the every-sample one.
+
+struct TSummaryCase {
+  const char* name;
+  bool ds1000z;       // else DS1000E/D
+  unsigned channels;  // bit i: channel i + 1 recorded
+  uint32_t depth;
+  std::vector<int32_t> widths;
+};
+
+// Widths from one column to a few hundred samples a column (the summary is taken from 256 on), odd
+// ones, and those of a plot fitted to views of 1100 and 1000 pixels.
+const TSummaryCase kSummaryCases[] = {
+    {"ds1000e_both", false, 0b11, 200000, {1, 2, 97, 777, 1000, 1100, 2999}},
+    {"ds1000e_ch2", false, 0b10, 131072, {3, 511, 512, 513, 1100}},
+    {"ds1000z_one", true, 0b0001, 300001, {1, 5, 1000, 1100, 1171, 1173, 4001}},
+    {"ds1000z_two", true, 0b0011, 150000, {7, 585, 586, 1100, 2000}},
+    {"ds1000z_three_in_four_lanes", true, 0b1011, 120003, {2, 468, 469, 1000, 1100}},
+    {"ds1000z_four", true, 0b1111, 100000, {1, 390, 391, 1000, 1100, 1500}},
+};
+
+void PrintTo(const TSummaryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// A recording of the case's family, its codes a random walk with rare spikes (a column's extremes
+// are then seldom at its ends or in one of its blocks only).
+class TSummaryRecording {
+ public:
+  TSummaryRecording(const TSummaryCase& c, uint32_t seed) {
+    auto codes = [&](uint32_t k) {
+      std::vector<uint8_t> v = RandomWalk(c.depth, seed + k);
+      std::mt19937 rng(seed * 7 + k);
+      for (int s = 0; s < 40; ++s) v[rng() % c.depth] = uint8_t(rng() % 2 ? 2 : 253);
+      return v;
+    };
+    if (c.ds1000z) {
+      TDs1000zFields f;
+      std::array<std::vector<uint8_t>, 4> all;
+      for (uint32_t i = 0; i < 4; ++i) {
+        f.ch[i].enabled = (c.channels >> i) & 1;
+        f.ch[i].scaleVolts = 0.5f * float(i + 1);
+        f.ch[i].posVolts = 0.3f * float(i) - 0.5f;
+        f.ch[i].inverted = uint8_t(i == 1);
+        if (f.ch[i].enabled) all[i] = codes(i);
+      }
+      auto z = std::make_unique<TDs1000zFile>();
+      z->Open(FDir.Write(QStringLiteral("z.wfm"), BuildDs1000z(f, all, c.depth)));
+      FRecording = std::move(z);
+    } else {
+      TWfmFields f = Fields(c.depth, c.channels & 1, c.channels & 2);
+      f.ch2.inverted = 1;
+      auto w = std::make_unique<TRigolWFMFile>();
+      w->Open(FDir.Write(QStringLiteral("w.wfm"),
+                         BuildWfm(f, (c.channels & 1) ? codes(0) : std::vector<uint8_t>{},
+                                  (c.channels & 2) ? codes(1) : std::vector<uint8_t>{})));
+      FRecording = std::move(w);
+    }
+  }
+  const TRecording& Get() const { return *FRecording; }
+
+ private:
+  TTestDir FDir;
+  std::unique_ptr<TRecording> FRecording;
+};
+
+QImage PaintWhole(const TRecording& rec, int32_t width, int32_t height, int lineWidth,
+                  const TCodeSummary* summary, bool naive = false) {
+  QImage img(width, height, QImage::Format_RGB32);
+  img.fill(kUntouched);
+  TCanvas c(img, QPoint(0, 0));
+  const TPlotGeometry geometry{width, height, 1};
+  const TPlotStyle style{kFourColors, lineWidth};
+  if (naive)
+    NaiveRecordingPaint(c, rec, geometry, style);
+  else
+    PaintPlot(c, rec, geometry, style, summary);
+  return img;
+}
+
+class WavePlotWithSummary : public ::testing::TestWithParam<TSummaryCase> {};
+
+TEST_P(WavePlotWithSummary, MatchesTheNaivePictureWithAndWithout) {
+  const TSummaryCase& sc = GetParam();
+  const TSummaryRecording rec(sc, 40);
+  const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec.Get());
+  ASSERT_TRUE(summary);
+  for (const int32_t width : sc.widths)
+    for (const int lw : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << " pen " << lw);
+      const QImage naive = PaintWhole(rec.Get(), width, 120, lw, nullptr, true);
+      EXPECT_EQ(FirstDifference(PaintWhole(rec.Get(), width, 120, lw, summary.get()), naive, {}), "");
+      EXPECT_EQ(FirstDifference(PaintWhole(rec.Get(), width, 120, lw, nullptr), naive, {}), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, WavePlotWithSummary, ::testing::ValuesIn(kSummaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The columns of a plot narrower than the record by 256 samples a column or more take their whole
+// blocks from the summary, narrower ones do not: a summary made of other codes of the same layout
+// changes the first picture and leaves the second as it is.
+TEST(WavePlotTest, ColumnsOfManySamplesTakeTheSummary) {
+  const TSummaryCase c{"four", true, 0b1111, 100000, {}};
+  const TSummaryRecording rec(c, 1), other(c, 2);
+  const std::unique_ptr<const TCodeSummary> foreign = BuildCodeSummary(other.Get());
+  ASSERT_TRUE(foreign);
+  EXPECT_NE(PaintWhole(rec.Get(), 390, 120, 1, foreign.get()), PaintWhole(rec.Get(), 390, 120, 1, nullptr));
+  EXPECT_EQ(PaintWhole(rec.Get(), 391, 120, 1, foreign.get()), PaintWhole(rec.Get(), 391, 120, 1, nullptr));
+}
+
+// A million samples at fit, the plot as wide as an 1100-pixel view, on one channel and on four
+// interleaved ones.
+TEST(WavePlotTest, AMillionSamplesAtFitMatchTheNaivePicture) {
+  for (const unsigned channels : {0b0001u, 0b1111u}) {
+    const TSummaryRecording rec({"fit", true, channels, 1000000, {}}, 3);
+    const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec.Get());
+    ASSERT_TRUE(summary);
+    for (const int lw : {1, 3}) {
+      SCOPED_TRACE(::testing::Message() << "channels " << channels << " pen " << lw);
+      const QImage naive = PaintWhole(rec.Get(), 1100, 300, lw, nullptr, true);
+      EXPECT_EQ(FirstDifference(PaintWhole(rec.Get(), 1100, 300, lw, summary.get()), naive, {}), "");
+      EXPECT_EQ(FirstDifference(PaintWhole(rec.Get(), 1100, 300, lw, nullptr), naive, {}), "");
+    }
   }
 }
 

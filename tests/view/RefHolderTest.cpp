@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeySequence>
+#include <QThread>
+#include <algorithm>
 #include <random>
 #include <vector>
 
+#include "measure/CodeSummary.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
 #include "support/TestFiles.h"
@@ -487,6 +490,90 @@ TEST_F(RefHolderTest, ExtremesOfALaterFamilyStartAtItsFirstSample) {
   EXPECT_EQ(ref->aMin[3], ch3[116]);
   EXPECT_EQ(ref->aMin[4], ch4[20]);
   EXPECT_EQ(ref->aMax[4], ch4[116]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The summary of a long recording's codes, built on a worker thread from the opening on
+
+// Channels 1 and 2 of a DS1000Z recording of `depth` samples each.
+QByteArray TwoChannels(uint32_t depth) {
+  TDs1000zFields z;
+  z.ch[0].enabled = z.ch[1].enabled = true;
+  return BuildDs1000z(
+      z, {GenerateWave(TWaveKind::Sine, depth, 30, 90, 1), GenerateWave(TWaveKind::Noise, depth, 1, 50, 2)},
+      depth);
+}
+
+// Runs the event loop until the summary is in place or a few seconds have passed.
+bool WaitForSummary(const TRefHolder& ref) {
+  for (int k = 0; k < 1000 && !ref.Summary(); ++k) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+  return ref.Summary() != nullptr;
+}
+
+// A recording of a million samples or more is summarised on another thread: nothing is there until
+// the window's thread has taken the finished summary, which is then the summary of every recorded
+// channel's codes, told by rising progress ending at 1 and one ready.
+TEST_F(RefHolderTest, ALongRecordingIsSummarisedOffTheWindowsThread) {
+  auto ref = Open(FDir.Write(QStringLiteral("long.wfm"), TwoChannels(600000)));
+  EXPECT_FALSE(ref->SummaryTask());
+  ref->StartSummary();
+  TSummaryTask* task = ref->SummaryTask();
+  ASSERT_TRUE(task);
+  std::vector<double> progress;
+  int ready = 0;
+  QObject::connect(task, &TSummaryTask::progress, [&](double f) { progress.push_back(f); });
+  QObject::connect(task, &TSummaryTask::ready, [&] { ++ready; });
+  EXPECT_FALSE(ref->Summary());  // handed over on the window's thread only
+  ASSERT_TRUE(WaitForSummary(*ref));
+  EXPECT_EQ(ready, 1);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), 1.0);
+  EXPECT_EQ(task->Progress(), 1.0);
+  const std::unique_ptr<const TCodeSummary> plain = BuildCodeSummary(*ref->RigolFile);
+  for (int ch = 1; ch <= 4; ++ch) {
+    const TChannelSummary* got = ref->Summary()->Channel(*ref->RigolFile, ch);
+    ASSERT_EQ(got != nullptr, ch <= 2) << ch;
+    if (!got) continue;
+    const TChannelSummary* want = plain->Channel(*ref->RigolFile, ch);
+    ASSERT_EQ(got->Levels().size(), want->Levels().size());
+    for (size_t l = 0; l < got->Levels().size(); ++l) {
+      EXPECT_EQ(got->Levels()[l].Lo, want->Levels()[l].Lo);
+      EXPECT_EQ(got->Levels()[l].Hi, want->Levels()[l].Hi);
+    }
+  }
+  // A second start keeps the build there is.
+  ref->StartSummary();
+  EXPECT_EQ(ref->SummaryTask(), task);
+}
+
+// A short recording is read on every frame: no build is started.
+TEST_F(RefHolderTest, AShortRecordingHasNoSummary) {
+  auto ref = Open(FDir.Write(QStringLiteral("short.wfm"), TwoChannels(499999)));
+  ref->StartSummary();
+  EXPECT_FALSE(ref->SummaryTask());
+  EXPECT_FALSE(ref->Summary());
+}
+
+// A holder closed while its summary is built stops the build and waits for the worker, which then
+// tells nothing; the reader it read goes only after.
+TEST_F(RefHolderTest, AHolderClosedDuringTheBuildStopsIt) {
+  const QString path = FDir.Write(QStringLiteral("closed.wfm"), TwoChannels(3000000));
+  for (int round = 0; round < 3; ++round) {
+    auto ref = Open(path);
+    ref->StartSummary();
+    int told = 0;
+    QObject::connect(ref->SummaryTask(), &TSummaryTask::ready, [&] { ++told; });
+    QObject::connect(ref->SummaryTask(), &TSummaryTask::progress, [&] { ++told; });
+    if (round > 0) QThread::msleep(round * 3);
+    delete ref->tab.data();
+    ref.reset();
+    QApplication::processEvents();
+    EXPECT_EQ(told, 0) << round;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,374 @@
+#include "CodeSummary.h"
+
+#include <algorithm>
+
+#include "ChannelCodes.h"
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// One block of every lane
+
+void SummaryBlockScalar(const uint8_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan* Spans) {
+  for (uint32_t l = 0; l < Lanes; ++l) {
+    TCodeSpan s;
+    for (uint32_t j = 0; j < Samples; ++j) {
+      s.Lo = std::min(s.Lo, p[size_t(j) * Lanes + l]);
+      s.Hi = std::max(s.Hi, p[size_t(j) * Lanes + l]);
+    }
+    Spans[l] = s;
+  }
+}
+
+namespace {
+
+void SummaryBlockScalarWhole(const uint8_t* p, uint32_t Lanes, TCodeSpan* Spans) {
+  SummaryBlockScalar(p, kSummaryBlock, Lanes, Spans);
+}
+
+#ifdef __SSE2__
+// A whole block is 4 * Lanes registers of sixteen bytes, each starting at a multiple of sixteen
+// from the block, so byte k of every register belongs to lane k % Lanes: the registers are folded
+// into one, then in halves while the halves keep the lanes apart, which leaves lane l's extremes in
+// byte l. Two pairs of accumulators, so that no step waits on the one before.
+template <uint32_t Lanes>
+void SummaryBlockSse2(const uint8_t* p, TCodeSpan* Spans) {
+  static_assert(16 % Lanes == 0);
+  constexpr uint32_t kRegisters = kSummaryBlock * Lanes / 16;
+  auto load = [p](uint32_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+  __m128i min0 = load(0), max0 = min0, min1 = load(1), max1 = min1;
+  for (uint32_t k = 2; k < kRegisters; k += 2) {
+    const __m128i v0 = load(k), v1 = load(k + 1);
+    min0 = _mm_min_epu8(min0, v0);
+    max0 = _mm_max_epu8(max0, v0);
+    min1 = _mm_min_epu8(min1, v1);
+    max1 = _mm_max_epu8(max1, v1);
+  }
+  __m128i vmin = _mm_min_epu8(min0, min1), vmax = _mm_max_epu8(max0, max1);
+  if constexpr (Lanes <= 8) {
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 8));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 8));
+  }
+  if constexpr (Lanes <= 4) {
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 4));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 4));
+  }
+  if constexpr (Lanes <= 2) {
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 2));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 2));
+  }
+  if constexpr (Lanes <= 1) {
+    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 1));
+    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 1));
+  }
+  if constexpr (Lanes <= 4) {
+    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(vmin));
+    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(vmax));
+    for (uint32_t l = 0; l < Lanes; ++l) Spans[l] = {uint8_t(lo >> (8 * l)), uint8_t(hi >> (8 * l))};
+  } else {
+    alignas(16) uint8_t lo[16], hi[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lo), vmin);
+    _mm_store_si128(reinterpret_cast<__m128i*>(hi), vmax);
+    for (uint32_t l = 0; l < Lanes; ++l) Spans[l] = {lo[l], hi[l]};
+  }
+}
+
+void SummaryBlockSse2Any(const uint8_t* p, uint32_t Lanes, TCodeSpan* Spans) {
+  switch (Lanes) {
+    case 1:
+      return SummaryBlockSse2<1>(p, Spans);
+    case 2:
+      return SummaryBlockSse2<2>(p, Spans);
+    case 4:
+      return SummaryBlockSse2<4>(p, Spans);
+    case 8:
+      return SummaryBlockSse2<8>(p, Spans);
+    case 16:
+      return SummaryBlockSse2<16>(p, Spans);
+    default:
+      return SummaryBlockScalarWhole(p, Lanes, Spans);
+  }
+}
+#endif
+
+// The widest version for Lanes, chosen once per build rather than per block.
+template <uint32_t Lanes>
+void FoldWholeBlocks(const uint8_t* p, size_t blocks, TCodeSpan* spans, uint8_t* const* lo,
+                     uint8_t* const* hi, const uint32_t* lanes, size_t members, size_t first) {
+  for (size_t b = 0; b < blocks; ++b) {
+#ifdef __SSE2__
+    SummaryBlockSse2<Lanes>(p + b * kSummaryBlock * Lanes, spans);
+#else
+    SummaryBlockScalarWhole(p + b * kSummaryBlock * Lanes, Lanes, spans);
+#endif
+    for (size_t k = 0; k < members; ++k) {
+      lo[k][first + b] = spans[lanes[k]].Lo;
+      hi[k][first + b] = spans[lanes[k]].Hi;
+    }
+  }
+}
+
+void FoldWholeBlocksAny(uint32_t stride, const uint8_t* p, size_t blocks, TCodeSpan* spans,
+                        uint8_t* const* lo, uint8_t* const* hi, const uint32_t* lanes, size_t members,
+                        size_t first) {
+  switch (stride) {
+    case 1:
+      return FoldWholeBlocks<1>(p, blocks, spans, lo, hi, lanes, members, first);
+    case 2:
+      return FoldWholeBlocks<2>(p, blocks, spans, lo, hi, lanes, members, first);
+    case 4:
+      return FoldWholeBlocks<4>(p, blocks, spans, lo, hi, lanes, members, first);
+    case 8:
+      return FoldWholeBlocks<8>(p, blocks, spans, lo, hi, lanes, members, first);
+    case 16:
+      return FoldWholeBlocks<16>(p, blocks, spans, lo, hi, lanes, members, first);
+    default:
+      // Lanes the folds do not keep apart: each member's codes one by one.
+      for (size_t b = 0; b < blocks; ++b)
+        for (size_t k = 0; k < members; ++k) {
+          TCodeSpan s;
+          for (size_t j = 0; j < kSummaryBlock; ++j) {
+            const uint8_t code = p[(b * kSummaryBlock + j) * stride + lanes[k]];
+            s.Lo = std::min(s.Lo, code);
+            s.Hi = std::max(s.Hi, code);
+          }
+          lo[k][first + b] = s.Lo;
+          hi[k][first + b] = s.Hi;
+        }
+      (void)spans;
+  }
+}
+
+// The levels above the finest, each block the extremes of kSummaryFanOut blocks below, up to the
+// first level of at most kSummaryFanOut blocks (a level above it would never be asked).
+void AddUpperLevels(std::vector<TChannelSummary::TLevel>& levels) {
+  while (levels.back().Lo.size() > kSummaryFanOut) {
+    const TChannelSummary::TLevel& below = levels.back();
+    const size_t n = below.Lo.size(), blocks = (n + kSummaryFanOut - 1) / kSummaryFanOut;
+    TChannelSummary::TLevel up;
+    up.BlockSamples = below.BlockSamples * kSummaryFanOut;
+    up.Lo.resize(blocks);
+    up.Hi.resize(blocks);
+    for (size_t b = 0; b < blocks; ++b) {
+      const size_t from = b * kSummaryFanOut, to = std::min(n, from + kSummaryFanOut);
+      uint8_t l = 0xFF, h = 0;
+      for (size_t i = from; i < to; ++i) {
+        l = std::min(l, below.Lo[i]);
+        h = std::max(h, below.Hi[i]);
+      }
+      up.Lo[b] = l;
+      up.Hi[b] = h;
+    }
+    levels.push_back(std::move(up));
+  }
+}
+
+// Bytes per progress report and cancel check: four million, a few milliseconds.
+constexpr size_t kBytesPerStep = size_t(1) << 22;
+
+}  // namespace
+
+std::vector<TSummaryBlockFold> AvailableSummaryBlockFolds() {
+  std::vector<TSummaryBlockFold> folds{&SummaryBlockScalarWhole};
+#ifdef __SSE2__
+  folds.push_back(&SummaryBlockSse2Any);
+#endif
+  return folds;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The summary
+
+TChannelSummary::TChannelSummary(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels)
+    : FSamples(Samples), FLayout(Layout), FLevels(std::move(Levels)) {}
+
+size_t TChannelSummary::Bytes() const {
+  size_t n = 0;
+  for (const TLevel& level : FLevels) n += level.Lo.size() + level.Hi.size();
+  return n;
+}
+
+TSampleRange TChannelSummary::WholeBlocks(TSampleRange r) const {
+  r.Last = std::min(r.Last, FSamples);
+  if (r.Empty()) return {};
+  const uint32_t first = r.First / kSummaryBlock + (r.First % kSummaryBlock != 0);
+  const uint32_t last =
+      r.Last == FSamples ? (FSamples + kSummaryBlock - 1) / kSummaryBlock : r.Last / kSummaryBlock;
+  return first < last ? TSampleRange{first, last} : TSampleRange{};
+}
+
+void TChannelSummary::FoldBlocks(TSampleRange Blocks, TCodeSpan& Span) const {
+  size_t i = Blocks.First, j = Blocks.Last;
+  uint8_t lo = Span.Lo, hi = Span.Hi;
+  auto fold = [&](const TLevel& level, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+      lo = std::min(lo, level.Lo[k]);
+      hi = std::max(hi, level.Hi[k]);
+    }
+  };
+  for (size_t level = 0; i < j && level < FLevels.size(); ++level) {
+    // The blocks of the level above that lie wholly within [i, j); the ones beside them are taken
+    // here.
+    const size_t up0 = (i + kSummaryFanOut - 1) / kSummaryFanOut, up1 = j / kSummaryFanOut;
+    if (level + 1 == FLevels.size() || up0 >= up1) {
+      fold(FLevels[level], i, j);
+      break;
+    }
+    fold(FLevels[level], i, up0 * kSummaryFanOut);
+    fold(FLevels[level], up1 * kSummaryFanOut, j);
+    i = up0;
+    j = up1;
+  }
+  Span.Lo = lo;
+  Span.Hi = hi;
+}
+
+TCodeSummary::TCodeSummary(uint32_t FileSize,
+                           std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> Channels)
+    : FFileSize(FileSize), FChannels(std::move(Channels)) {}
+
+const TChannelSummary* TCodeSummary::Channel(const TRecording& rf, TChannel ch) const {
+  const TChannelSummary* s = FChannels[size_t(ch - 1)].get();
+  if (!s || rf.Bytes().Size() != FFileSize || ch > rf.ChannelCount() || !rf.Recorded(ch) ||
+      rf.SampleCount() != s->Samples() || rf.CodeLayout(ch) != s->Layout())
+    return nullptr;
+  return s;
+}
+
+size_t TCodeSummary::Bytes() const {
+  size_t n = 0;
+  for (const auto& c : FChannels)
+    if (c) n += c->Bytes();
+  return n;
+}
+
+std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const TSummaryProgress& Progress) {
+  const uint32_t n = rf.SampleCount();
+  std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> channels;
+  // The channels to summarise, their layouts, and those left out (not recorded, or not held whole).
+  std::array<TCodeLayout, kMaxChannels> layouts{}, given{};
+  std::array<bool, kMaxChannels> skip{}, done{};
+  size_t todo = 0;
+  for (int i = 1; i <= kMaxChannels; ++i) {
+    const size_t at = size_t(i - 1);
+    skip[at] = n < kSummaryBlock || i > rf.ChannelCount() || !rf.Recorded(i);
+    if (!skip[at]) {
+      given[at] = layouts[at] = rf.CodeLayout(i);
+      layouts[at].Stride = std::max<uint32_t>(layouts[at].Stride, 1);
+      skip[at] = FirstMissingSample(rf, layouts[at]) < n;
+    }
+    todo += !skip[at];
+  }
+  const size_t blocks = (size_t(n) + kSummaryBlock - 1) / kSummaryBlock;
+  const size_t whole = n / kSummaryBlock == blocks ? blocks : blocks - 1;  // the last may be short
+  const double total = double(blocks) * double(todo);
+  double finished = 0;  // blocks of channels done, for the progress
+  bool stopped = false;
+
+  for (size_t c = 0; c < size_t(kMaxChannels) && !stopped; ++c) {
+    if (skip[c] || done[c]) continue;
+    // The channels sharing c's block of lanes, read together; a stride the lane folds do not take
+    // reads c alone.
+    std::array<bool, kMaxChannels> member{};
+    std::array<bool, kMaxChannels> away{};
+    for (size_t k = 0; k < away.size(); ++k) away[k] = skip[k] || done[k];
+    uint32_t lo = LaneBlock(layouts.data(), layouts.size(), c, member.data(), away.data());
+    const uint32_t stride = layouts[c].Stride;
+    if (!FoldsInLanes(stride)) {
+      member = {};
+      member[c] = true;
+      lo = layouts[c].Offset;
+    }
+    std::array<size_t, kMaxChannels> who{};
+    std::array<uint32_t, kMaxChannels> lanes{};
+    std::array<std::vector<TChannelSummary::TLevel>, kMaxChannels> levels;
+    std::array<uint8_t*, kMaxChannels> los{}, his{};
+    size_t members = 0;
+    for (size_t k = 0; k < member.size(); ++k) {
+      if (!member[k]) continue;
+      who[members] = k;
+      lanes[members] = layouts[k].Offset - lo;
+      levels[members].resize(1);
+      TChannelSummary::TLevel& finest = levels[members][0];
+      finest.BlockSamples = kSummaryBlock;
+      finest.Lo.resize(blocks);
+      finest.Hi.resize(blocks);
+      los[members] = finest.Lo.data();
+      his[members] = finest.Hi.data();
+      ++members;
+    }
+    // Every member's record lies in the file, so its whole rows of lanes do up to the last sample's
+    // row less one; the last, short block is read lane by lane.
+    const uint64_t rows = uint64_t(whole) * kSummaryBlock;
+    std::array<TCodeSpan, 16> spans{};
+    if (whole > 0) {
+      const uint64_t bytes = std::min<uint64_t>(rows * stride, uint64_t(rf.Bytes().Size()) - lo);
+      rf.Bytes().ScanBytes(lo, static_cast<uint32_t>(bytes), [&](const uint8_t* p, uint32_t) {
+        const size_t step = std::max<size_t>(1, kBytesPerStep / (kSummaryBlock * stride));
+        for (size_t b = 0; b < whole && !stopped; b += step) {
+          const size_t count = std::min(step, whole - b);
+          // A row of lanes the file ends within is the record's very last; it is read lane by lane.
+          const size_t safe = (uint64_t(b + count) * kSummaryBlock * stride <= bytes) ? count : count - 1;
+          FoldWholeBlocksAny(stride, p + uint64_t(b) * kSummaryBlock * stride, safe, spans.data(), los.data(),
+                             his.data(), lanes.data(), members, b);
+          for (size_t x = safe; x < count; ++x)
+            for (size_t k = 0; k < members; ++k) {
+              TCodeSpan s;
+              for (uint64_t j = (b + x) * kSummaryBlock; j < (b + x + 1) * kSummaryBlock; ++j) {
+                const uint8_t code = p[j * stride + lanes[k]];
+                s.Lo = std::min(s.Lo, code);
+                s.Hi = std::max(s.Hi, code);
+              }
+              los[k][b + x] = s.Lo;
+              his[k][b + x] = s.Hi;
+            }
+          finished += double(count) * double(members);
+          if (Progress && !Progress(finished / total)) stopped = true;
+        }
+      });
+    }
+    if (stopped) break;
+    if (whole < blocks)
+      for (size_t k = 0; k < members; ++k) {
+        TCodeSpan s;
+        VisitCodes(
+            rf, TChannel(int(who[k]) + 1), {uint32_t(rows), n},
+            [&](const uint8_t* codes, uint32_t count, uint32_t) { FoldCodeExtremes(codes, count, s); });
+        los[k][whole] = s.Lo;
+        his[k][whole] = s.Hi;
+        finished += 1;
+      }
+    for (size_t k = 0; k < members; ++k) {
+      AddUpperLevels(levels[k]);
+      channels[who[k]] = std::make_unique<const TChannelSummary>(n, given[who[k]], std::move(levels[k]));
+      done[who[k]] = true;
+    }
+  }
+  if (stopped) return nullptr;
+  if (Progress && !Progress(1.0)) return nullptr;
+  return std::make_unique<const TCodeSummary>(rf.Bytes().Size(), std::move(channels));
+}
+
+TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TCodeSummary* summary, TChannel ch, TSampleRange r) {
+  const TChannelSummary* s = summary ? summary->Channel(rf, ch) : nullptr;
+  return s ? SummarisedCodeSpan(rf, *s, ch, r) : ChannelCodeSpan(rf, ch, r);
+}
+
+TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TChannelSummary& s, TChannel ch, TSampleRange r) {
+  const TSampleRange blocks = s.WholeBlocks(r);
+  if (blocks.Empty()) return ChannelCodeSpan(rf, ch, r);
+  TCodeSpan span;
+  const uint32_t a = blocks.First * kSummaryBlock;
+  const uint32_t b =
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t(blocks.Last) * kSummaryBlock, s.Samples()));
+  auto fold = [&](TSampleRange edge) {
+    const TCodeSpan e = ChannelCodeSpan(rf, ch, edge);
+    span.Lo = std::min(span.Lo, e.Lo);
+    span.Hi = std::max(span.Hi, e.Hi);
+  };
+  if (r.First < a) fold({r.First, a});
+  if (b < r.Last) fold({b, r.Last});
+  s.FoldBlocks(blocks, span);
+  return span;
+}

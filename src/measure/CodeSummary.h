@@ -1,0 +1,97 @@
+#pragma once
+// The min/max summary of a recording's codes: per recorded channel, levels of blocks, each block
+// holding the smallest and largest code of its samples. The finest level has a block for every
+// kSummaryBlock samples (the record's last block may be shorter); each level above has a block for
+// every kSummaryFanOut blocks of the one below, formed from them. A recording too long to scan on
+// every frame is summarised once, and the smallest and largest code of any range then come from
+// the whole blocks inside it and the few samples at its two ends, exactly as a scan of every code
+// gives them. The summary takes 2 / kSummaryBlock * 8 / 7 bytes per sample, well below an eighth.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "CodeExtremes.h"
+#include "SampleTime.h"
+#include "wfm/Recording.h"
+
+// Samples per block of the finest level, and blocks of a level per block of the next.
+constexpr uint32_t kSummaryBlock = 64;
+constexpr uint32_t kSummaryFanOut = 8;
+
+// The summary of one channel's codes.
+class TChannelSummary {
+ public:
+  // One level: the smallest and the largest code of each of its blocks, in order.
+  struct TLevel {
+    uint32_t BlockSamples = 0;  // samples per block
+    std::vector<uint8_t> Lo, Hi;
+  };
+
+  TChannelSummary(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels);
+
+  uint32_t Samples() const { return FSamples; }
+  TCodeLayout Layout() const { return FLayout; }
+  const std::vector<TLevel>& Levels() const { return FLevels; }
+  // The bytes its levels take.
+  size_t Bytes() const;
+
+  // The whole finest blocks among the samples Range: [First, Last) in blocks (the record's last,
+  // shorter block counts as whole when Range reaches the record's end). Empty when there is none.
+  TSampleRange WholeBlocks(TSampleRange Range) const;
+  // Folds the codes of the finest blocks [First, Last) into Span, taking each level's blocks where
+  // the level above has no block that lies wholly inside.
+  void FoldBlocks(TSampleRange Blocks, TCodeSpan& Span) const;
+
+ private:
+  uint32_t FSamples;
+  TCodeLayout FLayout;
+  std::vector<TLevel> FLevels;
+};
+
+// The summaries of a recording's channels. A channel has one when it is recorded, holds a block's
+// samples at least (a shorter record is read in a moment) and the file holds its whole record.
+class TCodeSummary {
+ public:
+  TCodeSummary(uint32_t FileSize, std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> Channels);
+
+  // The summary of Ch when it was made of Recording's codes as they lie now: the same number of
+  // samples, the same place in a file of the same size; none otherwise.
+  const TChannelSummary* Channel(const TRecording& Recording, TChannel Ch) const;
+  // The bytes every level of every channel takes.
+  size_t Bytes() const;
+
+ private:
+  uint32_t FFileSize;
+  std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> FChannels;
+};
+
+// Told how far a build has come (0 .. 1); answers false to stop the build.
+using TSummaryProgress = std::function<bool(double Fraction)>;
+
+// Summarises every recorded channel whose record the file holds whole, reading each code once: the
+// channels that share a block of lanes in one pass over its bytes, every lane at once. Progress, when
+// given, is told every four million bytes read and once at the end; a false answer stops the build,
+// which then returns none. Errors of reading (a file cut underneath) pass through.
+std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& Recording,
+                                                     const TSummaryProgress& Progress = {});
+
+// The smallest and largest code of channel Ch over Range (clipped to the record by the caller), as
+// ChannelCodeSpan gives them: the whole blocks from the summary, the samples before the first and
+// after the last whole block read where they lie, with VisitCodes' checks and errors. Without a
+// summary of the channel (Summary null or not made of these codes) every code is read.
+TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TCodeSummary* Summary, TChannel Ch,
+                             TSampleRange Range);
+// The same with the channel's summary, already known to be made of Recording's codes (Summary->Channel).
+TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TChannelSummary& Summary, TChannel Ch,
+                             TSampleRange Range);
+
+// One finest-level block of every lane by its definition, for the tests of the wide versions: the
+// smallest and largest of Samples codes at p, lane l's at p[l], p[l + Lanes], ..., for each of Lanes.
+void SummaryBlockScalar(const uint8_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan* Spans);
+// The versions of a whole block (kSummaryBlock samples of Lanes lanes, Lanes 1 to 16 dividing 16) this
+// processor runs, the scalar rule first, the widest last.
+using TSummaryBlockFold = void (*)(const uint8_t* p, uint32_t Lanes, TCodeSpan* Spans);
+std::vector<TSummaryBlockFold> AvailableSummaryBlockFolds();
