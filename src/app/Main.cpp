@@ -24,6 +24,7 @@
 #include "Overview.h"
 #include "PaintGuard.h"
 #include "RecentMenu.h"
+#include "SummaryStatus.h"
 #include "ToolBar.h"
 #include "WindowBody.h"
 #include "canvas/Fonts.h"
@@ -100,6 +101,7 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
     connect(a, &QAction::triggered, views, &TMeasureViews::UpdateLater);
   FOverview =
       std::make_unique<TOverview>(this, *FOpenedFiles, View1, [this] { return FColors->PlotStyle(); });
+  FSummaryStatus = std::make_unique<TSummaryStatus>(*FOpenedFiles, StatusBar);
   if (FIniFile) {
     FMeasureViews->Load(*FIniFile);
     FOverview->Load(*FIniFile);

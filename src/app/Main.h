@@ -32,6 +32,7 @@ class TNavigation;
 class TOpenDialog;
 class TOverview;
 class TRecentMenu;
+class TSummaryStatus;
 class TRefHolder;
 class TRecording;
 class TToolBar;
@@ -73,6 +74,7 @@ class TfmMain : public QMainWindow, public TActionList {
   TColorPresets& Colors() const { return *FColors; }
   TExportCommands& Exports() const { return *FExports; }
   TOverview& Overview() const { return *FOverview; }
+  TSummaryStatus& SummaryStatus() const { return *FSummaryStatus; }
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -157,6 +159,7 @@ class TfmMain : public QMainWindow, public TActionList {
   std::unique_ptr<TExportCommands> FExports;
   std::unique_ptr<TMeasureViews> FMeasureViews;
   std::unique_ptr<TOverview> FOverview;
+  std::unique_ptr<TSummaryStatus> FSummaryStatus;
   std::function<void(const QString&)> FPreviousLogSink;
 };
 

@@ -91,7 +91,7 @@ const QImage& TOverviewBar::Envelope(const TPlotStyle& Style, int32_t Width, int
   TCanvas canvas(FEnvelope, QPoint(0, 0), Style.Colors.BkGnd);
   try {
     if (h && h->RigolFile && Width > 0 && Height > 0)
-      PaintPlot(canvas, *h->RigolFile, {Width, Height, Width}, Style);
+      PaintPlot(canvas, *h->RigolFile, {Width, Height, Width}, Style, h->Summary());
   } catch (const Exception&) {
     // The plot reports a recording it cannot draw; the bar stays blank rather than say it twice.
     FEnvelope.fill(ColorToQColor(Style.Colors.BkGnd));

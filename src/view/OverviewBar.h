@@ -7,6 +7,7 @@
 // The envelope is the plot itself at the bar's size (PaintPlot: per column the first, lowest,
 // highest and last sample, thin traces, no grid), drawn once for a size and colours and kept; a
 // frame repaints only the kept picture and the mark, so moving the view never reads the samples.
+// Drawn once the recording's summary is ready, it reads the summary instead of every sample.
 //
 // Mouse: a left press outside the mark centres the view on the place under the pointer; a press on
 // the mark grabs it. Dragging then moves the view with the pointer until the release.
