@@ -149,8 +149,9 @@ TNavigation::TNavigation(QWidget* Window, TOpenedFiles& Files, TPageControl* Pag
   lblZoom->setGeometry(Zoom->geometry().right() + 5, 10, 60, 22);
   ShowZoom();
   connect(Zoom, &QSlider::valueChanged, this, &TNavigation::ShowZoom);
-  // After the list of open files has made the new tab's zoom the slider's.
+  // After the list of open files has made the new tab's zoom the slider's, by a switch or a close.
   connect(Pages, &QTabWidget::currentChanged, this, &TNavigation::ShowZoom);
+  connect(&Files, &TOpenedFiles::closed, this, &TNavigation::ShowZoom);
   FResizeHook = std::make_unique<TResizeHook>([this](TScrollBox* scroll) { FollowViewWidth(scroll); });
   connect(&Files, &TOpenedFiles::opened, this, [this] {
     if (!FFiles.empty() && FFiles.back()->Scrollbox)

@@ -412,6 +412,21 @@ TEST_F(NavigateTest, FitAndZoomsBelowTheSliderSurviveTabSwitchesAndFollowTheView
   EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("20%"));
 }
 
+TEST_F(NavigateTest, ClosingATabShowsTheZoomOfTheOneSelectedThen) {
+  TfmMain& w = Start();
+  TRefHolder& a = Open(QStringLiteral("a.wfm"), 1048576);
+  ViewWidth1000(a);
+  a.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide
+  w.Navigation().actZoomToFit->trigger();
+  Open(QStringLiteral("b.wfm"), 1048576);
+  w.sl->setValue(250);
+  ASSERT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("250%"));
+  w.actFileClose->trigger();
+  ASSERT_EQ(w.ActiveFile(), a.RigolFile.get());
+  EXPECT_EQ(w.sl->value(), kZoomMin);
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("1.14%"));
+}
+
 TEST_F(NavigateTest, AtFitTheOverlayAndThePanelCoverTheWholeRecording) {
   TfmMain& w = Start();
   const uint32_t n = 1048576;
