@@ -200,10 +200,13 @@ TZoomState TNavigation::Zoom() const {
 }
 
 void TNavigation::SetZoom(const TZoomState& Zoom) {
+  TZoomState zoom = Zoom;
+  // As the slider would take the position: kept within its range.
+  zoom.Position = std::clamp(zoom.Position, FZoom->minimum(), FZoom->maximum());
   QScopedValueRollback<bool> applying(FApplying, true);
-  QScopedValueRollback<TZoomState> pending(FPending, Zoom);
-  if (FZoom->value() != Zoom.Position) {
-    FZoom->setValue(Zoom.Position);
+  QScopedValueRollback<TZoomState> pending(FPending, zoom);
+  if (FZoom->value() != zoom.Position) {
+    FZoom->setValue(zoom.Position);
     return;
   }
   // The slider stays where it rests, so its change does not repaint: the strip maps its levels over

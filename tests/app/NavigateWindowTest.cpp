@@ -412,6 +412,21 @@ TEST_F(NavigateTest, FitAndZoomsBelowTheSliderSurviveTabSwitchesAndFollowTheView
   EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("20%"));
 }
 
+TEST_F(NavigateTest, AZoomAroundAPositionBeyondTheSliderTakesTheSlidersEnd) {
+  TfmMain& w = Start();
+  TRefHolder& h = Open(QStringLiteral("long.wfm"), 1048576);
+  ViewWidth1000(h);
+  const struct { int32_t Asked, Taken; } cases[] = {{5000, kZoomMax}, {3, kZoomMin}, {250, 250}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Asked);
+    w.sl->setValue(100);
+    w.Navigation().ZoomAround(c.Asked, 500);
+    EXPECT_EQ(w.sl->value(), c.Taken);
+    EXPECT_EQ(h.SliderPos, c.Taken);
+    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->Tag(), c.Taken, 1000));
+  }
+}
+
 TEST_F(NavigateTest, ClosingATabShowsTheZoomOfTheOneSelectedThen) {
   TfmMain& w = Start();
   TRefHolder& a = Open(QStringLiteral("a.wfm"), 1048576);
