@@ -21,8 +21,10 @@
 #include "MessageLog.h"
 #include "Navigation.h"
 #include "OpenedFiles.h"
+#include "Overview.h"
 #include "PaintGuard.h"
 #include "RecentMenu.h"
+#include "SummaryStatus.h"
 #include "ToolBar.h"
 #include "WindowBody.h"
 #include "canvas/Fonts.h"
@@ -97,7 +99,13 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   connect(ceBkGnd, &TColorBox::changed, views, &TMeasureViews::UpdateLater);
   for (QAction* a : {actRigolStandard, actRigolInverted, actProgramStandard, actLoaduserColors})
     connect(a, &QAction::triggered, views, &TMeasureViews::UpdateLater);
-  if (FIniFile) FMeasureViews->Load(*FIniFile);
+  FOverview =
+      std::make_unique<TOverview>(this, *FOpenedFiles, View1, [this] { return FColors->PlotStyle(); });
+  FSummaryStatus = std::make_unique<TSummaryStatus>(*FOpenedFiles, StatusBar);
+  if (FIniFile) {
+    FMeasureViews->Load(*FIniFile);
+    FOverview->Load(*FIniFile);
+  }
 }
 
 TfmMain::~TfmMain() {
@@ -198,6 +206,7 @@ void TfmMain::FormDestroy() {
     FCsvTime->Save(*FIniFile);
     FRecent->Save(*FIniFile);
     FMeasureViews->Save(*FIniFile);
+    FOverview->Save(*FIniFile);
     if (FSettingsWritable) {
       MakeSettingsFolder(FSettingsPath);
       FIniFile->UpdateFile();
@@ -283,6 +292,7 @@ void TfmMain::InvalidateActivePaintBox() {
   if (ref->Scrollbox) ref->Scrollbox->SetColor(ceBkGnd->Selected());
   if (ref->pbVoltage) ref->pbVoltage->Invalidate();
   box->Invalidate();
+  if (FOverview) FOverview->Repaint();
 }
 
 void TfmMain::ceCh1ColorChange() {

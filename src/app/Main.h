@@ -30,7 +30,9 @@ class TMemIniFile;
 class TMessageLog;
 class TNavigation;
 class TOpenDialog;
+class TOverview;
 class TRecentMenu;
+class TSummaryStatus;
 class TRefHolder;
 class TRecording;
 class TToolBar;
@@ -71,6 +73,8 @@ class TfmMain : public QMainWindow, public TActionList {
   TCsvTimeOption& CsvTime() const { return *FCsvTime; }
   TColorPresets& Colors() const { return *FColors; }
   TExportCommands& Exports() const { return *FExports; }
+  TOverview& Overview() const { return *FOverview; }
+  TSummaryStatus& SummaryStatus() const { return *FSummaryStatus; }
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -154,6 +158,8 @@ class TfmMain : public QMainWindow, public TActionList {
   std::unique_ptr<TColorPresets> FColors;
   std::unique_ptr<TExportCommands> FExports;
   std::unique_ptr<TMeasureViews> FMeasureViews;
+  std::unique_ptr<TOverview> FOverview;
+  std::unique_ptr<TSummaryStatus> FSummaryStatus;
   std::function<void(const QString&)> FPreviousLogSink;
 };
 

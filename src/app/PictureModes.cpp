@@ -30,6 +30,7 @@ TPictureSettings PictureSettingsFrom(const TCliOptions& Options, const TMemIniFi
   s.Style.Colors.Grid = Options.Grid;
   s.Style.LineWidth = ReadTraceLineWidth(Ini);
   s.Zoom = Options.Zoom;
+  s.ZoomToFit = Options.ZoomToFit;
   if (Options.PlotWidth > 0 && Options.PlotHeight > 0) {
     s.AreaWidth = Options.PlotWidth;
     s.AreaHeight = Options.PlotHeight;
@@ -50,6 +51,9 @@ TPictureSettings PictureSettingsFor(const TCliOptions& Options,
 }
 
 TPageSizes PicturePage(const TRecording& RigolFile, const TPictureSettings& Settings) {
+  if (Settings.ZoomToFit)
+    return PageSizesAtFit(RigolFile.TimeScaleOf(), RigolFile.SampleRate(), RigolFile.SampleCount(),
+                          Settings.AreaWidth, Settings.AreaHeight);
   return PageSizesAt(RigolFile.TimeScaleOf(), RigolFile.SampleRate(), RigolFile.SampleCount(), Settings.Zoom,
                      Settings.AreaWidth, Settings.AreaHeight);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The command line's picture modes (--export png|jpg): what the window's image export writes for a
-// file opened in a window of the default size and zoomed to P. They draw, so they run in the part
-// of the program that links the toolkit's widgets and pictures.
+// file opened in a window of the default size and zoomed to P, or zoomed to fit. They draw, so they run in
+// the part of the program that links the toolkit's widgets and pictures.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,6 +16,8 @@ class TMemIniFile;
 struct TPictureSettings {
   TPlotStyle Style;  // its Grid switch is the one drawn
   int32_t Zoom = 100;
+  // Zoom to Fit instead of Zoom: the whole recording in the area's width.
+  bool ZoomToFit = false;
   // The window's scroll box, where the plot is shown.
   int32_t AreaWidth = kDefaultPlotAreaWidth;
   int32_t AreaHeight = kDefaultPlotAreaHeight;

@@ -48,8 +48,11 @@ const std::vector<TOptionDef>& OptionDefs() {
        QString(),
        QStringLiteral("CSV: fill column A with the time of each sample in seconds.")},
       {{QStringLiteral("zoom")},
-       QStringLiteral("P"),
-       QStringLiteral("Picture: the zoom in percent, %1 to %2 (default 100).").arg(kZoomMin).arg(kZoomMax)},
+       QStringLiteral("P|fit"),
+       QStringLiteral("Picture: the zoom in percent, %1 to %2, or fit: the whole recording in the plot "
+                      "area's width (default 100).")
+           .arg(kZoomMin)
+           .arg(kZoomMax)},
       {{QStringLiteral("size")},
        QStringLiteral("WxH"),
        QStringLiteral("Picture: the plot area in pixels (default: the window's at its default size).")},
@@ -175,8 +178,10 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
   }
   o.TimeColumn = parser.isSet(QStringLiteral("time"));
   o.NoClobber = parser.isSet(QStringLiteral("no-clobber"));
-  if (parser.isSet(QStringLiteral("zoom")) &&
-      !ParseWhole(parser.value(QStringLiteral("zoom")), kZoomMin, kZoomMax, o.Zoom))
+  if (parser.isSet(QStringLiteral("zoom")) && parser.value(QStringLiteral("zoom")) == QStringLiteral("fit"))
+    o.ZoomToFit = true;
+  else if (parser.isSet(QStringLiteral("zoom")) &&
+           !ParseWhole(parser.value(QStringLiteral("zoom")), kZoomMin, kZoomMax, o.Zoom))
     return UsageError(QStringLiteral("--zoom takes a whole number from %1 to %2, not \"%3\".")
                           .arg(kZoomMin)
                           .arg(kZoomMax)
@@ -244,8 +249,8 @@ QString UsageText(const QString& Program) {
       QStringLiteral(
           "Usage: %1 [FILE...]\n"
           "       %1 --export csv [--time] [-o DIR] [-n] FILE...\n"
-          "       %1 --export png|jpg [-o DIR] [-n] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] "
-          "FILE...\n"
+          "       %1 --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] "
+          "[--no-grid] FILE...\n"
           "       %1 --info FILE...\n"
           "       %1 --measure [--from T1] [--to T2] FILE...\n"
           "       %1 --help | --version\n"

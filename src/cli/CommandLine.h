@@ -4,7 +4,7 @@
 //
 //   kurvix [FILE...]                                   the window, with the files open
 //   kurvix --export csv [--time] [-o DIR] [-n] FILE...  one CSV per file
-//   kurvix --export png|jpg [-o DIR] [-n] [--zoom P] [--size WxH] [--colors NAME] [--no-grid] FILE...
+//   kurvix --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] FILE...
 //   kurvix --info FILE...                              the log lines of opening each file
 //   kurvix --measure [--from T1] [--to T2] FILE...     the measurements of each file as name=value
 //   kurvix --help | --version
@@ -43,6 +43,8 @@ struct TCliOptions {
   // -n, --no-clobber: an export whose file exists already fails instead of replacing it.
   bool NoClobber = false;
   int32_t Zoom = 100;
+  // --zoom fit: the whole recording in the plot area's width; Zoom then stays 100.
+  bool ZoomToFit = false;
   // The plot's area, the window's scroll box: 0 x 0 means the window's default size.
   int32_t PlotWidth = 0;
   int32_t PlotHeight = 0;

@@ -33,3 +33,8 @@ struct TPageSizes {
 };
 TPageSizes PageSizesAt(double TimeScale, double SamplingFrequency, uint32_t NoDatapoints, int32_t Zoom,
                        int32_t AreaWidth, int32_t AreaHeight, int32_t ScrollBarHeight = kPlotScrollBarHeight);
+// The same after Zoom to Fit (FitZoom in Zoom.h): the whole plot exactly as wide as the area, with no
+// scroll bar; a plot narrower than the area even at the slider's largest zoom takes that zoom.
+TPageSizes PageSizesAtFit(double TimeScale, double SamplingFrequency, uint32_t NoDatapoints,
+                          int32_t AreaWidth, int32_t AreaHeight,
+                          int32_t ScrollBarHeight = kPlotScrollBarHeight);

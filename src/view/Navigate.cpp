@@ -1,8 +1,10 @@
 #include "Navigate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/Zoom.h"
+#include "platform/Checked.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -22,29 +24,6 @@ int32_t ScrollToKeepColumn(int32_t OldWidth, int32_t NewWidth, int32_t OldPositi
   // round(column * NewWidth / OldWidth), halves up; below 2^63 for 32-bit widths.
   const int64_t scaled = (2 * column * NewWidth + OldWidth) / (2 * int64_t(OldWidth));
   return ClampPosition(scaled - pointer, ClientWidth, NewWidth);
-}
-
-int32_t FitZoomPosition(int32_t Tag, int32_t ClientWidth) {
-  if (Tag <= 0) return 100;
-  auto fits = [&](int32_t position) {
-    try {
-      // With a view of width 0 the minimum of one column plays no part: the bare zoomed width.
-      return ZoomedWidth(Tag, position, 0) <= ClientWidth;
-    } catch (const ERangeError&) {
-      return false;
-    }
-  };
-  // The zoomed width rises with the position: the last position that fits, by bisection.
-  int32_t lo = kZoomMin, hi = kZoomMax;
-  if (!fits(lo)) return kZoomMin;
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo + 1) / 2;
-    if (fits(mid))
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  return lo;
 }
 
 int32_t ScrollKeyPosition(TScrollKey Key, int32_t Position, int32_t ClientWidth, int32_t Range) {
@@ -72,4 +51,15 @@ int32_t ScrollKeyPosition(TScrollKey Key, int32_t Position, int32_t ClientWidth,
       break;
   }
   return ClampPosition(next, ClientWidth, Range);
+}
+
+int32_t WheelScrollPixels(int Angle, int32_t ClientWidth, double& Remainder) {
+  if (Angle == 0) return 0;
+  if ((Remainder < 0) != (Angle > 0)) Remainder = 0;
+  const double line = std::max<int32_t>(1, ClientWidth / 10);
+  // Qt counts a turn to the right negative; the view then moves right, to larger positions.
+  Remainder += -static_cast<double>(Angle) * line / 120.0;
+  const double whole = std::trunc(Remainder);
+  Remainder -= whole;
+  return static_cast<int32_t>(std::clamp<double>(whole, -2147483647.0, 2147483647.0));
 }

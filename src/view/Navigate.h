@@ -1,12 +1,14 @@
 #pragma once
-// Moving around a plot wider than its view: zooming around a point of the view, the zoom that fits
-// the whole plot into the view, and the scroll steps of the keys. Plain functions of widths and
-// positions in pixels, so the window only wires them.
+// Moving around a plot wider than its view: zooming around a point of the view and the scroll steps
+// of the keys and of a sideways wheel (the zooms themselves, fit among them, are geometry/Zoom.h's).
+// Plain functions of widths and positions in pixels, so the window only wires them.
 //
 // Column c of a plot W pixels wide shows the part of the record around c / W of its length: the
 // plot maps sample j of N to the column round(W * j / N), so the centre of column c is the exact
 // place c. Zooming around a point keeps that place under the point.
 #include <cstdint>
+
+#include "geometry/Zoom.h"
 
 // The scroll position after the plot went from OldWidth to NewWidth pixels, such that the place
 // shown at column PointerX of the view (0 .. ClientWidth - 1) before is shown there again: the
@@ -16,16 +18,15 @@
 int32_t ScrollToKeepColumn(int32_t OldWidth, int32_t NewWidth, int32_t OldPosition, int32_t PointerX,
                            int32_t ClientWidth);
 
-// The zoom position that fits the whole plot, Tag pixels wide at zoom 100, into a view ClientWidth
-// pixels wide: the largest position of the slider (kZoomMin .. kZoomMax) whose zoomed width is not
-// wider than the view, or kZoomMin when even that one is wider. (The slider never makes the plot
-// narrower than the view plus one column, so every position up to the one returned shows the same
-// picture.) A Tag of 0 or less, whose width is not known yet, gives 100.
-int32_t FitZoomPosition(int32_t Tag, int32_t ClientWidth);
-
 // The scroll keys: a tenth of the view to either side, a whole view, or to either end.
 enum class TScrollKey { LineLeft, LineRight, PageLeft, PageRight, Home, End };
 
 // The scroll position after Key in a view ClientWidth pixels wide over a plot Range pixels wide,
 // kept within 0 .. max(0, Range - ClientWidth). A tenth and a whole view are at least one pixel.
 int32_t ScrollKeyPosition(TScrollKey Key, int32_t Position, int32_t ClientWidth, int32_t Range);
+
+// The pixels a sideways wheel turn of Angle units (QWheelEvent::angleDelta: 120 a notch, negative
+// to the right) scrolls in a view ClientWidth pixels wide: a notch is a tenth of the view, as the
+// arrow keys step (at least one pixel), to the right for a negative Angle. Fractions of a pixel are
+// carried in Remainder to the next turn the same way, and dropped when the direction turns.
+int32_t WheelScrollPixels(int Angle, int32_t ClientWidth, double& Remainder);

@@ -47,9 +47,13 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   // The page is complete before it is attached: children made on a page that is already shown
   // would start hidden, and a tab-change handler run by the attaching sees a whole page.
   tab = new QWidget;
-  auto* pageLayout = new QHBoxLayout(tab);
+  auto* pageColumn = new QVBoxLayout(tab);
+  pageColumn->setContentsMargins(0, 0, 0, 0);
+  pageColumn->setSpacing(0);
+  auto* pageLayout = new QHBoxLayout;
   pageLayout->setContentsMargins(0, 0, 0, 0);
   pageLayout->setSpacing(0);
+  pageColumn->addLayout(pageLayout, 1);
 
   pnlLeft = new QWidget(tab);
   pnlLeft->setFixedWidth(kStripPanelWidth);
@@ -82,7 +86,7 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   // the scroll box's width now: give the page the size of the tab widget's page area and lay it
   // out at once.
   if (QWidget* area = tab->parentWidget()) tab->setGeometry(area->contentsRect());
-  pageLayout->activate();
+  pageColumn->activate();
   leftLayout->activate();
 
   PaintBox->SetWidth(CheckedAdd<int32_t>(Scrollbox->Width(), 1));
@@ -102,6 +106,16 @@ TExtremes TRefHolder::Extremes() const {
   TExtremes e;
   for (int i = 1; i <= kMaxChannels; ++i) e[i] = {aMin[i], aMax[i], aScanned[i]};
   return e;
+}
+
+TZoomState ZoomOf(const TRefHolder& Ref) {
+  return {Ref.ZoomKind, Ref.SliderPos, Ref.ZoomPercent};
+}
+
+void SetZoomOf(TRefHolder& Ref, const TZoomState& Zoom) {
+  Ref.ZoomKind = Zoom.Kind;
+  Ref.SliderPos = Zoom.Position;
+  Ref.ZoomPercent = Zoom.Percent;
 }
 
 int32_t PlotDrawingHeight(const TFlickerFreePaintBox& PlotBox) {

@@ -6,7 +6,8 @@
 //
 // The page and its controls belong to the tab widget, not to the holder: whoever closes the file
 // deletes the page, and at shutdown the tab widget deletes its pages. The holder only watches them
-// (QPointer), so it may outlive its page and be destroyed in either order.
+// (QPointer), so it may outlive its page and be destroyed in either order. The page is a column whose
+// last row holds the strip's panel and the plot, so that a view may add a row above them.
 #include <QPointer>
 #include <QString>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "FFPBox.h"
+#include "Navigate.h"
 #include "ScrollBox.h"
 #include "picture/RecordingPictures.h"
 #include "recording/Recording.h"
@@ -57,6 +59,10 @@ class TRefHolder {
   // aMax hold displayed values (the strip must not place labels at the initial ±4294967295).
   TChArray<bool> aScanned;
   int32_t SliderPos = 0;
+  // The zoom where the slider's position is not it: Zoom to Fit, or the percent below the slider's
+  // range (TZoomState); SliderPos is then where the slider rests.
+  TZoomKind ZoomKind = TZoomKind::Slider;
+  double ZoomPercent = 0;
   // The cursors A and B of this file as fractional sample positions, so they stay on their samples
   // through zoom and scroll; unset until the cursors are first shown on this tab.
   std::optional<double> CursorA, CursorB;
@@ -78,6 +84,10 @@ class TRefHolder {
   // Declared after the reader, so that the build ends before the reader goes.
   std::unique_ptr<TSummaryTask> FSummaryTask;
 };
+
+// The holder's zoom as one value, and set from one.
+TZoomState ZoomOf(const TRefHolder& Ref);
+void SetZoomOf(TRefHolder& Ref, const TZoomState& Zoom);
 
 // Applies the extent to a holder whose page is laid out: the scroll range, the plot's width (the
 // range the scroll box holds), the centred scroll position, and the plot's Tag (its width at

@@ -8,7 +8,8 @@
 // client area (see FFPBox.h); the rest of the client area shows Color. A child with ParentColor
 // takes Color and is repainted when it changes.
 //
-// The wheel never scrolls: wheel events, over the bar too, pass on to the parents unhandled.
+// The box itself never scrolls by the wheel: wheel events, over the bar too, pass on to the parents
+// unhandled (the window's navigation, which sees them first, scrolls by sideways turns).
 //
 // Dragging with the left button pans: the content follows the pointer, column for column, within
 // the range. The box sees only the presses its children leave unaccepted (a paint box that handles

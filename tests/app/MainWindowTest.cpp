@@ -296,7 +296,8 @@ TEST_F(MainWindowTest, MainMenu) {
                                                 "-",
                                                 "Time Axis",
                                                 "Cursors",
-                                                "Measurements"}));
+                                                "Measurements",
+                                                "Overview"}));
   EXPECT_EQ(MenuCaptions(w.About1), QStringList{"About..."});
   // The items with their own captions run their actions.
   int jpg = 0, allJpg = 0;

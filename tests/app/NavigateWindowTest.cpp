@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -23,9 +24,13 @@
 #include "app/RecentFiles.h"
 #include "app/RecentMenu.h"
 #include "geometry/Zoom.h"
+#include "measure/MeasureText.h"
+#include "measure/Measurements.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "testkit/WfmWriter.h"
+#include "view/MeasurePanel.h"
+#include "view/PlotOverlay.h"
 #include "view/RefHolder.h"
 
 namespace {
@@ -176,9 +181,13 @@ TEST_F(NavigateTest, ZoomToFitShowsTheWholeRecordingAndActualSizeReturnsTo100) {
       EXPECT_GT(ZoomedWidth(tag, fit + 1, 0), 1000);
     }
     EXPECT_EQ(h.Scrollbox->HorzPosition(), 0);
-    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(tag, fit, 1000));
-    if (fit > kZoomMin && fit < kZoomMax) {
-      EXPECT_EQ(h.PaintBox->Width(), 1001);  // the narrowest the view allows
+    if (ZoomedWidth(tag, kZoomMax, 0) < 1000) {
+      // Narrower than the view even at the largest zoom: that zoom, as the slider gives it.
+      EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(tag, fit, 1000));
+    } else {
+      // The whole recording exactly in the view, the slider's range or not: no scroll bar.
+      EXPECT_EQ(h.PaintBox->Width(), 1000);
+      EXPECT_FALSE(h.Scrollbox->HorzScrollBarVisible());
     }
     w.Navigation().actActualSize->trigger();
     EXPECT_EQ(w.sl->value(), 100);
@@ -289,6 +298,225 @@ TEST_F(NavigateTest, TabKeysSwitchAsAClickDoesAndCloseSelectsTheNeighbour) {
   ASSERT_EQ(w.PageControl1->count(), 2);
   EXPECT_EQ(w.ActiveFile(), w.OpenedFiles()[1]->RigolFile.get());
   EXPECT_EQ(w.sl->value(), 300);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Below the slider's range, down to fit
+
+TEST_F(NavigateTest, ZoomOutGoesOnBelowTheSliderDownToFitAndZoomInComesBack) {
+  TfmMain& w = Start();
+  TRefHolder& h = Open(QStringLiteral("long.wfm"), 1048576);
+  ViewWidth1000(h);
+  h.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide: fit is 1.14 %
+  const int32_t tag = h.PaintBox->Tag();
+  w.sl->setValue(kZoomMin);
+  h.Scrollbox->SetHorzPosition(3000);
+  // The key steps out around the view's centre, Ctrl + wheel around the pointer.
+  Key(h.Scrollbox, Qt::Key_Minus);
+  EXPECT_EQ(h.ZoomKind, TZoomKind::Below);
+  EXPECT_EQ(h.PaintBox->Width(), 7864);  // 9 %
+  EXPECT_EQ(w.sl->value(), kZoomMin);
+  EXPECT_EQ(h.SliderPos, kZoomMin);
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("9%"));  // 8.99967 to three digits
+  int32_t previous = h.PaintBox->Width();
+  for (int notch = 0; notch < 40 && h.ZoomKind != TZoomKind::Fit; ++notch) {
+    SCOPED_TRACE(notch);
+    const int32_t start = h.Scrollbox->HorzPosition();
+    CtrlWheel(h, 300, 120);
+    const int32_t width = h.PaintBox->Width();
+    ASSERT_LT(width, previous);
+    ASSERT_GE(width, 1000);
+    EXPECT_EQ(w.sl->value(), kZoomMin);  // resting at its left end
+    // The place under the pointer stays there, as above the slider's range.
+    if (h.Scrollbox->HorzPosition() > 0 && h.Scrollbox->HorzPosition() < h.Scrollbox->HorzMaxPosition()) {
+      const long double place = static_cast<long double>(start + 300) * width / previous;
+      EXPECT_LE(std::fabs(place - (h.Scrollbox->HorzPosition() + 300)), 0.5L);
+    }
+    previous = width;
+  }
+  ASSERT_EQ(h.ZoomKind, TZoomKind::Fit);
+  EXPECT_EQ(h.PaintBox->Width(), 1000);
+  EXPECT_EQ(h.Scrollbox->HorzPosition(), 0);
+  EXPECT_FALSE(h.Scrollbox->HorzScrollBarVisible());
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("1.14%"));  // 100000 / 87381
+  // Out from fit: nothing moves.
+  w.Navigation().actZoomOut->trigger();
+  EXPECT_EQ(h.PaintBox->Width(), 1000);
+  EXPECT_EQ(h.ZoomKind, TZoomKind::Fit);
+  // In: a tenth per step from the zoom shown, back to the slider's smallest position.
+  w.Navigation().actZoomIn->trigger();
+  EXPECT_EQ(h.ZoomKind, TZoomKind::Below);
+  EXPECT_NEAR(h.PaintBox->Width(), 1100, 1);  // a tenth more than fit's 1000
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("1.26%"));
+  for (int step = 0; step < 40 && h.ZoomKind != TZoomKind::Slider; ++step) Key(h.Scrollbox, Qt::Key_Plus);
+  EXPECT_EQ(h.ZoomKind, TZoomKind::Slider);
+  EXPECT_EQ(w.sl->value(), kZoomMin);
+  EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(tag, kZoomMin, 1000));
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("10%"));
+  // The plain wheel stays within the slider's range, as it always did.
+  const QPointF at(500, 50);
+  QWheelEvent away(at, h.PaintBox->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(h.PaintBox, &away);
+  EXPECT_EQ(h.ZoomKind, TZoomKind::Slider);
+  EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(tag, kZoomMin, 1000));
+}
+
+TEST_F(NavigateTest, FitAndZoomsBelowTheSliderSurviveTabSwitchesAndFollowTheViewsWidth) {
+  TfmMain& w = Start();
+  TRefHolder& a = Open(QStringLiteral("a.wfm"), 1048576);
+  ViewWidth1000(a);
+  a.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide
+  w.Navigation().actZoomToFit->trigger();
+  TRefHolder& b = Open(QStringLiteral("b.wfm"), 1048576);
+  b.PaintBox->SetTag(87381);
+  w.sl->setValue(250);
+  w.Navigation().ZoomAround(TZoomState{TZoomKind::Below, kZoomMin, 5.0}, 0);
+  ASSERT_EQ(b.ZoomKind, TZoomKind::Below);
+  const int32_t widthB = b.PaintBox->Width();
+  EXPECT_EQ(widthB, 4369);
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("5%"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickTab(w, 0);
+    EXPECT_EQ(a.ZoomKind, TZoomKind::Fit);
+    EXPECT_EQ(a.PaintBox->Width(), a.Scrollbox->ClientWidth());
+    EXPECT_EQ(w.sl->value(), kZoomMin);
+    EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("1.14%"));
+    ClickTab(w, 1);
+    EXPECT_EQ(b.ZoomKind, TZoomKind::Below);
+    EXPECT_EQ(b.PaintBox->Width(), widthB);
+    EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("5%"));
+  }
+  // A narrower window: the fit stays the view's width, on the shown tab and on the hidden one once
+  // it shows; the zoom below the slider keeps its width.
+  ClickTab(w, 0);
+  w.resize(w.width() - 200, w.height());
+  QApplication::processEvents();
+  ASSERT_EQ(a.Scrollbox->ClientWidth(), 800);
+  EXPECT_EQ(a.PaintBox->Width(), 800);
+  EXPECT_FALSE(a.Scrollbox->HorzScrollBarVisible());
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("0.916%"));  // 80000 / 87381
+  ClickTab(w, 1);
+  QApplication::processEvents();
+  EXPECT_EQ(b.PaintBox->Width(), widthB);
+  // Wider than the zoom below the slider shows: it becomes fit.
+  w.resize(w.width() + 4000, w.height());
+  QApplication::processEvents();
+  EXPECT_EQ(b.ZoomKind, TZoomKind::Fit);
+  EXPECT_EQ(b.PaintBox->Width(), b.Scrollbox->ClientWidth());
+  // The slider moved by the user leaves fit for its own position.
+  w.sl->setValue(20);
+  EXPECT_EQ(b.ZoomKind, TZoomKind::Slider);
+  EXPECT_EQ(b.PaintBox->Width(), ZoomedWidth(b.PaintBox->Tag(), 20, b.Scrollbox->Width()));
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("20%"));
+}
+
+TEST_F(NavigateTest, AZoomAroundAPositionBeyondTheSliderTakesTheSlidersEnd) {
+  TfmMain& w = Start();
+  TRefHolder& h = Open(QStringLiteral("long.wfm"), 1048576);
+  ViewWidth1000(h);
+  const struct { int32_t Asked, Taken; } cases[] = {{5000, kZoomMax}, {3, kZoomMin}, {250, 250}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Asked);
+    w.sl->setValue(100);
+    w.Navigation().ZoomAround(c.Asked, 500);
+    EXPECT_EQ(w.sl->value(), c.Taken);
+    EXPECT_EQ(h.SliderPos, c.Taken);
+    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->Tag(), c.Taken, 1000));
+  }
+}
+
+TEST_F(NavigateTest, ClosingATabShowsTheZoomOfTheOneSelectedThen) {
+  TfmMain& w = Start();
+  TRefHolder& a = Open(QStringLiteral("a.wfm"), 1048576);
+  ViewWidth1000(a);
+  a.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide
+  w.Navigation().actZoomToFit->trigger();
+  Open(QStringLiteral("b.wfm"), 1048576);
+  w.sl->setValue(250);
+  ASSERT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("250%"));
+  w.actFileClose->trigger();
+  ASSERT_EQ(w.ActiveFile(), a.RigolFile.get());
+  EXPECT_EQ(w.sl->value(), kZoomMin);
+  EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("1.14%"));
+}
+
+TEST_F(NavigateTest, AtFitTheOverlayAndThePanelCoverTheWholeRecording) {
+  TfmMain& w = Start();
+  const uint32_t n = 1048576;
+  TRefHolder& h = Open(QStringLiteral("long.wfm"), n);
+  ViewWidth1000(h);
+  w.MeasureViews().itmTimeAxis->trigger();
+  w.MeasureViews().itmMeasurements->trigger();
+  w.Navigation().actZoomToFit->trigger();
+  for (int k = 0; k < 3; ++k) QApplication::processEvents();
+  TPlotOverlay* overlay = TPlotOverlay::Of(h);
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->VisibleSamples(), (TSampleRange{0, n}));
+  double t0 = 0, t1 = 0;
+  ASSERT_TRUE(overlay->VisibleTimes(t0, t1));
+  EXPECT_NEAR(t1 - t0, n * 1e-6, 1e-9);  // 1 MSa/s
+  // The panel measures all of it.
+  const std::vector<TMeasurements> all = MeasureRecording(*h.RigolFile, {0, n});
+  ASSERT_NE(w.MeasureViews().pnlMeasurements, nullptr);
+  const std::vector<TMeasureLine> lines = MeasureLines(all[0]);
+  for (int r = 0; r < int(lines.size()); ++r)
+    EXPECT_EQ(w.MeasureViews().pnlMeasurements->CellText(r, 0), lines[r].Text)
+        << lines[r].Caption.toStdString();
+  // The panel took room from the view: the plot is still exactly the view, and a cursor on the
+  // middle sample stands in its middle column.
+  EXPECT_EQ(h.PaintBox->Width(), h.Scrollbox->ClientWidth());
+  w.MeasureViews().itmCursors->trigger();
+  overlay->MoveCursor(1, n / 2);
+  EXPECT_EQ(overlay->ColumnOf(*h.CursorB), std::optional<int32_t>(h.PaintBox->Width() / 2));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling with the wheel and the touchpad
+
+TEST_F(NavigateTest, SidewaysTurnsAndShiftWithTheWheelScrollThePlot) {
+  TfmMain& w = Start();
+  TRefHolder& h = Open(QStringLiteral("long.wfm"), 1048576);
+  ViewWidth1000(h);
+  const struct {
+    const char* Name;
+    QPoint Angle, Pixels;
+    Qt::KeyboardModifiers Mods;
+    bool OverBar;
+    int32_t Moved;  // -1000000: zoomed instead
+  } cases[] = {
+      {"sideways notch to the right", {-120, 0}, {}, Qt::NoModifier, false, 100},
+      {"sideways notch to the left", {120, 0}, {}, Qt::NoModifier, false, -100},
+      {"mostly sideways", {-120, 30}, {}, Qt::NoModifier, false, 100},
+      {"touchpad: its pixels", {-24, 3}, {-37, 4}, Qt::NoModifier, false, 37},
+      {"Shift and the wheel towards the user", {0, -120}, {}, Qt::ShiftModifier, false, 100},
+      {"Shift and the wheel away", {0, 240}, {}, Qt::ShiftModifier, false, -200},
+      {"sideways over the scroll bar", {-120, 0}, {}, Qt::NoModifier, true, 100},
+      {"Ctrl and Shift zoom", {0, -120}, {}, Qt::ControlModifier | Qt::ShiftModifier, false, -1000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    w.sl->setValue(100);
+    h.Scrollbox->SetHorzPosition(40000);
+    QWidget* target = c.OverBar ? static_cast<QWidget*>(h.Scrollbox->HorzScrollBar()) : h.PaintBox.data();
+    const QPointF at(300, 5);
+    QWheelEvent ev(at, target->mapToGlobal(at), c.Pixels, c.Angle, Qt::NoButton, c.Mods, Qt::NoScrollPhase,
+                   false);
+    QApplication::sendEvent(target, &ev);
+    if (c.Moved == -1000000) {
+      EXPECT_EQ(w.sl->value(), 110);
+      continue;
+    }
+    EXPECT_EQ(h.Scrollbox->HorzPosition(), 40000 + c.Moved);
+    EXPECT_EQ(w.sl->value(), 100) << "scrolling never zooms";
+  }
+  // At the ends the plot stays within its range.
+  h.Scrollbox->SetHorzPosition(20);
+  QWheelEvent left(QPointF(300, 5), h.PaintBox->mapToGlobal(QPointF(300, 5)), QPoint(), QPoint(120, 0),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(h.PaintBox, &left);
+  EXPECT_EQ(h.Scrollbox->HorzPosition(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

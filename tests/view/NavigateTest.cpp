@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/Zoom.h"
 
@@ -133,6 +134,33 @@ TEST(NavigateTest, ScrollKeysMoveByATenthAWholeViewOrToTheEnds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "key " << int(c.key) << " from " << c.position);
     EXPECT_EQ(ScrollKeyPosition(c.key, c.position, c.clientWidth, c.range), c.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NavigateTest, ASidewaysWheelScrollsATenthOfTheViewPerNotchCarryingParts) {
+  const struct {
+    const char* Name;
+    std::vector<int> Angles;
+    int32_t ClientWidth;
+    std::vector<int32_t> Pixels;
+  } cases[] = {
+      {"a notch right, a notch left", {-120, 120}, 1000, {100, -100}},
+      {"half notches make a whole one's pixels", {-60, -60}, 1000, {50, 50}},
+      {"fine steps carry their parts", {-15, -15, -15, -15}, 1000, {12, 13, 12, 13}},
+      {"turning back drops the part carried", {-15, 15}, 1000, {12, -12}},
+      {"a narrow view still moves a pixel a notch", {-120, -120}, 7, {1, 1}},
+      {"three notches in one event", {-360}, 937, {279}},
+      {"no sideways turn", {0}, 1000, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    double remainder = 0;
+    for (size_t k = 0; k < c.Angles.size(); ++k)
+      EXPECT_EQ(WheelScrollPixels(c.Angles[k], c.ClientWidth, remainder), c.Pixels[k]) << "turn " << k;
   }
 }
 
