@@ -1,0 +1,55 @@
+// The values CSV: "time_s,ch1_v,ch2_v" and a row per sample, for programs: the separators and the
+// number texts never follow the locale.
+#include <array>
+#include <cstring>
+
+#include "SampleBlocks.h"
+#include "platform/Format.h"
+
+namespace {
+
+// A sample's text depends only on its code, so each channel's 256 texts are made once.
+struct TCodeTexts {
+  std::array<std::array<char, kPlainMaxChars>, 256> Text{};
+  std::array<uint8_t, 256> Len{};
+};
+
+// The longest row: the time and a number per channel, their commas and the line's end.
+constexpr qsizetype kMaxRow = (1 + kMaxChannels) * (kPlainMaxChars + 1) + 1;
+
+}  // namespace
+
+void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+                    const TExportProgress& progress) {
+  const std::vector<TChannel> channels = ExportedChannels(rf);
+  const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
+  std::vector<TCodeTexts> texts(channels.size());
+  for (size_t k = 0; k < channels.size(); ++k)
+    for (int code = 0; code < 256; ++code) {
+      char* text = texts[k].Text[code].data();
+      texts[k].Len[code] = static_cast<uint8_t>(FloatToCharsPlain(volts[k][code], text) - text);
+    }
+
+  TByteBuffer out(sink, kMaxRow);
+  QByteArray header = "time_s";
+  for (const TChannel ch : channels) header += ",ch" + QByteArray::number(int(ch)) + "_v";
+  header += '\n';
+  out.Append(header.constData(), header.size());
+
+  const TSampleClock clock(rf);
+  ForEachBlock(rf, channels, range, progress, [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+    for (uint32_t i = 0; i < count; ++i) {
+      char* p = FloatToCharsPlain(clock.TimeOf(first + i), out.Reserve());
+      for (size_t k = 0; k < channels.size(); ++k) {
+        const uint8_t code = codes[k][i];
+        *p++ = ',';
+        // A fixed-size copy: only Len bytes count, the rest is overwritten by what follows.
+        std::memcpy(p, texts[k].Text[code].data(), kPlainMaxChars);
+        p += texts[k].Len[code];
+      }
+      *p++ = '\n';
+      out.Commit(p);
+    }
+  });
+  out.Flush();
+}
