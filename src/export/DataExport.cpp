@@ -43,7 +43,8 @@ TSampleRange ExportedRange(const TRecording& rf, TSampleRange Range) {
   return SignalRange(rf, Range);
 }
 
-std::vector<std::array<double, 256>> ExportedVolts(const TRecording& rf, const std::vector<TChannel>& channels) {
+std::vector<std::array<double, 256>> ExportedVolts(const TRecording& rf,
+                                                   const std::vector<TChannel>& channels) {
   std::vector<std::array<double, 256>> tables;
   for (const TChannel ch : channels) {
     std::array<double, 256> volts = TChannelVoltage(rf, ch).CodeVoltages();
@@ -92,7 +93,8 @@ void SaveData(const TRecording& Recording, TDataFormat Format, TSampleRange Rang
   // An output that cannot be written fails before any sample is read.
   out.Open();
   WriteData(
-      Recording, Format, Range, [&out](const char* data, qsizetype size) { out.Write(data, size); }, Progress);
+      Recording, Format, Range, [&out](const char* data, qsizetype size) { out.Write(data, size); },
+      Progress);
   Recording.Bytes().CheckUnchanged();
   out.Commit();
 }

@@ -43,7 +43,8 @@ void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, T
 // Collects bytes and hands them to the sink in pieces of about a megabyte.
 class TByteBuffer {
  public:
-  explicit TByteBuffer(const TByteSink& sink, qsizetype room) : FSink(sink), FBuf(kChunk + room, Qt::Uninitialized) {}
+  explicit TByteBuffer(const TByteSink& sink, qsizetype room)
+      : FSink(sink), FBuf(kChunk + room, Qt::Uninitialized) {}
   // Room for `room` more bytes (at most what the constructor was given).
   char* Reserve() {
     if (FUsed >= kChunk) Flush();

@@ -7,6 +7,9 @@
 // through the safe writer or to standard output alike.
 #include <zip.h>
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -40,7 +43,7 @@ uint64_t SigrokRate(double rate) {
 // The archive and the buffer it is written into; the chunks' bytes are kept until it is closed.
 class TZipWriter {
  public:
-  TZipWriter() {
+  explicit TZipWriter(time_t time) : FTime(time) {
     zip_error_t error;
     zip_error_init(&error);
     FTarget = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -74,12 +77,15 @@ class TZipWriter {
     }
     // Stored: deflating float32 samples costs more time than the bytes it saves are worth here.
     zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    // The same recording gives the same bytes, whenever it is exported.
+    zip_file_set_mtime(FZip, zip_uint64_t(index), FTime, 0);
   }
 
   // Writes the archive (asking Cancelled between its steps) and hands its bytes to the sink.
   void Close(const TByteSink& sink, const std::function<bool()>& cancelled) {
     zip_register_cancel_callback_with_state(
-        FZip, [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; },
+        FZip,
+        [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; },
         nullptr, const_cast<std::function<bool()>*>(&cancelled));
     if (zip_close(FZip) != 0) {
       if (cancelled()) throw EExportCancelled();
@@ -108,6 +114,7 @@ class TZipWriter {
   zip_source_t* FTarget = nullptr;
   zip_t* FZip = nullptr;
   std::vector<QByteArray> FKept;
+  time_t FTime;
 };
 
 // The lanes' bytes of the samples of Range, unitSize bytes per sample.
@@ -120,16 +127,19 @@ QByteArray LogicBytes(const TRecording& rf, TSampleRange range, uint32_t unitSiz
   const uint64_t span = uint64_t(range.Count() - 1) * stride + unitSize;
   if (begin + span > rf.Bytes().Size())
     throw EReadError(QStringLiteral("The logic lanes' samples lie beyond the end of the file."));
-  rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span), [&](const uint8_t* p, uint32_t) {
-    char* to = out.data();
-    for (uint32_t i = 0; i < range.Count(); ++i, to += unitSize) std::memcpy(to, p + i * stride, unitSize);
-  });
+  rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
+                       [&](const uint8_t* p, uint32_t) {
+                         char* to = out.data();
+                         for (uint32_t i = 0; i < range.Count(); ++i, to += unitSize)
+                           std::memcpy(to, p + i * stride, unitSize);
+                       });
   return out;
 }
 
 }  // namespace
 
-void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink, const TExportProgress& progress) {
+void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+                 const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
   const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
   const uint64_t rate = SigrokRate(rf.SampleRate());
@@ -143,10 +153,12 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
   for (int lane = 0; lane < lanes; ++lane)
     metadata += "probe" + QByteArray::number(lane + 1) + "=D" + QByteArray::number(lane) + '\n';
   for (size_t k = 0; k < channels.size(); ++k)
-    metadata += "analog" + QByteArray::number(qulonglong(lanes + 1 + k)) + '=' + rf.Label(channels[k]).toUtf8() + '\n';
+    metadata += "analog" + QByteArray::number(qulonglong(lanes + 1 + k)) + '=' +
+                rf.Label(channels[k]).toUtf8() + '\n';
   if (lanes > 0) metadata += "unitsize=" + QByteArray::number(unitSize) + '\n';
 
-  TZipWriter zip;
+  // The entries carry the recording's time of modification: the time of the capture, near enough.
+  TZipWriter zip(static_cast<time_t>(QFileInfo(rf.RecordingFileName()).lastModified().toSecsSinceEpoch()));
   zip.Add("version", "2");
   zip.Add("metadata", metadata);
 
@@ -161,25 +173,25 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
   const auto addChunks = [&] {
     ++chunkNumber;
     for (size_t k = 0; k < channels.size(); ++k) {
-      const QByteArray name = "analog-1-" + QByteArray::number(qulonglong(lanes + 1 + k)) + '-' +
-                              QByteArray::number(chunkNumber);
+      const QByteArray name =
+          "analog-1-" + QByteArray::number(qulonglong(lanes + 1 + k)) + '-' + QByteArray::number(chunkNumber);
       zip.Add(name.constData(), std::move(chunks[k]));
       chunks[k] = QByteArray();
     }
   };
-  ForEachBlock(rf, channels, range,
-               [&](uint64_t done, uint64_t) { return !progress || progress(done, total); },
-               [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
-                 for (size_t k = 0; k < channels.size(); ++k) {
-                   QByteArray& chunk = chunks[k];
-                   const qsizetype at = chunk.size();
-                   chunk.resize(at + qsizetype(count) * 4);
-                   float* p = reinterpret_cast<float*>(chunk.data() + at);
-                   for (uint32_t i = 0; i < count; ++i) p[i] = floats[k][codes[k][i]];
-                 }
-                 const uint32_t end = first + count - range.First;
-                 if (end % kChunkSamples == 0 || first + count == range.Last) addChunks();
-               });
+  ForEachBlock(
+      rf, channels, range, [&](uint64_t done, uint64_t) { return !progress || progress(done, total); },
+      [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+        for (size_t k = 0; k < channels.size(); ++k) {
+          QByteArray& chunk = chunks[k];
+          const qsizetype at = chunk.size();
+          chunk.resize(at + qsizetype(count) * 4);
+          float* p = reinterpret_cast<float*>(chunk.data() + at);
+          for (uint32_t i = 0; i < count; ++i) p[i] = floats[k][codes[k][i]];
+        }
+        const uint32_t end = first + count - range.First;
+        if (end % kChunkSamples == 0 || first + count == range.Last) addChunks();
+      });
   if (lanes > 0) {
     const QByteArray logic = LogicBytes(rf, range, unitSize);
     for (uint32_t at = 0, n = 1; at < range.Count(); at += kChunkSamples, ++n) {

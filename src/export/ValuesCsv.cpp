@@ -37,19 +37,20 @@ void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& s
   out.Append(header.constData(), header.size());
 
   const TSampleClock clock(rf);
-  ForEachBlock(rf, channels, range, progress, [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
-    for (uint32_t i = 0; i < count; ++i) {
-      char* p = FloatToCharsPlain(clock.TimeOf(first + i), out.Reserve());
-      for (size_t k = 0; k < channels.size(); ++k) {
-        const uint8_t code = codes[k][i];
-        *p++ = ',';
-        // A fixed-size copy: only Len bytes count, the rest is overwritten by what follows.
-        std::memcpy(p, texts[k].Text[code].data(), kPlainMaxChars);
-        p += texts[k].Len[code];
-      }
-      *p++ = '\n';
-      out.Commit(p);
-    }
-  });
+  ForEachBlock(rf, channels, range, progress,
+               [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+                 for (uint32_t i = 0; i < count; ++i) {
+                   char* p = FloatToCharsPlain(clock.TimeOf(first + i), out.Reserve());
+                   for (size_t k = 0; k < channels.size(); ++k) {
+                     const uint8_t code = codes[k][i];
+                     *p++ = ',';
+                     // A fixed-size copy: only Len bytes count, the rest is overwritten by what follows.
+                     std::memcpy(p, texts[k].Text[code].data(), kPlainMaxChars);
+                     p += texts[k].Len[code];
+                   }
+                   *p++ = '\n';
+                   out.Commit(p);
+                 }
+               });
   out.Flush();
 }

@@ -20,7 +20,8 @@ QByteArray WavHeader(uint16_t channels, uint32_t rate, uint32_t frames) {
   const uint32_t fmtSize = extensible ? 40 : 18;
   const uint64_t riffSize = 4 + (8 + fmtSize) + (8 + 4) + 8 + dataBytes;
   if (riffSize > std::numeric_limits<uint32_t>::max())
-    throw Exception(QStringLiteral("The samples do not fit a WAV file (4 GiB at most); export a shorter range."));
+    throw Exception(
+        QStringLiteral("The samples do not fit a WAV file (4 GiB at most); export a shorter range."));
   QByteArray h;
   h += "RIFF";
   PutLittle<uint32_t>(h, static_cast<uint32_t>(riffSize));
@@ -33,7 +34,7 @@ QByteArray WavHeader(uint16_t channels, uint32_t rate, uint32_t frames) {
   // The bytes per second, which no reader needs (it follows from the rate): a rate of 1 GSa/s over
   // four channels does not fit the field, which then holds its largest value.
   PutLittle<uint32_t>(h, static_cast<uint32_t>(std::min<uint64_t>(uint64_t(rate) * blockAlign,
-                                                                   std::numeric_limits<uint32_t>::max())));
+                                                                  std::numeric_limits<uint32_t>::max())));
   PutLittle<uint16_t>(h, static_cast<uint16_t>(blockAlign));
   PutLittle<uint16_t>(h, 32);
   if (extensible) {
@@ -66,13 +67,15 @@ uint32_t WavRate(double rate) {
 
 }  // namespace
 
-void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink, const TExportProgress& progress) {
+void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+              const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
   const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
   std::vector<std::array<float, 256>> floats(channels.size());
   for (size_t k = 0; k < channels.size(); ++k)
     for (int code = 0; code < 256; ++code) floats[k][code] = static_cast<float>(volts[k][code]);
-  const QByteArray header = WavHeader(static_cast<uint16_t>(channels.size()), WavRate(rf.SampleRate()), range.Count());
+  const QByteArray header =
+      WavHeader(static_cast<uint16_t>(channels.size()), WavRate(rf.SampleRate()), range.Count());
   TByteBuffer out(sink, qsizetype(kMaxChannels) * 4);
   out.Append(header.constData(), header.size());
   ForEachBlock(rf, channels, range, progress, [&](uint32_t, uint32_t count, const uint8_t* const* codes) {
@@ -85,14 +88,16 @@ void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink, c
   out.Flush();
 }
 
-void WriteNpy(const TRecording& rf, TSampleRange range, const TByteSink& sink, const TExportProgress& progress) {
+void WriteNpy(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+              const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
   const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
   const size_t columns = 1 + channels.size();
   // Format version 1.0: the magic, the version, the header's length and a Python literal padded with
   // spaces and ended by a line break, so that the data start at a multiple of 64 bytes.
-  QByteArray dict = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + QByteArray::number(range.Count()) +
-                    ", " + QByteArray::number(qulonglong(columns)) + "), }";
+  QByteArray dict = "{'descr': '<f8', 'fortran_order': False, 'shape': (" +
+                    QByteArray::number(range.Count()) + ", " + QByteArray::number(qulonglong(columns)) +
+                    "), }";
   const qsizetype unpadded = 10 + dict.size() + 1;
   dict += QByteArray((64 - unpadded % 64) % 64, ' ');
   dict += '\n';
@@ -103,14 +108,16 @@ void WriteNpy(const TRecording& rf, TSampleRange range, const TByteSink& sink, c
   TByteBuffer out(sink, qsizetype(columns) * 8);
   out.Append(header.constData(), header.size());
   const TSampleClock clock(rf);
-  ForEachBlock(rf, channels, range, progress, [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
-    for (uint32_t i = 0; i < count; ++i) {
-      double* p = reinterpret_cast<double*>(out.Reserve());
-      const double t = clock.TimeOf(first + i);
-      std::memcpy(p, &t, 8);
-      for (size_t k = 0; k < channels.size(); ++k) std::memcpy(p + 1 + k, &volts[k][codes[k][i]], 8);
-      out.Commit(reinterpret_cast<char*>(p + columns));
-    }
-  });
+  ForEachBlock(rf, channels, range, progress,
+               [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+                 for (uint32_t i = 0; i < count; ++i) {
+                   double* p = reinterpret_cast<double*>(out.Reserve());
+                   const double t = clock.TimeOf(first + i);
+                   std::memcpy(p, &t, 8);
+                   for (size_t k = 0; k < channels.size(); ++k)
+                     std::memcpy(p + 1 + k, &volts[k][codes[k][i]], 8);
+                   out.Commit(reinterpret_cast<char*>(p + columns));
+                 }
+               });
   out.Flush();
 }

@@ -51,11 +51,16 @@ const std::vector<TRecordingCase>& Recordings() {
       {"z_four_channels",
        [] {
          TDs1000zFields z;
-         for (int c = 0; c < 4; ++c) z.ch[c] = {.enabled = true, .probe = uint8_t(c == 2 ? 9 : 6),
-                                                .scaleVolts = 0.5f * float(c + 1), .posVolts = -0.25f * float(c)};
+         for (int c = 0; c < 4; ++c)
+           z.ch[c] = {.enabled = true,
+                      .probe = uint8_t(c == 2 ? 9 : 6),
+                      .scaleVolts = 0.5f * float(c + 1),
+                      .posVolts = -0.25f * float(c)};
          return BuildDs1000z(z,
-                             {GenerateWave(TWaveKind::Sine, kSamples, 3, 80), GenerateWave(TWaveKind::Square, kSamples, 9, 70),
-                              GenerateWave(TWaveKind::Noise, kSamples, 1, 60), GenerateWave(TWaveKind::Sine, kSamples, 1, 100)},
+                             {GenerateWave(TWaveKind::Sine, kSamples, 3, 80),
+                              GenerateWave(TWaveKind::Square, kSamples, 9, 70),
+                              GenerateWave(TWaveKind::Noise, kSamples, 1, 60),
+                              GenerateWave(TWaveKind::Sine, kSamples, 1, 100)},
                              kSamples);
        }},
       {"z_channels_1_3_4",
@@ -63,10 +68,13 @@ const std::vector<TRecordingCase>& Recordings() {
          TDs1000zFields z;
          z.sampleRateGs = 0.25f;
          z.timeOffsetPicoseconds = -3000000;
-         for (int c : {0, 2, 3}) z.ch[c] = {.enabled = true, .scaleVolts = 2.0f, .posVolts = 1.0f, .inverted = uint8_t(c == 3)};
+         for (int c : {0, 2, 3})
+           z.ch[c] = {.enabled = true, .scaleVolts = 2.0f, .posVolts = 1.0f, .inverted = uint8_t(c == 3)};
          return BuildDs1000z(z,
-                             {GenerateWave(TWaveKind::Square, kSamples, 4, 90), {},
-                              GenerateWave(TWaveKind::Sine, kSamples, 2, 50), GenerateWave(TWaveKind::Noise, kSamples, 1, 30)},
+                             {GenerateWave(TWaveKind::Square, kSamples, 4, 90),
+                              {},
+                              GenerateWave(TWaveKind::Sine, kSamples, 2, 50),
+                              GenerateWave(TWaveKind::Noise, kSamples, 1, 30)},
                              kSamples);
        }},
   };
@@ -197,11 +205,13 @@ TEST_P(DataExportOfRecording, WavHoldsFloatVoltsAtTheRecordingsRate) {
 // A python3 that has NumPy: the system's first (scripts/setup installs python3-numpy there), then
 // the one on the path.
 QString PythonWithNumpy() {
-  for (const QString& candidate : {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+  for (const QString& candidate :
+       {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
     if (candidate.isEmpty()) continue;
     QProcess p;
     p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import numpy")});
-    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) return candidate;
+    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      return candidate;
   }
   return QString();
 }
@@ -221,11 +231,11 @@ TEST_P(DataExportOfRecording, NpyLoadsInNumpyWithTimeAndVoltsAsFloat64) {
   const QString file = Export(TDataFormat::Npy);
   const QList<QByteArray> lines =
       RunTool(python, {QStringLiteral("-c"),
-                   QStringLiteral("import numpy, sys\n"
-                                  "a = numpy.load(sys.argv[1])\n"
-                                  "print(a.dtype.str, a.shape[0], a.shape[1], a.flags['C_CONTIGUOUS'])\n"
-                                  "for row in a: print(','.join(v.hex() for v in row.tolist()))\n"),
-                   file})
+                       QStringLiteral("import numpy, sys\n"
+                                      "a = numpy.load(sys.argv[1])\n"
+                                      "print(a.dtype.str, a.shape[0], a.shape[1], a.flags['C_CONTIGUOUS'])\n"
+                                      "for row in a: print(','.join(v.hex() for v in row.tolist()))\n"),
+                       file})
           .trimmed()
           .split('\n');
   ASSERT_EQ(lines.first(), "<f8 " + QByteArray::number(FRange.Count()) + ' ' +
@@ -248,8 +258,8 @@ QString SigrokCli() {
   return QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
 }
 
-#define SKIP_WITHOUT_SIGROK()                                                                  \
-  if (SigrokCli().isEmpty())                                                                   \
+#define SKIP_WITHOUT_SIGROK()                                                                     \
+  if (SigrokCli().isEmpty())                                                                      \
   GTEST_SKIP() << "sigrok-cli is not installed (scripts/setup installs it): the sessions cannot " \
                   "be read back."
 
@@ -259,9 +269,10 @@ std::vector<float> SigrokFrames(const QString& session, uint16_t* channels) {
   TTestDir dir;
   const QString wav = dir.Path(QStringLiteral("sigrok.wav"));
   int status = -1;
-  RunTool(SigrokCli(), {QStringLiteral("-i"), session, QStringLiteral("-O"), QStringLiteral("wav"),
-                        QStringLiteral("-o"), wav},
-          &status);
+  RunTool(
+      SigrokCli(),
+      {QStringLiteral("-i"), session, QStringLiteral("-O"), QStringLiteral("wav"), QStringLiteral("-o"), wav},
+      &status);
   EXPECT_EQ(status, 0);
   const QByteArray b = ReadAll(wav);
   const qsizetype data = b.indexOf("data");
@@ -280,12 +291,15 @@ TEST_P(DataExportOfRecording, SigrokCliShowsTheChannelsTheRateAndTheVolts) {
   SKIP_WITHOUT_SIGROK();
   const QString file = Export(TDataFormat::Sigrok);
   const QByteArray show = RunTool(SigrokCli(), {QStringLiteral("-i"), file, QStringLiteral("--show")});
-  EXPECT_TRUE(show.contains("Samplerate: " + QByteArray::number(qulonglong(std::llround(FRecording->SampleRate())))))
+  EXPECT_TRUE(
+      show.contains("Samplerate: " + QByteArray::number(qulonglong(std::llround(FRecording->SampleRate())))))
       << show.constData();
-  EXPECT_TRUE(show.contains("Channels: " + QByteArray::number(qulonglong(FChannels.size())))) << show.constData();
+  EXPECT_TRUE(show.contains("Channels: " + QByteArray::number(qulonglong(FChannels.size()))))
+      << show.constData();
   for (const TChannel ch : FChannels)
     EXPECT_TRUE(show.contains("- " + FRecording->Label(ch).toUtf8() + ": analog")) << show.constData();
-  EXPECT_TRUE(show.contains("Analog sample count: " + QByteArray::number(FRange.Count()))) << show.constData();
+  EXPECT_TRUE(show.contains("Analog sample count: " + QByteArray::number(FRange.Count())))
+      << show.constData();
 
   uint16_t channels = 0;
   const std::vector<float> frames = SigrokFrames(file, &channels);
@@ -293,7 +307,8 @@ TEST_P(DataExportOfRecording, SigrokCliShowsTheChannelsTheRateAndTheVolts) {
   ASSERT_EQ(frames.size(), size_t(FRange.Count()) * FChannels.size());
   for (uint32_t r = 0; r < FRange.Count(); ++r)
     for (size_t k = 0; k < FChannels.size(); ++k)
-      ASSERT_EQ(frames[r * FChannels.size() + k], static_cast<float>(Volts(k, FRange.First + r))) << r << " k" << k;
+      ASSERT_EQ(frames[r * FChannels.size() + k], static_cast<float>(Volts(k, FRange.First + r)))
+          << r << " k" << k;
 }
 
 // ---- what every format shares ----
@@ -323,14 +338,16 @@ TEST_P(DataExportOfRecording, ACancelledExportLeavesNoFileAndAnEarlierOneAsItWas
       EXPECT_FALSE(QFile::exists(out));
     }
     FDir.Write(QStringLiteral("cancelled.") + DataFormatName(format), "earlier");
-    EXPECT_THROW(SaveData(*FRecording, format, {0, UINT32_MAX}, out, [](uint64_t, uint64_t) { return false; }),
-                 EExportCancelled);
+    EXPECT_THROW(
+        SaveData(*FRecording, format, {0, UINT32_MAX}, out, [](uint64_t, uint64_t) { return false; }),
+        EExportCancelled);
     EXPECT_EQ(ReadAll(out), "earlier");
   }
   // Nothing else is left in the folder: no temporary file.
   QStringList names = FolderEntries(FDir.Path(QString()));
   names.removeAll(QStringLiteral("rec.wfm"));
-  for (const TDataFormat format : kFormats) names.removeAll(QStringLiteral("cancelled.") + DataFormatName(format));
+  for (const TDataFormat format : kFormats)
+    names.removeAll(QStringLiteral("cancelled.") + DataFormatName(format));
   EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
 }
 
@@ -356,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Recordings, DataExportOfRecording, testing::ValuesIn(Re
                          [](const testing::TestParamInfo<TRecordingCase>& info) { return info.param.Name; });
 
 TEST(DataExport, FileNamesKeepTheInstrumentsCsvName) {
-  EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Values), QStringLiteral("/d/run1_values.csv"));
+  EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Values),
+            QStringLiteral("/d/run1_values.csv"));
   EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Sigrok), QStringLiteral("/d/run1.sr"));
   EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Wav), QStringLiteral("/d/run1.wav"));
   EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Npy), QStringLiteral("/d/run1.npy"));
@@ -368,7 +386,8 @@ TEST(DataExport, AnOutputThatCannotBeWrittenFailsAndLeavesNothing) {
   TTestDir dir;
   TWfmFields f;
   f.noDatapoints = 100;
-  const auto rec = OpenRecording(dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {})));
+  const auto rec = OpenRecording(
+      dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {})));
   for (const TDataFormat format : kFormats) {
     EXPECT_THROW(SaveData(*rec, format, {0, 100}, dir.Path(QStringLiteral("missing/out.x"))), EFCreateError);
     // The recording itself is never the output.
@@ -383,10 +402,12 @@ TEST(DataExport, ARateOfZeroIsRefusedBeforeAnythingIsWritten) {
   TWfmFields f;
   f.noDatapoints = 100;
   f.samplingFrequency = 0;
-  const auto rec = OpenRecording(dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {})));
+  const auto rec = OpenRecording(
+      dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {})));
   for (const TDataFormat format : kFormats) {
     QByteArray bytes;
-    EXPECT_THROW(WriteData(*rec, format, {0, 100}, [&](const char* d, qsizetype n) { bytes.append(d, n); }), Exception);
+    EXPECT_THROW(WriteData(*rec, format, {0, 100}, [&](const char* d, qsizetype n) { bytes.append(d, n); }),
+                 Exception);
     EXPECT_TRUE(bytes.isEmpty());
   }
 }
@@ -429,9 +450,9 @@ TEST(DataExportLogic, SigrokCliReadsTheLanesBackBitForBit) {
     EXPECT_TRUE(show.contains("- CH1: analog")) << show.constData();
     // sigrok-cli's "bits" output: a line of 0s and 1s per lane (it prints analog samples as text
     // lines of their own, which are left out).
-    const QList<QByteArray> lines =
-        RunTool(SigrokCli(), {QStringLiteral("-i"), out, QStringLiteral("-O"), QStringLiteral("bits:width=0")})
-            .split('\n');
+    const QList<QByteArray> lines = RunTool(SigrokCli(), {QStringLiteral("-i"), out, QStringLiteral("-O"),
+                                                          QStringLiteral("bits:width=0")})
+                                        .split('\n');
     std::vector<QByteArray> states(static_cast<size_t>(lanes));
     for (const QByteArray& line : lines) {
       const qsizetype colon = line.indexOf(':');
