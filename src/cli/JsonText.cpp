@@ -69,12 +69,14 @@ QByteArray MeasureJson(const QString& File, const QString& Report) {
 
 QByteArray InfoJson(const QString& File, const QStringList& Lines) {
   static const QRegularExpression valid(QStringLiteral("^The file is (not )?valid\\.$"));
-  static const QRegularExpression family(QStringLiteral("^The file is a (\\S+)-series recording(?: \\((.*)\\))?\\.$"));
-  static const QRegularExpression written(QStringLiteral("^Ch (\\d) is (not )?written(?: \\(Inverted=(\\S+)\\))?$"));
+  static const QRegularExpression family(
+      QStringLiteral("^The file is a (\\S+)-series recording(?: \\((.*)\\))?\\.$"));
+  static const QRegularExpression written(
+      QStringLiteral("^Ch (\\d) is (not )?written(?: \\(Inverted=(\\S+)\\))?$"));
   static const QRegularExpression extremes(QStringLiteral("^Ch(\\d): Min/Max: (\\S+)/(\\S+)$"));
   static const QRegularExpression channelInfo(QStringLiteral("^Ch (\\d) info$"));
-  static const QRegularExpression pair(
-      QStringLiteral("([A-Za-z][A-Za-z]*(?: [A-Za-z]+)?) *[=:]? *(-?[0-9][0-9.]*(?:[eE][-+]?[0-9]+)?|NAN|-?INF)(?=$|[ ,])"));
+  static const QRegularExpression pair(QStringLiteral(
+      "([A-Za-z][A-Za-z]*(?: [A-Za-z]+)?) *[=:]? *(-?[0-9][0-9.]*(?:[eE][-+]?[0-9]+)?|NAN|-?INF)(?=$|[ ,])"));
   TJsonObject o;
   o.Add(QStringLiteral("file"), JsonString(File));
   // The line after "Ch N info" holds that channel's settings.

@@ -184,6 +184,8 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
       [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
         for (size_t k = 0; k < channels.size(); ++k) {
           QByteArray& chunk = chunks[k];
+          // The chunk's whole size at once: growing it block by block would copy it again and again.
+          if (chunk.isEmpty()) chunk.reserve(qsizetype(std::min(kChunkSamples, range.Last - first)) * 4);
           const qsizetype at = chunk.size();
           chunk.resize(at + qsizetype(count) * 4);
           float* p = reinterpret_cast<float*>(chunk.data() + at);

@@ -2,6 +2,8 @@
 // number texts never follow the locale.
 #include <array>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "SampleBlocks.h"
 #include "platform/Format.h"
@@ -30,27 +32,51 @@ void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& s
       texts[k].Len[code] = static_cast<uint8_t>(FloatToCharsPlain(volts[k][code], text) - text);
     }
 
-  TByteBuffer out(sink, kMaxRow);
   QByteArray header = "time_s";
   for (const TChannel ch : channels) header += ",ch" + QByteArray::number(int(ch)) + "_v";
   header += '\n';
-  out.Append(header.constData(), header.size());
+  sink(header.constData(), header.size());
 
   const TSampleClock clock(rf);
+  // The rows of [from, to) of a block into `to`, which has room for them; returns their end.
+  const auto rows = [&](uint32_t first, const uint8_t* const* codes, uint32_t from, uint32_t until, char* p) {
+    for (uint32_t i = from; i < until; ++i) {
+      p = FloatToCharsPlain(clock.TimeOf(first + i), p);
+      for (size_t k = 0; k < channels.size(); ++k) {
+        const uint8_t code = codes[k][i];
+        *p++ = ',';
+        // A fixed-size copy: only Len bytes count, the rest is overwritten by what follows.
+        std::memcpy(p, texts[k].Text[code].data(), kPlainMaxChars);
+        p += texts[k].Len[code];
+      }
+      *p++ = '\n';
+    }
+    return p;
+  };
+  // Formatting the numbers is most of the work: the second half of each block is formatted on a
+  // thread of its own while this one does the first.
+  const size_t room = size_t(kExportBlock / 2 + 1) * kMaxRow + kPlainMaxChars;
+  std::vector<char> front(room), back(room);
   ForEachBlock(rf, channels, range, progress,
                [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
-                 for (uint32_t i = 0; i < count; ++i) {
-                   char* p = FloatToCharsPlain(clock.TimeOf(first + i), out.Reserve());
-                   for (size_t k = 0; k < channels.size(); ++k) {
-                     const uint8_t code = codes[k][i];
-                     *p++ = ',';
-                     // A fixed-size copy: only Len bytes count, the rest is overwritten by what follows.
-                     std::memcpy(p, texts[k].Text[code].data(), kPlainMaxChars);
-                     p += texts[k].Len[code];
-                   }
-                   *p++ = '\n';
-                   out.Commit(p);
+                 const uint32_t half = count / 2;
+                 char* backEnd = back.data();
+                 std::exception_ptr backError;
+                 std::thread helper;
+                 if (half >= 1024)
+                   helper = std::thread([&] {
+                     try {
+                       backEnd = rows(first, codes, half, count, back.data());
+                     } catch (...) {
+                       backError = std::current_exception();
+                     }
+                   });
+                 char* frontEnd = rows(first, codes, 0, helper.joinable() ? half : count, front.data());
+                 if (helper.joinable()) {
+                   helper.join();
+                   if (backError) std::rethrow_exception(backError);
                  }
+                 sink(front.data(), frontEnd - front.data());
+                 if (backEnd != back.data()) sink(back.data(), backEnd - back.data());
                });
-  out.Flush();
 }

@@ -119,12 +119,25 @@ char* FloatToCharsPlain(double value, char* out) {
   if (std::isnan(value)) return put("NAN");
   if (std::isinf(value)) return put(value < 0 ? "-INF" : "INF");
   if (value == 0.0) return put("0");
+  // The shortest digits that read back as the value, when there are at most kPlainDigits of them,
+  // are the value rounded to kPlainDigits (the rounding's boundaries lie far outside the half unit of
+  // the last place that separates the two), and they come several times faster: the exports write
+  // a time per sample, and most times of a recording are short. Not so for a subnormal value, whose
+  // last place is no longer small against its digits ("5e-324" reads back as 4.94e-324).
   char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kPlainDigits - 1);
   char digits[20];
   int E = 0;
-  const int n = ScientificDigits(buf, res.ptr, digits, E);
+  int n = kPlainDigits + 1;
+  std::to_chars_result res{};
+  if (std::isnormal(value)) {
+    res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    n = ScientificDigits(buf, res.ptr, digits, E);
+  }
+  if (n > kPlainDigits) {
+    res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                        kPlainDigits - 1);
+    n = ScientificDigits(buf, res.ptr, digits, E);
+  }
   if (value < 0) *out++ = '-';
   // As C's %g lays out: fixed for exponents -4 .. 14 of d1.d2..., else d1.d2...e-05.
   const int e = E - 1;

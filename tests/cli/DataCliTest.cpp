@@ -47,7 +47,8 @@ QByteArray TwoChannels(uint32_t n) {
 
 QByteArray FourChannels(uint32_t n) {
   TDs1000zFields z;
-  for (int c = 0; c < 4; ++c) z.ch[c] = {.enabled = true, .scaleVolts = 1.0f + float(c), .posVolts = 0.5f * float(c)};
+  for (int c = 0; c < 4; ++c)
+    z.ch[c] = {.enabled = true, .scaleVolts = 1.0f + float(c), .posVolts = 0.5f * float(c)};
   return BuildDs1000z(z,
                       {GenerateWave(TWaveKind::Sine, n, 3, 80), GenerateWave(TWaveKind::Square, n, 9, 70),
                        GenerateWave(TWaveKind::Noise, n, 1, 60), GenerateWave(TWaveKind::Sine, n, 1, 100)},
@@ -78,8 +79,9 @@ TEST(DataCli, StandardOutputGetsTheBytesTheFileGets) {
       const TRun file = Kurvix({QStringLiteral("--export"), format, name}, dir.Path(QString()));
       ASSERT_EQ(file.Status, 0) << file.Err.constData();
       EXPECT_TRUE(file.Out.isEmpty());
-      const TRun out = Kurvix({QStringLiteral("--export"), format, QStringLiteral("-o"), QStringLiteral("-"), name},
-                              dir.Path(QString()));
+      const TRun out =
+          Kurvix({QStringLiteral("--export"), format, QStringLiteral("-o"), QStringLiteral("-"), name},
+                 dir.Path(QString()));
       ASSERT_EQ(out.Status, 0) << out.Err.constData();
       EXPECT_TRUE(out.Err.isEmpty()) << out.Err.constData();
       EXPECT_EQ(out.Out, ReadAll(dir.Path(OutputName(format, base))));
@@ -94,8 +96,9 @@ TEST(DataCli, FromAndToLimitEveryDataExportToTheSamplesTheyMeasure) {
   dir.Write(QStringLiteral("four.wfm"), FourChannels(5000));
   const QStringList bounds = {QStringLiteral("--from"), QStringLiteral("-4e-7"), QStringLiteral("--to"),
                               QStringLiteral("1.2e-6")};
-  const TRun measure = Kurvix(QStringList{QStringLiteral("--measure")} + bounds + QStringList{QStringLiteral("four.wfm")},
-                              dir.Path(QString()));
+  const TRun measure =
+      Kurvix(QStringList{QStringLiteral("--measure")} + bounds + QStringList{QStringLiteral("four.wfm")},
+             dir.Path(QString()));
   ASSERT_EQ(measure.Status, 0) << measure.Err.constData();
   QMap<QByteArray, QByteArray> m;
   for (const QByteArray& line : measure.Out.split('\n'))
@@ -104,8 +107,9 @@ TEST(DataCli, FromAndToLimitEveryDataExportToTheSamplesTheyMeasure) {
   ASSERT_EQ(samples, 1601);  // 1.6 us at 1 GSa/s, both ends included
 
   for (const QString& format : kDataFormats) {
-    const TRun r = Kurvix(QStringList{QStringLiteral("--export"), format} + bounds + QStringList{QStringLiteral("four.wfm")},
-                          dir.Path(QString()));
+    const TRun r = Kurvix(
+        QStringList{QStringLiteral("--export"), format} + bounds + QStringList{QStringLiteral("four.wfm")},
+        dir.Path(QString()));
     ASSERT_EQ(r.Status, 0) << r.Err.constData();
   }
   const QList<QByteArray> rows = ReadAll(dir.Path(QStringLiteral("four_values.csv"))).trimmed().split('\n');
@@ -145,7 +149,8 @@ TEST(DataCli, BadRangesCollisionsAndUnwritableOutputsGiveOneLineAndLeaveNoFile) 
         {{QStringLiteral("--from"), QStringLiteral("5"), QStringLiteral("--to"), QStringLiteral("6"),
           QStringLiteral("d1/x.wfm")},
          "d1/x.wfm: No samples lie between 5 s and 6 s: the recording's samples run from"},
-        {{QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("d1/x.wfm"), QStringLiteral("d2/x.wfm")},
+        {{QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("d1/x.wfm"),
+          QStringLiteral("d2/x.wfm")},
          "d2/x.wfm: the output \"out/x*\" is also written for \"d1/x.wfm\""},
         {{QStringLiteral("-o"), QStringLiteral("missing"), QStringLiteral("d1/x.wfm")},
          "d1/x.wfm: Cannot create file \"missing/x*\". No such file or directory."},
@@ -183,7 +188,8 @@ TEST(DataCli, BadRangesCollisionsAndUnwritableOutputsGiveOneLineAndLeaveNoFile) 
 QJsonObject ParseLine(const QByteArray& line) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << ": " << line.constData();
+  EXPECT_EQ(error.error, QJsonParseError::NoError)
+      << error.errorString().toStdString() << ": " << line.constData();
   EXPECT_TRUE(doc.isObject());
   return doc.object();
 }
@@ -206,10 +212,12 @@ TEST(DataCli, MeasureJsonHasTheTextsNamesAndValuesAndNullForNan) {
     dir.Write(name, bytes);
     names << name;
   }
-  for (const QStringList& bounds : {QStringList{}, QStringList{QStringLiteral("--from"), QStringLiteral("0")}}) {
+  for (const QStringList& bounds :
+       {QStringList{}, QStringList{QStringLiteral("--from"), QStringLiteral("0")}}) {
     const TRun text = Kurvix(QStringList{QStringLiteral("--measure")} + bounds + names, dir.Path(QString()));
     const TRun json =
-        Kurvix(QStringList{QStringLiteral("--measure"), QStringLiteral("--json")} + bounds + names, dir.Path(QString()));
+        Kurvix(QStringList{QStringLiteral("--measure"), QStringLiteral("--json")} + bounds + names,
+               dir.Path(QString()));
     ASSERT_EQ(text.Status, 0) << text.Err.constData();
     ASSERT_EQ(json.Status, 0) << json.Err.constData();
     const QList<QByteArray> objects = json.Out.trimmed().split('\n');
@@ -260,13 +268,15 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
     for (auto it = o.begin(); it != o.end(); ++it) {
       QString name = it.key();
       QString where = lines;
-      if (const QRegularExpressionMatch ch = QRegularExpression(QStringLiteral("^ch(\\d)\\.(.*)$")).match(name);
+      if (const QRegularExpressionMatch ch =
+              QRegularExpression(QStringLiteral("^ch(\\d)\\.(.*)$")).match(name);
           ch.hasMatch()) {
         name = ch.captured(2);
         if (name == QStringLiteral("written")) continue;
         // The channel's lines: its extremes, its "is written", its settings after "Ch N info".
-        const QRegularExpression own(QStringLiteral("(^|\\n)(Ch%1: [^\\n]*|Ch %1 is [^\\n]*|Ch %1 info\\n[^\\n]*)")
-                                         .arg(ch.captured(1)));
+        const QRegularExpression own(
+            QStringLiteral("(^|\\n)(Ch%1: [^\\n]*|Ch %1 is [^\\n]*|Ch %1 info\\n[^\\n]*)")
+                .arg(ch.captured(1)));
         where.clear();
         for (auto m = own.globalMatch(lines); m.hasNext();) where += m.next().captured(2) + QLatin1Char('\n');
         if (name == QStringLiteral("Min") || name == QStringLiteral("Max")) {
@@ -277,11 +287,12 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
           continue;
         }
       }
-      if (name == QStringLiteral("file") || name == QStringLiteral("valid") || name == QStringLiteral("family") ||
-          name == QStringLiteral("model")) {
+      if (name == QStringLiteral("file") || name == QStringLiteral("valid") ||
+          name == QStringLiteral("family") || name == QStringLiteral("model")) {
         continue;
       }
-      const QRegularExpression valueOf(QRegularExpression::escape(name) + QStringLiteral(" *[=:]? *(\\S+?)(,|\\)| |$|\\n)"));
+      const QRegularExpression valueOf(QRegularExpression::escape(name) +
+                                       QStringLiteral(" *[=:]? *(\\S+?)(,|\\)| |$|\\n)"));
       const QRegularExpressionMatch v = valueOf.match(where);
       ASSERT_TRUE(v.hasMatch()) << it.key().toStdString() << " in\n" << where.toStdString();
       EXPECT_EQ(it.value().toDouble(), v.captured(1).toDouble()) << it.key().toStdString();
@@ -289,7 +300,8 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
     // What the first lines say.
     if (name.startsWith(QStringLiteral("DS1054Z")) || name == QStringLiteral("four.wfm")) {
       EXPECT_EQ(o.value(QStringLiteral("family")).toString(), QStringLiteral("DS1000Z"));
-      for (int ch = 1; ch <= 4; ++ch) EXPECT_TRUE(o.value(QStringLiteral("ch%1.ChScale").arg(ch)).isDouble()) << ch;
+      for (int ch = 1; ch <= 4; ++ch)
+        EXPECT_TRUE(o.value(QStringLiteral("ch%1.ChScale").arg(ch)).isDouble()) << ch;
     } else {
       EXPECT_TRUE(o.value(QStringLiteral("valid")).toBool());
       EXPECT_TRUE(o.value(QStringLiteral("ch1.written")).toBool());
