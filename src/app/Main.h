@@ -24,6 +24,7 @@ class TColorBox;
 class TColorPresets;
 class TCsvTimeOption;
 class TExportCommands;
+class TExportFiles;
 class TFlickerFreePaintBox;
 class TMeasureViews;
 class TMemIniFile;
@@ -71,6 +72,7 @@ class TfmMain : public QMainWindow, public TActionList {
   TCsvTimeOption& CsvTime() const { return *FCsvTime; }
   TColorPresets& Colors() const { return *FColors; }
   TExportCommands& Exports() const { return *FExports; }
+  TExportFiles& ExportDialog() const { return *FExportDialog; }
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -153,6 +155,7 @@ class TfmMain : public QMainWindow, public TActionList {
   std::unique_ptr<TNavigation> FNavigation;
   std::unique_ptr<TColorPresets> FColors;
   std::unique_ptr<TExportCommands> FExports;
+  std::unique_ptr<TExportFiles> FExportDialog;
   std::unique_ptr<TMeasureViews> FMeasureViews;
   std::function<void(const QString&)> FPreviousLogSink;
 };
