@@ -62,8 +62,8 @@ QString OutputOf(TExportKind kind, const QString& recording, const QString& fold
   if (const std::optional<TDataFormat> data = DataFormatOf(kind))
     return IntoFolder(DataFileName(recording, *data), folder);
   if (kind == TExportKind::Csv) return IntoFolder(CsvFileName(recording), folder);
-  return IntoFolder(ImageFileName(recording, kind == TExportKind::Png ? TImageFormat::ifPNG : TImageFormat::ifJPG),
-                    folder);
+  return IntoFolder(
+      ImageFileName(recording, kind == TExportKind::Png ? TImageFormat::ifPNG : TImageFormat::ifJPG), folder);
 }
 
 bool CursorsShown(TRefHolder* ref) {
@@ -109,7 +109,8 @@ TExportDialog::TExportDialog(QWidget* Parent, const TExportChoice& Initial, bool
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Export into"), edFolder->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Export into"), edFolder->text());
     if (!folder.isEmpty()) edFolder->setText(folder);
   });
   connect(cbKind, &QComboBox::currentIndexChanged, this, &TExportDialog::KindChanged);
@@ -195,7 +196,8 @@ TExportTask TExportFiles::TaskOf(const TExportChoice& Choice, TRefHolder& Ref) c
       range = {static_cast<uint32_t>(a), static_cast<uint32_t>(b) + 1};
     }
     task.Run = [rec, format = *data, range, path = task.Output](const TExportProgress& progress) {
-      if (ExportedRange(*rec, range).Empty()) throw Exception(QStringLiteral("No samples lie in the range to export."));
+      if (ExportedRange(*rec, range).Empty())
+        throw Exception(QStringLiteral("No samples lie in the range to export."));
       SaveData(*rec, format, range, path, progress);
       LogMsg(QStringLiteral("File Saved as %s: %s"), {DataFormatName(format), path});
     };
@@ -219,8 +221,9 @@ TExportTask TExportFiles::TaskOf(const TExportChoice& Choice, TRefHolder& Ref) c
     };
     auto state = std::make_shared<TState>();
     state->Extremes = Ref.Extremes();
-    state->Pictures = RecordingPictures(*rec, state->Extremes, PlotGeometryOf(*Ref.PaintBox), StripGeometryOf(Ref),
-                                        FStyle(), Ref.PaintBox->font(), Ref.pbVoltage->font());
+    state->Pictures =
+        RecordingPictures(*rec, state->Extremes, PlotGeometryOf(*Ref.PaintBox), StripGeometryOf(Ref),
+                          FStyle(), Ref.PaintBox->font(), Ref.pbVoltage->font());
     const TImageFormat format = Choice.Kind == TExportKind::Png ? TImageFormat::ifPNG : TImageFormat::ifJPG;
     task.Run = [rec, state, format, folder = Choice.Folder](const TExportProgress& progress) {
       SaveFileAsImage(rec, state->Pictures->Strip, state->Pictures->Plot, format, folder, progress);
@@ -263,5 +266,6 @@ void TExportFiles::Load(const TMemIniFile& Ini) {
 }
 
 void TExportFiles::Save(TMemIniFile& Ini) const {
-  if (FFolderChanged || Ini.ValueExists(kSection, kFolderKey)) Ini.WriteString(kSection, kFolderKey, FLast.Folder);
+  if (FFolderChanged || Ini.ValueExists(kSection, kFolderKey))
+    Ini.WriteString(kSection, kFolderKey, FLast.Folder);
 }

@@ -69,8 +69,8 @@ TExportOutcome TExportRunner::Run(const std::vector<TExportTask>& Tasks) {
   constexpr int kSteps = 1000;
   std::unique_ptr<QProgressDialog> dialog;
   if (FParent) {
-    dialog = std::make_unique<QProgressDialog>(QStringLiteral("Exporting…"), QStringLiteral("Cancel"), 0, kSteps,
-                                               FParent);
+    dialog = std::make_unique<QProgressDialog>(QStringLiteral("Exporting…"), QStringLiteral("Cancel"), 0,
+                                               kSteps, FParent);
     dialog->setWindowTitle(QStringLiteral("Export"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(300);
@@ -83,7 +83,8 @@ TExportOutcome TExportRunner::Run(const std::vector<TExportTask>& Tasks) {
     const size_t task = shared->Task;
     const uint64_t done = shared->TaskDone, total = shared->TaskTotal;
     if (dialog && !Tasks.empty()) {
-      const double share = (double(task) + double(std::min(done, total)) / double(total)) / double(Tasks.size());
+      const double share =
+          (double(task) + double(std::min(done, total)) / double(total)) / double(Tasks.size());
       dialog->setValue(std::min(kSteps - 1, int(share * kSteps)));
       if (task < Tasks.size()) dialog->setLabelText(QStringLiteral("Exporting %1…").arg(Tasks[task].Output));
     }

@@ -21,10 +21,10 @@ struct TExportTask {
 };
 
 struct TExportOutcome {
-  QStringList Written;          // the outputs of the tasks that finished, in order
-  bool Cancelled = false;       // the user cancelled (the task that ran then left no file)
-  std::exception_ptr Error;     // the first task's error that was not a cancel; the rest did not run
-  QStringList LogLines;         // what the tasks logged, for the window's log on its own thread
+  QStringList Written;       // the outputs of the tasks that finished, in order
+  bool Cancelled = false;    // the user cancelled (the task that ran then left no file)
+  std::exception_ptr Error;  // the first task's error that was not a cancel; the rest did not run
+  QStringList LogLines;      // what the tasks logged, for the window's log on its own thread
 };
 
 class TExportRunner {

@@ -138,7 +138,8 @@ TEST_F(ExportDialogTest, AFileThatExistsIsReplacedOnlyWhenTheUserSaysSo) {
     asked = existing;
     return answer;
   };
-  const TExportChoice wav{.Kind = TExportKind::Wav, .AllOpen = false, .Scope = TExportScope::Whole, .Folder = {}};
+  const TExportChoice wav{
+      .Kind = TExportKind::Wav, .AllOpen = false, .Scope = TExportScope::Whole, .Folder = {}};
   Choose(wav);
   EXPECT_EQ(asked, QStringList{path});
   EXPECT_EQ(ReadAll(path), "mine");
@@ -206,7 +207,8 @@ TEST_F(ExportDialogTest, TheFolderIsWrittenToTheSettingsOnlyOnceChanged) {
   Choose({.Kind = TExportKind::Values, .AllOpen = false, .Scope = TExportScope::Whole, .Folder = out});
   EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/rec_values.csv")));
   Exit();
-  EXPECT_TRUE(IniBytes().contains("[ExportDialog]\r\nFolder=" + out.toUtf8() + "\r\n")) << IniBytes().constData();
+  EXPECT_TRUE(IniBytes().contains("[ExportDialog]\r\nFolder=" + out.toUtf8() + "\r\n"))
+      << IniBytes().constData();
   EXPECT_EQ(Start().ExportDialog().LastChoice().Folder, out);
 }
 
@@ -214,7 +216,12 @@ TEST_F(ExportDialogTest, TheDialogOffersTheCursorsOnlyWhenShownAndTheRangeOnlyFo
   Start();
   TExportDialog without(nullptr, {}, false);
   EXPECT_EQ(without.cbRange->count(), 2);
-  TExportDialog with(nullptr, {.Kind = TExportKind::Png, .AllOpen = true, .Scope = TExportScope::Cursors, .Folder = QStringLiteral("/x")}, true);
+  TExportDialog with(nullptr,
+                     {.Kind = TExportKind::Png,
+                      .AllOpen = true,
+                      .Scope = TExportScope::Cursors,
+                      .Folder = QStringLiteral("/x")},
+                     true);
   EXPECT_EQ(with.cbRange->count(), 3);
   EXPECT_FALSE(with.cbRange->isEnabled());  // a picture is of the whole recording
   EXPECT_EQ(with.Choice().Scope, TExportScope::Whole);
@@ -248,8 +255,8 @@ TEST_F(ExportDialogTest, TheWindowsLoopRunsWhileAPictureIsDrawn) {
     last = now;
     ++ticks;
   };
-  const TExportOutcome outcome =
-      w.ExportDialog().Export({.Kind = TExportKind::Png, .AllOpen = false, .Scope = TExportScope::Whole, .Folder = {}});
+  const TExportOutcome outcome = w.ExportDialog().Export(
+      {.Kind = TExportKind::Png, .AllOpen = false, .Scope = TExportScope::Whole, .Folder = {}});
   w.ExportDialog().Runner().OnTick = nullptr;
   EXPECT_FALSE(outcome.Error) << (outcome.Error ? ExceptionText(outcome.Error).toStdString() : std::string());
   EXPECT_EQ(outcome.Written.size(), 1);
@@ -258,10 +265,11 @@ TEST_F(ExportDialogTest, TheWindowsLoopRunsWhileAPictureIsDrawn) {
   RecordProperty("longest_wait_ms", int(longest));
   RecordProperty("ticks", ticks);
   std::sort(gaps.begin(), gaps.end());
-  std::printf("picture export %lld ms, %d turns of the window's loop, longest wait %lld ms, median %lld ms, "
-              "99th percentile %lld ms\n",
-              static_cast<long long>(clock.elapsed()), ticks, static_cast<long long>(longest),
-              static_cast<long long>(gaps[gaps.size() / 2]), static_cast<long long>(gaps[gaps.size() * 99 / 100]));
+  std::printf(
+      "picture export %lld ms, %d turns of the window's loop, longest wait %lld ms, median %lld ms, "
+      "99th percentile %lld ms\n",
+      static_cast<long long>(clock.elapsed()), ticks, static_cast<long long>(longest),
+      static_cast<long long>(gaps[gaps.size() / 2]), static_cast<long long>(gaps[gaps.size() * 99 / 100]));
 }
 
 }  // namespace
