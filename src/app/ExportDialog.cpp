@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -102,7 +103,9 @@ TExportDialog::TExportDialog(QWidget* Parent, const TExportChoice& Initial, bool
   auto* browse = new QPushButton(QStringLiteral("&Browse…"), this);
   folderRow->addWidget(edFolder, 1);
   folderRow->addWidget(browse);
-  form->addRow(QStringLiteral("F&older:"), folderRow);
+  auto* folderLabel = new QLabel(QStringLiteral("F&older:"), this);
+  folderLabel->setBuddy(edFolder);
+  form->addRow(folderLabel, folderRow);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Export"));
   form->addRow(buttons);
@@ -118,15 +121,23 @@ TExportDialog::TExportDialog(QWidget* Parent, const TExportChoice& Initial, bool
 }
 
 void TExportDialog::KindChanged() {
-  // The File menu's CSV and the pictures are always of the whole recording.
-  cbRange->setEnabled(KindTakesRange(TExportKind(cbKind->currentData().toInt())));
+  // The File menu's CSV and the pictures are always of the whole recording, and say so; the range
+  // chosen for the data comes back with them.
+  const bool takes = KindTakesRange(TExportKind(cbKind->currentData().toInt()));
+  if (!takes && cbRange->isEnabled()) {
+    FDataRange = cbRange->currentIndex();
+    cbRange->setCurrentIndex(0);
+  } else if (takes && !cbRange->isEnabled()) {
+    cbRange->setCurrentIndex(FDataRange);
+  }
+  cbRange->setEnabled(takes);
 }
 
 TExportChoice TExportDialog::Choice() const {
   TExportChoice c;
   c.Kind = TExportKind(cbKind->currentData().toInt());
   c.AllOpen = cbWhat->currentIndex() == 1;
-  c.Scope = cbRange->isEnabled() ? TExportScope(cbRange->currentData().toInt()) : TExportScope::Whole;
+  c.Scope = TExportScope(cbRange->currentData().toInt());
   c.Folder = edFolder->text().trimmed();
   return c;
 }

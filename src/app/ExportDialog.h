@@ -51,6 +51,7 @@ class TExportDialog : public QDialog {
 
  private:
   void KindChanged();
+  int FDataRange = 0;  // the range chosen while a kind that takes one was selected
 };
 
 class TExportFiles : public QObject {

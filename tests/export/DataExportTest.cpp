@@ -98,7 +98,8 @@ class DataExportOfRecording : public testing::TestWithParam<TRecordingCase> {
   // Volts of sample j as the measurements take them; below a thousandth of a code step they are 0.
   double Volts(size_t k, uint32_t j) const {
     const double v = SampleVoltage(*FRecording, FChannels[k], j);
-    const auto& table = TChannelVoltage(*FRecording, FChannels[k]).CodeVoltages();
+    const TChannelVoltage channel(*FRecording, FChannels[k]);
+    const auto& table = channel.CodeVoltages();
     return std::fabs(v) < std::fabs(table[1] - table[0]) / 1000 ? 0.0 : v;
   }
   double Time(uint32_t j) const { return TSampleClock(*FRecording).TimeOf(j); }
