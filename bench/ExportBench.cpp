@@ -1,5 +1,6 @@
-// The exports of a long recording: the CSV text of 1,048,576 samples, and the picture of the same
-// recording at zoom 100 drawn by the plot routine the screen uses, written as PNG and as JPEG.
+// The exports of a long recording: the CSV text of 1,048,576 samples, the data exports (values CSV,
+// sigrok, WAV, NumPy), and the picture of the same recording at zoom 100 drawn by the plot routine
+// the screen uses, written as PNG and as JPEG.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "export/CsvExport.h"
+#include "export/DataExport.h"
 #include "geometry/Extent.h"
 #include "picture/ImageExport.h"
 #include "picture/WavePlot.h"
@@ -68,6 +70,34 @@ void BM_CsvExport1M(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SaveFileAsCSV(&f));
 }
 BENCHMARK(BM_CsvExport1M)->Unit(benchmark::kMillisecond);
+
+// The data exports of the same recording: the bytes alone, and the whole export into a file.
+void BM_DataBuild1M(benchmark::State& state, TDataFormat format) {
+  const TRigolWFMFile& f = Recording().Reader();
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    WriteData(f, format, {0, kSamples}, [&bytes](const char* data, qsizetype size) {
+      benchmark::DoNotOptimize(data);
+      bytes += size;
+    });
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK_CAPTURE(BM_DataBuild1M, values, TDataFormat::Values)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataBuild1M, sr, TDataFormat::Sigrok)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataBuild1M, wav, TDataFormat::Wav)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataBuild1M, npy, TDataFormat::Npy)->Unit(benchmark::kMillisecond);
+
+void BM_DataExport1M(benchmark::State& state, TDataFormat format) {
+  const TRigolWFMFile& f = Recording().Reader();
+  const QString path = DataFileName(f.FileName(), format);
+  for (auto _ : state) SaveData(f, format, {0, kSamples}, path);
+}
+BENCHMARK_CAPTURE(BM_DataExport1M, values, TDataFormat::Values)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataExport1M, sr, TDataFormat::Sigrok)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataExport1M, wav, TDataFormat::Wav)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataExport1M, npy, TDataFormat::Npy)->Unit(benchmark::kMillisecond);
 
 TPicture PlotAtZoom100(const TRigolWFMFile& f) {
   const int32_t tag = HorzExtentRange(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), kViewWidth);

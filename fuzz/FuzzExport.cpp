@@ -1,10 +1,12 @@
 // libFuzzer target: the CSV export of a recording of any family, in the plain form or with the time
-// column, stopped after a bounded amount of text (a CSV of a long recording is long). The pictures
-// are written by the paint target, which draws them anyway.
+// column, stopped after a bounded amount of text (a CSV of a long recording is long), and one of the
+// data exports (values, sigrok, WAV, NumPy) of its first samples. The pictures are written by the
+// paint target, which draws them anyway.
 #include <cstdint>
 
 #include "FuzzSupport.h"
 #include "export/CsvExport.h"
+#include "export/DataExport.h"
 #include "platform/SysUtils.h"
 #include "recording/Recording.h"
 
@@ -30,6 +32,16 @@ void RunCsv(const TRecording& rec, bool time) {
   }
 }
 
+// A few thousand samples reach every kind of row and block edge; the format comes from the input.
+void RunData(const TRecording& rec, uint8_t pick) {
+  static const TDataFormat formats[] = {TDataFormat::Values, TDataFormat::Sigrok, TDataFormat::Wav,
+                                        TDataFormat::Npy};
+  try {
+    WriteData(rec, formats[pick % 4], {0, 70000}, [](const char*, qsizetype) {});
+  } catch (const Exception&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
@@ -43,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
     // One of the two forms per input: the time column reads the acquisition's rate and delay.
     RunCsv(*rec, size && (data[size - 1] & 1));
+    RunData(*rec, size ? uint8_t(data[size - 1] >> 1) : 0);
   } catch (const Exception&) {
   }
   return 0;

@@ -16,6 +16,7 @@
 #include "ColorPresets.h"
 #include "CsvTimeOption.h"
 #include "ExportCommands.h"
+#include "ExportDialog.h"
 #include "Images.h"
 #include "MeasureViews.h"
 #include "MessageLog.h"
@@ -76,6 +77,9 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   connect(FColors.get(), &TColorPresets::changed, this, &TfmMain::InvalidateActivePaintBox);
   FExports = std::make_unique<TExportCommands>(this, *this, *FOpenedFiles, PageControl1, *FCsvTime,
                                                [this] { return FColors->PlotStyle(); });
+  FExportDialog = std::make_unique<TExportFiles>(
+      this, File1, ExportJPG2, *FOpenedFiles, PageControl1, [this] { return FColors->PlotStyle(); },
+      [this] { return FCsvTime->Checked(); });
   FToolBar->KeepInView();
   actExportJPGUpdate();
   // Client area 1130 x 916; the menu bar lies above it.
@@ -181,6 +185,7 @@ void TfmMain::FormCreate() {
   // The features' sections, in the order the exit writes them (the views' once they are made).
   FCsvTime->Load(*FIniFile);
   FRecent->Load(*FIniFile);
+  FExportDialog->Load(*FIniFile);
 }
 
 void TfmMain::OpenSettings() {
@@ -205,6 +210,7 @@ void TfmMain::FormDestroy() {
                         itmMessageLog->isChecked());
     FCsvTime->Save(*FIniFile);
     FRecent->Save(*FIniFile);
+    FExportDialog->Save(*FIniFile);
     FMeasureViews->Save(*FIniFile);
     FOverview->Save(*FIniFile);
     if (FSettingsWritable) {

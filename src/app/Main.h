@@ -24,6 +24,7 @@ class TColorBox;
 class TColorPresets;
 class TCsvTimeOption;
 class TExportCommands;
+class TExportFiles;
 class TFlickerFreePaintBox;
 class TMeasureViews;
 class TMemIniFile;
@@ -75,6 +76,7 @@ class TfmMain : public QMainWindow, public TActionList {
   TExportCommands& Exports() const { return *FExports; }
   TOverview& Overview() const { return *FOverview; }
   TSummaryStatus& SummaryStatus() const { return *FSummaryStatus; }
+  TExportFiles& ExportDialog() const { return *FExportDialog; }
 
   // The reader the plot paints; none while no file is active. Not owned.
   const TRecording* ActiveFile() const;
@@ -157,6 +159,7 @@ class TfmMain : public QMainWindow, public TActionList {
   std::unique_ptr<TNavigation> FNavigation;
   std::unique_ptr<TColorPresets> FColors;
   std::unique_ptr<TExportCommands> FExports;
+  std::unique_ptr<TExportFiles> FExportDialog;
   std::unique_ptr<TMeasureViews> FMeasureViews;
   std::unique_ptr<TOverview> FOverview;
   std::unique_ptr<TSummaryStatus> FSummaryStatus;

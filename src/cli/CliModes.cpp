@@ -1,9 +1,13 @@
 #include "CliModes.h"
 
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 
+#include "JsonText.h"
 #include "export/CsvExport.h"
+#include "export/DataExport.h"
 #include "export/ExportNames.h"
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
@@ -37,7 +41,19 @@ TCsvOptions CsvOptionsOf(const TCliOptions& Options) {
 }
 
 QString CsvOutputOf(const QString& Path, const TCliOptions& Options) {
+  if (Options.ToStandardOutput()) return QString();
   return CsvTargetName(AbsoluteFileName(Path), CsvOptionsOf(Options));
+}
+
+QString DataOutputOf(TDataFormat Format, const QString& Path, const TCliOptions& Options) {
+  if (Options.ToStandardOutput()) return QString();
+  return IntoFolder(DataFileName(AbsoluteFileName(Path), Format), Options.OutputFolder);
+}
+
+// Standard output as an export's sink: a write it does not take fails the export.
+void WriteToStandardOutput(const char* data, qsizetype size) {
+  if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size))
+    throw EWriteError(QStringLiteral("Cannot write to standard output. %1").arg(SysErrorMessage(errno)));
 }
 
 QString ImageOutputOf(TImageFormat Format, const QString& Path, const TCliOptions& Options) {
@@ -46,33 +62,58 @@ QString ImageOutputOf(TImageFormat Format, const QString& Path, const TCliOption
 
 TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
   const TCsvOptions csv = CsvOptionsOf(Options);
-  return [csv](const QString& Path) {
+  const bool toStandardOutput = Options.ToStandardOutput();
+  return [csv, toStandardOutput](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
     if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SampleRate());
-    SaveFileAsCSV(o.File.get(), csv);
+    if (toStandardOutput)
+      WriteCsv(*o.File, WriteToStandardOutput, kCsvChunkSize, csv);
+    else
+      SaveFileAsCSV(o.File.get(), csv);
     return TJobResult{};
   };
 }
 
-TFileJob InfoJob(const TCliOptions&, const std::function<void(const QString&)>&) {
-  return [](const QString& Path) {
+// The samples between --from and --to (all without them) in one of the data formats, refused as
+// --measure refuses a range that holds none.
+TFileJob DataJob(TDataFormat Format, const TCliOptions& Options) {
+  const TTimeBounds bounds{Options.From, Options.To};
+  return [Format, bounds, Options](const QString& Path) {
+    const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireUsableSamplingRate(o.File->SampleRate());
+    RequireSamplesWithin(*o.File, bounds);
+    const TSampleRange range = RangeOfBounds(*o.File, bounds);
+    if (Options.ToStandardOutput())
+      WriteData(*o.File, Format, range, WriteToStandardOutput);
+    else
+      SaveData(*o.File, Format, range, DataOutputOf(Format, Path, Options));
+    return TJobResult{};
+  };
+}
+
+TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
+  const bool json = Options.Json;
+  return [json](const QString& Path) {
     TJobResult r;
     // The lines are collected as the window's log gets them, so an error leaves those before it.
     QByteArray lines;
-    TThreadLogSink collect([&lines](const QString& line) {
+    QStringList texts;
+    TThreadLogSink collect([&lines, &texts](const QString& line) {
       lines += line.toLocal8Bit();
       lines += '\n';
+      texts << line;
     });
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
       LogExtremes(o.Extremes, o.File->ChannelCount());
       WriteLoadReport(*o.File);
     } catch (...) {
-      r.Output = lines;
+      // A JSON line is whole or not there.
+      if (!json) r.Output = lines;
       r.Error = ExceptionText(std::current_exception());
       return r;
     }
-    r.Output = lines;
+    r.Output = json ? InfoJson(PrintableText(Path), texts) : lines;
     return r;
   };
 }
@@ -81,11 +122,16 @@ TFileJob InfoJob(const TCliOptions&, const std::function<void(const QString&)>&)
 // so that the output of several files reads apart.
 TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const QString&)>&) {
   const TTimeBounds bounds{Options.From, Options.To};
-  return [bounds](const QString& Path) {
+  const bool json = Options.Json;
+  return [bounds, json](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
     RequireUsableSamplingRate(o.File->SampleRate());
     RequireSamplesWithin(*o.File, bounds);
     TJobResult r;
+    if (json) {
+      r.Output = MeasureJson(PrintableText(Path), MeasureReport(*o.File, bounds));
+      return r;
+    }
     // The name escaped, so that a name holding a line break cannot forge lines of the report.
     r.Output =
         (QStringLiteral("file=") + PrintableText(Path) + QLatin1Char('\n') + MeasureReport(*o.File, bounds))
@@ -126,6 +172,19 @@ QString ExceptionText(const std::exception_ptr& Error) {
   return QStringLiteral("Unknown error");
 }
 
+namespace {
+TCliMode DataMode(TDataFormat Format) {
+  return {
+      QStringLiteral("export ") + DataFormatName(Format),
+      false,
+      {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("from"), QStringLiteral("to")},
+      [Format](const TCliOptions& o, const std::function<void(const QString&)>&) {
+        return DataJob(Format, o);
+      },
+      [Format](const QString& p, const TCliOptions& o) { return DataOutputOf(Format, p, o); }};
+}
+}  // namespace
+
 const std::vector<TCliMode>& CliModes() {
   static const std::vector<TCliMode> modes = {
       {QStringLiteral("export csv"),
@@ -149,8 +208,16 @@ const std::vector<TCliMode>& CliModes() {
          return ImageJob(TImageFormat::ifJPG, o, w);
        },
        [](const QString& p, const TCliOptions& o) { return ImageOutputOf(TImageFormat::ifJPG, p, o); }},
-      {QStringLiteral("info"), false, {}, InfoJob, {}},
-      {QStringLiteral("measure"), false, {QStringLiteral("from"), QStringLiteral("to")}, MeasureJob, {}},
+      DataMode(TDataFormat::Values),
+      DataMode(TDataFormat::Sigrok),
+      DataMode(TDataFormat::Wav),
+      DataMode(TDataFormat::Npy),
+      {QStringLiteral("info"), false, {QStringLiteral("json")}, InfoJob, {}},
+      {QStringLiteral("measure"),
+       false,
+       {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("json")},
+       MeasureJob,
+       {}},
   };
   return modes;
 }

@@ -16,6 +16,7 @@
 
 #include "OutputPlan.h"
 #include "platform/FileNames.h"
+#include "platform/Format.h"
 #include "platform/SafeWrite.h"
 #include "platform/SysUtils.h"
 
@@ -190,6 +191,19 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
     Write(stderr, PrintableBytes(program + QStringLiteral(": no mode to run.")) + '\n');
     return kExitUsage;
   }
+
+  // Binary bytes on a terminal garble it and help nobody.
+  const bool binary = Options.Mode == QStringLiteral("export sr") ||
+                      Options.Mode == QStringLiteral("export wav") ||
+                      Options.Mode == QStringLiteral("export npy");
+  if (binary && Options.ToStandardOutput() && ::isatty(STDOUT_FILENO)) {
+    Write(stderr, PrintableBytes(program + QStringLiteral(": -o - would write binary data to the terminal; "
+                                                          "redirect standard output or give a folder.")) +
+                      '\n');
+    return kExitUsage;
+  }
+  // JSON numbers take "." whatever the locale; the --info lines are made with the separator in use.
+  if (Options.Json) SetDecimalSeparator(QLatin1Char('.'));
 
   QuietToolkitMessages();
   // The picture modes run under the caller's QGuiApplication (fonts), the others under one made here.

@@ -24,23 +24,32 @@ struct TOptionDef {
 const std::vector<TOptionDef>& OptionDefs() {
   static const std::vector<TOptionDef> defs = {
       {{QStringLiteral("export")},
-       QStringLiteral("csv|png|jpg"),
-       QStringLiteral("Write one CSV or picture per file, as the window's export commands do.")},
+       QStringLiteral("FORMAT"),
+       QStringLiteral(
+           "Write one file per recording: csv, png or jpg as the window does; values, sr, wav or npy "
+           "(above).")},
       {{QStringLiteral("info")},
        QString(),
        QStringLiteral("Print the lines the message log shows when each file opens.")},
       {{QStringLiteral("measure")},
        QString(),
        QStringLiteral("Print the measurements of each file as name=value lines.")},
+      {{QStringLiteral("json")},
+       QString(),
+       QStringLiteral(
+           "Info, measure: print one JSON object per file and line instead, with the same names.")},
       {{QStringLiteral("from")},
        QStringLiteral("T1"),
-       QStringLiteral("Measure: from T1 seconds from the trigger (default: the record's start).")},
+       QStringLiteral(
+           "Measure, values, sr, wav, npy: from T1 seconds from the trigger (default: the start).")},
       {{QStringLiteral("to")},
        QStringLiteral("T2"),
-       QStringLiteral("Measure: up to T2 seconds from the trigger (default: the record's end).")},
+       QStringLiteral(
+           "Measure, values, sr, wav, npy: up to T2 seconds from the trigger (default: the end).")},
       {{QStringLiteral("o"), QStringLiteral("output")},
        QStringLiteral("DIR"),
-       QStringLiteral("Write the exported files into DIR instead of beside each recording.")},
+       QStringLiteral("Write the exported files into DIR instead of beside each recording; \"-\": the one "
+                      "file's csv, values, sr, wav or npy to standard output.")},
       {{QStringLiteral("n"), QStringLiteral("no-clobber")},
        QString(),
        QStringLiteral("Export: leave a file that exists alone; that recording fails with a line.")},
@@ -151,7 +160,8 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
     const QString kind = parser.value(QStringLiteral("export"));
     o.Mode = QStringLiteral("export ") + kind;
     if (!FindCliMode(o.Mode))
-      return UsageError(QStringLiteral("--export takes csv, png or jpg, not \"%1\".").arg(kind));
+      return UsageError(
+          QStringLiteral("--export takes csv, values, sr, wav, npy, png or jpg, not \"%1\".").arg(kind));
   } else if (info) {
     o.Mode = QStringLiteral("info");
   } else if (measure) {
@@ -177,6 +187,7 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
     if (o.OutputFolder.isEmpty()) return UsageError(QStringLiteral("-o needs a folder."));
   }
   o.TimeColumn = parser.isSet(QStringLiteral("time"));
+  o.Json = parser.isSet(QStringLiteral("json"));
   o.NoClobber = parser.isSet(QStringLiteral("no-clobber"));
   if (parser.isSet(QStringLiteral("zoom")) && parser.value(QStringLiteral("zoom")) == QStringLiteral("fit"))
     o.ZoomToFit = true;
@@ -240,6 +251,15 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
     if (o.Files.isEmpty()) return UsageError(QStringLiteral("--%1 needs at least one file.").arg(mode->Name));
     o.Action = TCliAction::Run;
   }
+  if (o.ToStandardOutput()) {
+    if (mode && mode->Pictures)
+      return UsageError(
+          QStringLiteral("-o - writes csv, values, sr, wav or npy to standard output, not pictures; "
+                         "give a folder."));
+    if (o.Files.size() > 1)
+      return UsageError(QStringLiteral("-o - writes one file's export to standard output, not %1 files'.")
+                            .arg(o.Files.size()));
+  }
   return o;
 }
 
@@ -248,11 +268,12 @@ QString UsageText(const QString& Program) {
   QString text =
       QStringLiteral(
           "Usage: %1 [FILE...]\n"
-          "       %1 --export csv [--time] [-o DIR] [-n] FILE...\n"
-          "       %1 --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] "
-          "[--no-grid] FILE...\n"
-          "       %1 --info FILE...\n"
-          "       %1 --measure [--from T1] [--to T2] FILE...\n"
+          "       %1 --export csv [--time] [-o DIR|-] [-n] FILE...\n"
+          "       %1 --export values|sr|wav|npy [--from T1] [--to T2] [-o DIR|-] [-n] FILE...\n"
+          "       %1 --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] "
+          "FILE...\n"
+          "       %1 --info [--json] FILE...\n"
+          "       %1 --measure [--json] [--from T1] [--to T2] FILE...\n"
           "       %1 --help | --version\n"
           "\n"
           "Without options, Kurvix shows the recordings (.WFM files of DS1000E/D and DS1000Z oscilloscopes)\n"
@@ -261,6 +282,13 @@ QString UsageText(const QString& Program) {
           "files at once; each file that fails gives one line on standard error, and the status is\n"
           "1 when any failed, 2 for a usage error. \"--\" ends the options, for file names that\n"
           "begin with \"-\": %1 --info -- -run1.wfm\n"
+          "\n"
+          "The data exports write volts (probe factor applied, position subtracted, as --measure) and "
+          "seconds\n"
+          "from the trigger, from the first sample that holds signal: values writes run1_values.csv\n"
+          "(time_s,ch1_v,...), sr run1.sr (sigrok-cli, PulseView), wav run1.wav (a channel per recorded\n"
+          "channel, at the recording's rate), npy run1.npy (float64, column 0 the time). For example:\n"
+          "  %1 --export values --from -0.001 --to 0.001 -o - run1.wfm > part.csv\n"
           "\n"
           "Options:\n")
           .arg(p);

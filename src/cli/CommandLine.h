@@ -3,10 +3,11 @@
 // exists.
 //
 //   kurvix [FILE...]                                   the window, with the files open
-//   kurvix --export csv [--time] [-o DIR] [-n] FILE...  one CSV per file
+//   kurvix --export csv [--time] [-o DIR|-] [-n] FILE...  one CSV per file
+//   kurvix --export values|sr|wav|npy [--from T1] [--to T2] [-o DIR|-] [-n] FILE...  a data export per file
 //   kurvix --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] FILE...
-//   kurvix --info FILE...                              the log lines of opening each file
-//   kurvix --measure [--from T1] [--to T2] FILE...     the measurements of each file as name=value
+//   kurvix --info [--json] FILE...                     the log lines of opening each file
+//   kurvix --measure [--json] [--from T1] [--to T2] FILE...  the measurements of each file as name=value
 //   kurvix --help | --version
 //
 // Options start with "--" (the one-letter ones and the toolkit's own with "-"); "--" ends them, so
@@ -32,13 +33,17 @@ constexpr int kExitUsage = 2;
 
 struct TCliOptions {
   TCliAction Action = TCliAction::Window;
-  // The headless mode: "export csv", "export png", "export jpg", "info", "measure" (see CliModes()).
+  // The headless mode: "export csv", "export values", "export sr", "export wav", "export npy",
+  // "export png", "export jpg", "info", "measure" (see CliModes()).
   QString Mode;
   // As given; the window makes them absolute.
   QStringList Files;
   QString Error;
 
-  QString OutputFolder;  // -o; empty: beside each recording
+  QString OutputFolder;  // -o; empty: beside each recording; "-": standard output
+  bool ToStandardOutput() const { return OutputFolder == QStringLiteral("-"); }
+  // --json: --info and --measure print a JSON object per file.
+  bool Json = false;
   bool TimeColumn = false;
   // -n, --no-clobber: an export whose file exists already fails instead of replacing it.
   bool NoClobber = false;
@@ -50,7 +55,7 @@ struct TCliOptions {
   int32_t PlotHeight = 0;
   QString Colors;  // a name of ColorPresetNames(); empty: the settings file's colours
   bool Grid = true;
-  // --from / --to of --measure: seconds from the trigger; absent, the record's end.
+  // --from / --to of --measure and the data exports: seconds from the trigger; absent, the record's end.
   std::optional<double> From;
   std::optional<double> To;
 };

@@ -187,7 +187,9 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
     const TMemoryMappedFile& bytes = f.Bytes();
     std::optional<TSampleClock> clock;
     if (Options.TimeColumn) clock.emplace(f);
+    ReportProgress(Options.Progress, 0, count);
     for (uint32_t j = 0; j < count; ++j) {
+      if (Options.Progress && j % 65536 == 0 && j > 0) ReportProgress(Options.Progress, j, count);
       char* p = out.Reserve();
       if (clock) p = AppendTime(p, clock->TimeOf(j));
       for (size_t k = 0; k < cols.size(); ++k) {
@@ -204,6 +206,7 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
       *p++ = '\n';
       out.Commit(p);
     }
+    ReportProgress(Options.Progress, count, count);
   }
   out.Flush();
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 
+#include "DataExport.h"
+
 class TRecording;
 
 // What may differ from the plain export.
@@ -21,6 +23,9 @@ struct TCsvOptions {
   bool TimeColumn = false;
   // SaveFileAsCSV: the folder the file goes into, under the same name; empty: beside the recording.
   QString Folder;
+  // Told the samples written as the lines go (every 65,536); answering false cancels the export
+  // (EExportCancelled). The text is the same with or without.
+  TExportProgress Progress;
 };
 
 // Receives the text in order, in pieces.

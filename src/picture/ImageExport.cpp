@@ -66,7 +66,7 @@ void CheckImageSize(TImageSize Size, TImageFormat Format) {
     RaiseSizeError(Size, Format, QStringLiteral("this system has no %1 encoder.").arg(FormatName(Format)));
 }
 
-QImage ComposeImage(const TPicture& Strip, const TPicture& Plot) {
+QImage ComposeImage(const TPicture& Strip, const TPicture& Plot, const TExportProgress& Progress) {
   const TImageSize size = CompositeSize(Strip, Plot);
   CheckImageSize(size, TImageFormat::ifPNG);
   const int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
@@ -76,20 +76,37 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot) {
 
   // The plot from column S + 1; its last column falls outside the composite.
   const int stripWidth = std::clamp(Strip.Width, 0, width);
-  PaintInto(image, stripWidth + 1, std::max(width - stripWidth - 1, 0), height, Plot);
+  const int plotWidth = std::max(width - stripWidth - 1, 0);
+  if (!Progress || !Plot.Paint || plotWidth <= 0) {
+    PaintInto(image, stripWidth + 1, plotWidth, height, Plot);
+  } else {
+    // In slices of columns, each drawn as the part of the whole picture it is (TPicture's rule), so
+    // that a deep zoom's picture can report its progress and be cancelled between slices.
+    constexpr int kSlice = 2048;
+    for (int x = 0; x < plotWidth; x += kSlice) {
+      ReportProgress(Progress, uint64_t(x), uint64_t(plotWidth));
+      const int w = std::min(kSlice, plotWidth - x);
+      QImage part(image.bits() + static_cast<qsizetype>(stripWidth + 1 + x) * 4, w, height,
+                  image.bytesPerLine(), QImage::Format_RGB32);
+      TCanvas canvas(part, QPoint(x, 0));
+      canvas.Font = Plot.Font;
+      Plot.Paint(canvas);
+    }
+    ReportProgress(Progress, uint64_t(plotWidth), uint64_t(plotWidth));
+  }
   // The strip at column 0, cut at the composite's height.
   PaintInto(image, 0, stripWidth, std::clamp(Strip.Height, 0, height), Strip);
   return image;
 }
 
 QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, const TPicture& Plot,
-                        TImageFormat Format, const QString& Folder) {
+                        TImageFormat Format, const QString& Folder, const TExportProgress& Progress) {
   if (!RigolFile || !RigolFile->Valid()) return QString();
   const QString path = IntoFolder(ImageFileName(RigolFile->RecordingFileName(), Format), Folder);
   RefuseRecordingAsOutput(RigolFile->Bytes(), path);
   // Before anything is drawn or allocated: a deep zoom can ask for tens of millions of pixels.
   CheckImageSize(CompositeSize(Strip, Plot), Format);
-  const QImage image = ComposeImage(Strip, Plot);
+  const QImage image = ComposeImage(Strip, Plot, Progress);
 
   // Encoded in memory and then written: a failing disk then gives the system's reason, once, and
   // not the encoder's own words (or a line of its library on standard error).

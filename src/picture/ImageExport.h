@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "canvas/Canvas.h"
+#include "export/DataExport.h"
 #include "export/ExportNames.h"
 #include "geometry/ImageLimits.h"
 #include "platform/SysUtils.h"
@@ -49,8 +50,10 @@ TImageSize CompositeSize(const TPicture& Strip, const TPicture& Plot);
 void CheckImageSize(TImageSize Size, TImageFormat Format);
 
 // Draws the composite: the plot first, then the strip, each straight into its place. Checks the size
-// (as for PNG) before allocating anything; errors of the painters pass through.
-QImage ComposeImage(const TPicture& Strip, const TPicture& Plot);
+// (as for PNG) before allocating anything; errors of the painters pass through. With Progress, the
+// plot is drawn in slices of columns, the columns done reported before each (the same pixels: a
+// picture draws any part as it draws the whole), and a cancel raises EExportCancelled.
+QImage ComposeImage(const TPicture& Strip, const TPicture& Plot, const TExportProgress& Progress = {});
 
 // Exports the picture of the recording read by `RigolFile`: checks the size, draws the composite,
 // writes it to ImageFileName of the reader's FileName, in Folder when one is given (PNG, or JPEG at
@@ -58,5 +61,7 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot);
 // existing file, then logs "File Saved as PNG: %s" or "File Saved as JPG: %s" with the path and
 // returns it. Does nothing and returns an empty string for no reader or a reader whose file is not
 // valid. Any error leaves no new file and no log line; an earlier file of that name stays as it was.
+// Progress as ComposeImage takes it.
 QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, const TPicture& Plot,
-                        TImageFormat Format, const QString& Folder = QString());
+                        TImageFormat Format, const QString& Folder = QString(),
+                        const TExportProgress& Progress = {});

@@ -111,38 +111,66 @@ QString FloatToStrG(long double value, int precision) {
   return LayOutG(value < 0, digits, n, E, precision, DecimalSeparator().unicode());
 }
 
-QString FloatToStrPlain(double value) {
-  if (std::isnan(value)) return QStringLiteral("NAN");
-  if (std::isinf(value)) return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-  if (value == 0.0) return QStringLiteral("0");
+char* FloatToCharsPlain(double value, char* out) {
+  const auto put = [&out](const char* text) {
+    while (*text) *out++ = *text++;
+    return out;
+  };
+  if (std::isnan(value)) return put("NAN");
+  if (std::isinf(value)) return put(value < 0 ? "-INF" : "INF");
+  if (value == 0.0) return put("0");
+  // The shortest digits that read back as the value, when there are at most kPlainDigits of them,
+  // are the value rounded to kPlainDigits (the rounding's boundaries lie far outside the half unit of
+  // the last place that separates the two), and they come several times faster: the exports write
+  // a time per sample, and most times of a recording are short. Not so for a subnormal value, whose
+  // last place is no longer small against its digits ("5e-324" reads back as 4.94e-324).
   char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kPlainDigits - 1);
   char digits[20];
   int E = 0;
-  const int n = ScientificDigits(buf, res.ptr, digits, E);
-  QString text;
-  if (value < 0) text += QLatin1Char('-');
+  int n = kPlainDigits + 1;
+  std::to_chars_result res{};
+  if (std::isnormal(value)) {
+    res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    n = ScientificDigits(buf, res.ptr, digits, E);
+  }
+  if (n > kPlainDigits) {
+    res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                        kPlainDigits - 1);
+    n = ScientificDigits(buf, res.ptr, digits, E);
+  }
+  if (value < 0) *out++ = '-';
   // As C's %g lays out: fixed for exponents -4 .. 14 of d1.d2..., else d1.d2...e-05.
   const int e = E - 1;
   if (e >= -4 && e < kPlainDigits) {
     if (E <= 0) {
-      text += QStringLiteral("0.");
-      text += QString(-E, QLatin1Char('0'));
-      text += QLatin1String(digits, n);
+      *out++ = '0';
+      *out++ = '.';
+      for (int k = 0; k < -E; ++k) *out++ = '0';
+      for (int k = 0; k < n; ++k) *out++ = digits[k];
     } else {
-      for (int k = 0; k < E; ++k) text += QLatin1Char(k < n ? digits[k] : '0');
-      if (n > E) text += QLatin1Char('.') + QLatin1String(digits + E, n - E);
+      for (int k = 0; k < E; ++k) *out++ = k < n ? digits[k] : '0';
+      if (n > E) {
+        *out++ = '.';
+        for (int k = E; k < n; ++k) *out++ = digits[k];
+      }
     }
-    return text;
+    return out;
   }
-  text += QLatin1Char(digits[0]);
-  if (n > 1) text += QLatin1Char('.') + QLatin1String(digits + 1, n - 1);
-  text += e < 0 ? QStringLiteral("e-") : QStringLiteral("e+");
+  *out++ = digits[0];
+  if (n > 1) {
+    *out++ = '.';
+    for (int k = 1; k < n; ++k) *out++ = digits[k];
+  }
+  *out++ = 'e';
+  *out++ = e < 0 ? '-' : '+';
   const int a = std::abs(e);
-  if (a < 10) text += QLatin1Char('0');
-  text += QString::number(a);
-  return text;
+  if (a < 10) *out++ = '0';
+  return std::to_chars(out, out + 8, a).ptr;
+}
+
+QString FloatToStrPlain(double value) {
+  char text[kPlainMaxChars];
+  return QString::fromLatin1(text, FloatToCharsPlain(value, text) - text);
 }
 
 QString Format(const QString& fmt, std::initializer_list<TVarRec> args) {

@@ -45,6 +45,10 @@ QString FloatToStrG(long double value, int precision = 15);
 // fifteen digits would still show as "0.0800000000000001".
 constexpr int kPlainDigits = 14;
 QString FloatToStrPlain(double value);
+// The same text as bytes, written at Out without a terminating zero (for exports that write a number
+// per sample, a million times a second); at most kPlainMaxChars bytes. Returns the end.
+constexpr int kPlainMaxChars = 24;
+char* FloatToCharsPlain(double value, char* Out);
 // The decimal separator in use; it starts as the user's locale's and tests may set another.
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar sep);

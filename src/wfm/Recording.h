@@ -118,6 +118,9 @@ class TRecording {
 
   // Logic analyser lanes recorded beside the channels (MSO instruments); drawn later.
   virtual int LogicLanes() const = 0;
+  // Where the lanes' states lie while LogicLanes() > 0: sample j's are the (LogicLanes() + 7) / 8
+  // bytes from Offset + j * Stride, lane k in bit k % 8 of byte k / 8.
+  virtual TCodeLayout LogicLayout() const { return {}; }
 
   // The lines the message log shows when the file is opened, in order (LogMsg).
   virtual void WriteLoadReport() const = 0;

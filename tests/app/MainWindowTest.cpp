@@ -271,8 +271,8 @@ TEST_F(MainWindowTest, MainMenu) {
   EXPECT_EQ(top, (QStringList{"&File", "View", "Help"}));
   EXPECT_EQ(MenuCaptions(w.File1),
             (QStringList{"&Open...", "Open &Recent", "Close", "-", "Export CSV", "Export Image", "-",
-                         "Export All CSVs", "Export All Images", "-", "Image As JPG", "Image As PNG", "-",
-                         "CSV with Time Column", "-", "E&xit"}));
+                         "Export All CSVs", "Export All Images", "Expor&t…", "-", "Image As JPG",
+                         "Image As PNG", "-", "CSV with Time Column", "-", "E&xit"}));
   EXPECT_EQ(MenuCaptions(w.View1), (QStringList{"Rigol Standard Colors (Dark)",
                                                 "Rigol Inverted Colors (Light)",
                                                 "Program Standard Colors",

@@ -37,6 +37,13 @@ TEST(CommandLine, ActionsModesAndFiles) {
       {{"a.wfm", "--export", "jpg"}, TCliAction::Run, "export jpg", {"a.wfm"}},
       {{"--info", "x.wfm", "--", "-y.wfm"}, TCliAction::Run, "info", {"x.wfm", "-y.wfm"}},
       {{"--measure", "x.wfm", "y.wfm"}, TCliAction::Run, "measure", {"x.wfm", "y.wfm"}},
+      {{"--export", "values", "a.wfm"}, TCliAction::Run, "export values", {"a.wfm"}},
+      {{"--export=sr", "--from", "0", "a.wfm", "b.wfm"}, TCliAction::Run, "export sr", {"a.wfm", "b.wfm"}},
+      {{"--export", "wav", "-o", "-", "a.wfm"}, TCliAction::Run, "export wav", {"a.wfm"}},
+      {{"--export", "npy", "--to", "1", "-n", "a.wfm"}, TCliAction::Run, "export npy", {"a.wfm"}},
+      {{"--export", "csv", "-o", "-", "a.wfm"}, TCliAction::Run, "export csv", {"a.wfm"}},
+      {{"--info", "--json", "x.wfm"}, TCliAction::Run, "info", {"x.wfm"}},
+      {{"--measure", "--json", "--from", "0", "x.wfm"}, TCliAction::Run, "measure", {"x.wfm"}},
   };
   for (const Case& c : cases) {
     const QStringList args = Args(c.Args);
@@ -91,6 +98,15 @@ TEST(CommandLine, OptionValues) {
   EXPECT_EQ(window.From, 0.0025);
   EXPECT_EQ(window.To, -0.001);
   EXPECT_EQ(ParseCommandLine(Args({"--measure", "--to", "1", "a.wfm"})).To, 1.0);
+
+  const TCliOptions data =
+      ParseCommandLine(Args({"--export", "values", "--from", "-1e-3", "-o", "-", "a.wfm"}));
+  ASSERT_EQ(data.Action, TCliAction::Run) << data.Error.toStdString();
+  EXPECT_EQ(data.From, -0.001);
+  EXPECT_TRUE(data.ToStandardOutput());
+  EXPECT_FALSE(data.Json);
+  EXPECT_FALSE(ParseCommandLine(Args({"--export", "values", "-o", "./-", "a.wfm"})).ToStandardOutput());
+  EXPECT_TRUE(ParseCommandLine(Args({"--info", "--json", "a.wfm"})).Json);
 }
 
 TEST(CommandLine, UsageErrors) {
@@ -101,7 +117,15 @@ TEST(CommandLine, UsageErrors) {
       {{"--bogus"}, "Unknown option 'bogus'."},
       {{"-x", "a.wfm"}, "Unknown option 'x'."},
       {{"--export"}, "Missing value after '--export'."},
-      {{"--export", "bmp", "a.wfm"}, "--export takes csv, png or jpg, not \"bmp\"."},
+      {{"--export", "bmp", "a.wfm"}, "--export takes csv, values, sr, wav, npy, png or jpg, not \"bmp\"."},
+      {{"--export", "png", "-o", "-", "a.wfm"},
+       "-o - writes csv, values, sr, wav or npy to standard output, not pictures; give a folder."},
+      {{"--export", "values", "-o", "-", "a.wfm", "b.wfm"},
+       "-o - writes one file's export to standard output, not 2 files'."},
+      {{"--export", "wav", "--json", "a.wfm"}, "--json does not go with --export wav."},
+      {{"--export", "npy", "--time", "a.wfm"}, "--time does not go with --export npy."},
+      {{"--export", "sr", "--from", "x", "a.wfm"}, "--from takes a time in seconds, not \"x\"."},
+      {{"--json", "a.wfm"}, "--json does not go with the window."},
       {{"--export", "csv"}, "--export csv needs at least one file."},
       {{"--info"}, "--info needs at least one file."},
       {{"--export", "csv", "--info", "a.wfm"}, "--export, --info and --measure cannot be combined."},

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "export/CsvExport.h"
+#include "export/DataExport.h"
 #include "support/TestFiles.h"
 #include "wfm/Detect.h"
 
@@ -51,6 +52,33 @@ TEST(InstrumentCsvRealRecordings, TimesEqualAndVoltsWithinThreeStepsOfTheInstrum
     ASSERT_EQ(f.size(), 3) << r;
     const double expectedTime = theirs.Start + static_cast<double>(r) * theirs.Increment;
     ASSERT_NEAR(f[0].toDouble(), expectedTime, 1e-9 * theirs.Increment) << r;
+    for (int ch = 0; ch < 2; ++ch)
+      ASSERT_NEAR(f[1 + ch].toDouble(), theirs.Rows[r][ch], within) << r << " ch" << ch + 1;
+  }
+}
+
+// The values CSV (the volts of the measurements, the time axis' seconds) against the same capture:
+// one row per instrument row, at the instrument's times, the volts within the same three steps.
+// (No DS1000E/D recording here comes with the instrument's CSV; DS1054Z-A.csv is another
+// acquisition than DS1054Z-A.wfm: 1200 rows 0.5 ns apart against 150 samples.)
+TEST(InstrumentCsvRealRecordings, ValuesCsvHasTheInstrumentsTimesAndItsVoltsWithinThreeSteps) {
+  SKIP_WITHOUT_SHARED_DATA();
+  const TInstrumentCsv theirs =
+      ReadInstrumentCsv(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.csv")));
+  const auto recording = OpenRecording(SharedData(QStringLiteral("DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm")));
+  QByteArray text;
+  WriteData(*recording, TDataFormat::Values, {0, UINT32_MAX},
+            [&text](const char* data, qsizetype size) { text.append(data, size); });
+  const QList<QByteArray> ours = text.split('\n');
+  ASSERT_EQ(ours.first(), "time_s,ch1_v,ch2_v");
+  ASSERT_EQ(ours.size(), 1 + theirs.Rows.size() + 1);  // the header, a row per sample, the last line's end
+  const double within = 3 * 0.04 + 1e-9;
+  for (qsizetype r = 0; r < theirs.Rows.size(); ++r) {
+    const QList<QByteArray> f = ours[1 + r].split(',');
+    ASSERT_EQ(f.size(), 3) << r;
+    ASSERT_NEAR(f[0].toDouble(), theirs.Start + static_cast<double>(r) * theirs.Increment,
+                1e-9 * theirs.Increment)
+        << r;
     for (int ch = 0; ch < 2; ++ch)
       ASSERT_NEAR(f[1 + ch].toDouble(), theirs.Rows[r][ch], within) << r << " ch" << ch + 1;
   }

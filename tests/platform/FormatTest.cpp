@@ -308,3 +308,35 @@ TEST(FormatTest, PlainTextHasFourteenDigitsAndOneExponentStyle) {
     }
   }
 }
+
+// The plain text takes the shortest digits when they are few enough: it must still be C's "%.14g" of
+// the value, whatever the value, as it is when the fourteen digits are always formed in full.
+TEST(FormatTest, PlainCharsAreCsPercentG14ForAnyDouble) {
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  std::vector<double> values;
+  for (int i = 0; i < 200000; ++i) {
+    double bits;
+    const uint64_t r = next();
+    std::memcpy(&bits, &r, sizeof bits);
+    if (std::isfinite(bits)) values.push_back(bits);
+    // Times of samples, as the exports write them: short decimals, and long ones of odd rates.
+    values.push_back((double(int64_t(r % 2000001) - 1000000)) / 6826.67 + 1.2e-4);
+    values.push_back((double(int64_t(r % 2000001) - 1000000)) / 1e6);
+    values.push_back(double(r % 1000) * 0.04 - 20.0);
+  }
+  for (const double v : values) {
+    char ours[kPlainMaxChars + 1];
+    *FloatToCharsPlain(v, ours) = 0;
+    char theirs[64];
+    std::snprintf(theirs, sizeof theirs, "%.14g", v);
+    if (v == 0) std::strcpy(theirs, "0");
+    ASSERT_STREQ(ours, theirs) << std::hexfloat << v;
+    ASSERT_EQ(FloatToStrPlain(v).toStdString(), std::string(theirs));
+  }
+}

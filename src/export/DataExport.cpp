@@ -1,0 +1,100 @@
+#include "DataExport.h"
+
+#include <cmath>
+
+#include "ExportNames.h"
+#include "SampleBlocks.h"
+#include "measure/Voltage.h"
+#include "platform/SafeWrite.h"
+
+void ReportProgress(const TExportProgress& Progress, uint64_t Done, uint64_t Total) {
+  if (Progress && !Progress(Done, Total)) throw EExportCancelled();
+}
+
+QString DataFormatName(TDataFormat Format) {
+  switch (Format) {
+    case TDataFormat::Values:
+      return QStringLiteral("values");
+    case TDataFormat::Sigrok:
+      return QStringLiteral("sr");
+    case TDataFormat::Wav:
+      return QStringLiteral("wav");
+    case TDataFormat::Npy:
+      return QStringLiteral("npy");
+  }
+  return QString();
+}
+
+std::optional<TDataFormat> DataFormatNamed(const QString& Name) {
+  for (const TDataFormat f : {TDataFormat::Values, TDataFormat::Sigrok, TDataFormat::Wav, TDataFormat::Npy})
+    if (DataFormatName(f) == Name) return f;
+  return std::nullopt;
+}
+
+std::vector<TChannel> ExportedChannels(const TRecording& rf) {
+  std::vector<TChannel> channels;
+  for (int ch = 1; ch <= rf.ChannelCount(); ++ch)
+    if (rf.Recorded(ch)) channels.push_back(ch);
+  if (channels.empty()) throw Exception(QStringLiteral("The recording holds no channel to export."));
+  return channels;
+}
+
+TSampleRange ExportedRange(const TRecording& rf, TSampleRange Range) {
+  return SignalRange(rf, Range);
+}
+
+std::vector<std::array<double, 256>> ExportedVolts(const TRecording& rf,
+                                                   const std::vector<TChannel>& channels) {
+  std::vector<std::array<double, 256>> tables;
+  for (const TChannel ch : channels) {
+    std::array<double, 256> volts = TChannelVoltage(rf, ch).CodeVoltages();
+    const double step = std::fabs(volts[1] - volts[0]);
+    for (double& v : volts)
+      if (std::fabs(v) < step / 1000) v = 0;
+    tables.push_back(volts);
+  }
+  return tables;
+}
+
+void WriteData(const TRecording& Recording, TDataFormat Format, TSampleRange Range, const TByteSink& Sink,
+               const TExportProgress& Progress) {
+  RequireUsableSamplingRate(Recording.SampleRate());
+  const TSampleRange range = ExportedRange(Recording, Range);
+  switch (Format) {
+    case TDataFormat::Values:
+      return WriteValuesCsv(Recording, range, Sink, Progress);
+    case TDataFormat::Sigrok:
+      return WriteSigrok(Recording, range, Sink, Progress);
+    case TDataFormat::Wav:
+      return WriteWav(Recording, range, Sink, Progress);
+    case TDataFormat::Npy:
+      return WriteNpy(Recording, range, Sink, Progress);
+  }
+}
+
+QString DataFileName(const QString& WaveFileName, TDataFormat Format) {
+  switch (Format) {
+    case TDataFormat::Values:
+      return ChangeFileExt(WaveFileName, QStringLiteral("_values.csv"));
+    case TDataFormat::Sigrok:
+      return ChangeFileExt(WaveFileName, QStringLiteral(".sr"));
+    case TDataFormat::Wav:
+      return ChangeFileExt(WaveFileName, QStringLiteral(".wav"));
+    case TDataFormat::Npy:
+      return ChangeFileExt(WaveFileName, QStringLiteral(".npy"));
+  }
+  return QString();
+}
+
+void SaveData(const TRecording& Recording, TDataFormat Format, TSampleRange Range, const QString& Path,
+              const TExportProgress& Progress) {
+  RefuseRecordingAsOutput(Recording.Bytes(), Path);
+  TSafeFileWriter out(Path);
+  // An output that cannot be written fails before any sample is read.
+  out.Open();
+  WriteData(
+      Recording, Format, Range, [&out](const char* data, qsizetype size) { out.Write(data, size); },
+      Progress);
+  Recording.Bytes().CheckUnchanged();
+  out.Commit();
+}

@@ -1,0 +1,82 @@
+// The values CSV: "time_s,ch1_v,ch2_v" and a row per sample, for programs: the separators and the
+// number texts never follow the locale.
+#include <array>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+#include "SampleBlocks.h"
+#include "platform/Format.h"
+
+namespace {
+
+// A sample's text depends only on its code, so each channel's 256 texts are made once.
+struct TCodeTexts {
+  std::array<std::array<char, kPlainMaxChars>, 256> Text{};
+  std::array<uint8_t, 256> Len{};
+};
+
+// The longest row: the time and a number per channel, their commas and the line's end.
+constexpr qsizetype kMaxRow = (1 + kMaxChannels) * (kPlainMaxChars + 1) + 1;
+
+}  // namespace
+
+void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+                    const TExportProgress& progress) {
+  const std::vector<TChannel> channels = ExportedChannels(rf);
+  const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
+  std::vector<TCodeTexts> texts(channels.size());
+  for (size_t k = 0; k < channels.size(); ++k)
+    for (int code = 0; code < 256; ++code) {
+      char* text = texts[k].Text[code].data();
+      texts[k].Len[code] = static_cast<uint8_t>(FloatToCharsPlain(volts[k][code], text) - text);
+    }
+
+  QByteArray header = "time_s";
+  for (const TChannel ch : channels) header += ",ch" + QByteArray::number(int(ch)) + "_v";
+  header += '\n';
+  sink(header.constData(), header.size());
+
+  const TSampleClock clock(rf);
+  // The rows of [from, to) of a block into `to`, which has room for them; returns their end.
+  const auto rows = [&](uint32_t first, const uint8_t* const* codes, uint32_t from, uint32_t until, char* p) {
+    for (uint32_t i = from; i < until; ++i) {
+      p = FloatToCharsPlain(clock.TimeOf(first + i), p);
+      for (size_t k = 0; k < channels.size(); ++k) {
+        const uint8_t code = codes[k][i];
+        *p++ = ',';
+        // A fixed-size copy: only Len bytes count, the rest is overwritten by what follows.
+        std::memcpy(p, texts[k].Text[code].data(), kPlainMaxChars);
+        p += texts[k].Len[code];
+      }
+      *p++ = '\n';
+    }
+    return p;
+  };
+  // Formatting the numbers is most of the work: the second half of each block is formatted on a
+  // thread of its own while this one does the first.
+  const size_t room = size_t(kExportBlock / 2 + 1) * kMaxRow + kPlainMaxChars;
+  std::vector<char> front(room), back(room);
+  ForEachBlock(rf, channels, range, progress,
+               [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+                 const uint32_t half = count / 2;
+                 char* backEnd = back.data();
+                 std::exception_ptr backError;
+                 std::thread helper;
+                 if (half >= 1024)
+                   helper = std::thread([&] {
+                     try {
+                       backEnd = rows(first, codes, half, count, back.data());
+                     } catch (...) {
+                       backError = std::current_exception();
+                     }
+                   });
+                 char* frontEnd = rows(first, codes, 0, helper.joinable() ? half : count, front.data());
+                 if (helper.joinable()) {
+                   helper.join();
+                   if (backError) std::rethrow_exception(backError);
+                 }
+                 sink(front.data(), frontEnd - front.data());
+                 if (backEnd != back.data()) sink(back.data(), backEnd - back.data());
+               });
+}

@@ -1,0 +1,476 @@
+// The data exports read back by readers that are not Kurvix's: a WAV reader and a CSV parser here,
+// NumPy (python3) for .npy, sigrok-cli for sigrok sessions. Each compares the samples with the volts
+// of the measurements (SampleVoltage, one sample at a time through the reader) and the times of the
+// time axis.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "ExportTestSupport.h"
+#include "export/DataExport.h"
+#include "measure/Voltage.h"
+#include "testkit/Ds1000zWriter.h"
+#include "wfm/Detect.h"
+#include "wfm/RigolWFMFile.h"
+
+namespace {
+
+constexpr uint32_t kSamples = 3000;
+
+struct TRecordingCase {
+  const char* Name;
+  std::function<QByteArray()> Bytes;
+};
+
+// DS1000E/D with one and two channels (a position, a probe factor of 10, an inverted channel) and
+// DS1000Z with four and with three channels (channels 3 and 4 in lanes of their own).
+const std::vector<TRecordingCase>& Recordings() {
+  static const std::vector<TRecordingCase> cases = {
+      {"e_one_channel",
+       [] {
+         TWfmFields f;
+         f.noDatapoints = kSamples;
+         f.ch1 = {.written = 1, .scaleMicroVolts = 200000, .pos = 13, .attenuation = 0x4120};
+         return BuildWfm(f, GenerateWave(TWaveKind::Sine, kSamples, 7, 90), {});
+       }},
+      {"e_two_channels_second_inverted",
+       [] {
+         TWfmFields f;
+         f.noDatapoints = kSamples;
+         f.samplingFrequency = 2.5e6f;
+         f.timeDelayPicoseconds = 120000000;
+         f.ch1 = {.written = 1, .scaleMicroVolts = 2000000, .pos = -40};
+         f.ch2 = {.written = 1, .inverted = 1, .scaleMicroVolts = 500000, .pos = 25};
+         return BuildWfm(f, GenerateWave(TWaveKind::Square, kSamples, 5, 60),
+                         GenerateWave(TWaveKind::Noise, kSamples, 1, 100));
+       }},
+      {"z_four_channels",
+       [] {
+         TDs1000zFields z;
+         for (int c = 0; c < 4; ++c)
+           z.ch[c] = {.enabled = true,
+                      .probe = uint8_t(c == 2 ? 9 : 6),
+                      .scaleVolts = 0.5f * float(c + 1),
+                      .posVolts = -0.25f * float(c)};
+         return BuildDs1000z(z,
+                             {GenerateWave(TWaveKind::Sine, kSamples, 3, 80),
+                              GenerateWave(TWaveKind::Square, kSamples, 9, 70),
+                              GenerateWave(TWaveKind::Noise, kSamples, 1, 60),
+                              GenerateWave(TWaveKind::Sine, kSamples, 1, 100)},
+                             kSamples);
+       }},
+      {"z_channels_1_3_4",
+       [] {
+         TDs1000zFields z;
+         z.sampleRateGs = 0.25f;
+         z.timeOffsetPicoseconds = -3000000;
+         for (int c : {0, 2, 3})
+           z.ch[c] = {.enabled = true, .scaleVolts = 2.0f, .posVolts = 1.0f, .inverted = uint8_t(c == 3)};
+         return BuildDs1000z(z,
+                             {GenerateWave(TWaveKind::Square, kSamples, 4, 90),
+                              {},
+                              GenerateWave(TWaveKind::Sine, kSamples, 2, 50),
+                              GenerateWave(TWaveKind::Noise, kSamples, 1, 30)},
+                             kSamples);
+       }},
+  };
+  return cases;
+}
+
+class DataExportOfRecording : public testing::TestWithParam<TRecordingCase> {
+ protected:
+  void SetUp() override {
+    FPath = FDir.Write(QStringLiteral("rec.wfm"), GetParam().Bytes());
+    FRecording = OpenRecording(FPath);
+    ASSERT_TRUE(FRecording->Valid());
+    FChannels = ExportedChannels(*FRecording);
+    FRange = ExportedRange(*FRecording, {0, FRecording->SampleCount()});
+  }
+  QString Export(TDataFormat format, TSampleRange range = {0, UINT32_MAX}) {
+    const QString out = FDir.Path(QStringLiteral("out.") + DataFormatName(format));
+    SaveData(*FRecording, format, range, out);
+    return out;
+  }
+  // Volts of sample j as the measurements take them; below a thousandth of a code step they are 0.
+  double Volts(size_t k, uint32_t j) const {
+    const double v = SampleVoltage(*FRecording, FChannels[k], j);
+    const TChannelVoltage channel(*FRecording, FChannels[k]);
+    const auto& table = channel.CodeVoltages();
+    return std::fabs(v) < std::fabs(table[1] - table[0]) / 1000 ? 0.0 : v;
+  }
+  double Time(uint32_t j) const { return TSampleClock(*FRecording).TimeOf(j); }
+
+  TTestDir FDir;
+  QString FPath;
+  std::unique_ptr<TRecording> FRecording;
+  std::vector<TChannel> FChannels;
+  TSampleRange FRange;
+};
+
+// ---- values CSV ----
+
+TEST_P(DataExportOfRecording, ValuesCsvHasAColumnPerRecordedChannelAndTheVoltsOfEverySample) {
+  // A comma as the user's decimal separator changes nothing: the text is for programs.
+  const TSeparatorScope comma(QLatin1Char(','));
+  const QList<QByteArray> lines = ReadAll(Export(TDataFormat::Values)).split('\n');
+  QByteArray header = "time_s";
+  for (const TChannel ch : FChannels) header += ",ch" + QByteArray::number(int(ch)) + "_v";
+  ASSERT_EQ(lines.first(), header);
+  ASSERT_EQ(lines.size(), qsizetype(FRange.Count()) + 2);  // the header, the rows, the empty rest
+  EXPECT_TRUE(lines.last().isEmpty());
+  for (uint32_t r = 0; r < FRange.Count(); ++r) {
+    const uint32_t j = FRange.First + r;
+    const QList<QByteArray> f = lines[1 + r].split(',');
+    ASSERT_EQ(f.size(), qsizetype(1 + FChannels.size())) << r;
+    bool ok = false;
+    const double t = f[0].toDouble(&ok);
+    ASSERT_TRUE(ok) << f[0].constData();
+    ASSERT_NEAR(t, Time(j), std::fabs(Time(j)) * 1e-13) << r;
+    for (size_t k = 0; k < FChannels.size(); ++k) {
+      ASSERT_LE(f[1 + k].size(), 21);  // 14 significant digits at most, sign, point and exponent
+      ASSERT_NEAR(f[1 + k].toDouble(&ok), Volts(k, j), std::fabs(Volts(k, j)) * 1e-13) << r << " k" << k;
+      ASSERT_TRUE(ok);
+    }
+  }
+}
+
+// ---- WAV, read by the reader below ----
+
+struct TWav {
+  uint16_t Format = 0, Channels = 0, Bits = 0;
+  uint32_t Rate = 0, Frames = 0, FactFrames = 0;
+  QByteArray SubFormat;
+  std::vector<float> Samples;
+};
+
+template <class T>
+T Little(const QByteArray& b, qsizetype at) {
+  T v{};
+  std::memcpy(&v, b.constData() + at, sizeof v);
+  return v;
+}
+
+// Walks the RIFF chunks as any reader does; a chunk it does not know is skipped.
+TWav ReadWav(const QByteArray& b) {
+  TWav w;
+  EXPECT_EQ(b.left(4), "RIFF");
+  EXPECT_EQ(Little<uint32_t>(b, 4), uint32_t(b.size() - 8));
+  EXPECT_EQ(b.mid(8, 4), "WAVE");
+  for (qsizetype at = 12; at + 8 <= b.size();) {
+    const QByteArray id = b.mid(at, 4);
+    const uint32_t size = Little<uint32_t>(b, at + 4);
+    const qsizetype body = at + 8;
+    if (id == "fmt ") {
+      w.Format = Little<uint16_t>(b, body);
+      w.Channels = Little<uint16_t>(b, body + 2);
+      w.Rate = Little<uint32_t>(b, body + 4);
+      EXPECT_EQ(Little<uint16_t>(b, body + 12), 4 * w.Channels);  // block align
+      w.Bits = Little<uint16_t>(b, body + 14);
+      if (w.Format == 0xFFFE) w.SubFormat = b.mid(body + 24, 16);
+    } else if (id == "fact") {
+      w.FactFrames = Little<uint32_t>(b, body);
+    } else if (id == "data") {
+      w.Frames = size / (4u * std::max<uint16_t>(w.Channels, 1));
+      w.Samples.resize(size / 4);
+      std::memcpy(w.Samples.data(), b.constData() + body, size);
+    }
+    at = body + size + (size & 1);
+  }
+  return w;
+}
+
+TEST_P(DataExportOfRecording, WavHoldsFloatVoltsAtTheRecordingsRate) {
+  const TWav w = ReadWav(ReadAll(Export(TDataFormat::Wav)));
+  EXPECT_EQ(w.Channels, FChannels.size());
+  EXPECT_EQ(w.Bits, 32);
+  if (FChannels.size() > 2) {
+    EXPECT_EQ(w.Format, 0xFFFE);
+    EXPECT_EQ(w.SubFormat.toHex(), "0300000000001000800000aa00389b71");  // IEEE float
+  } else {
+    EXPECT_EQ(w.Format, 3);
+  }
+  EXPECT_EQ(w.Rate, uint32_t(std::lround(FRecording->SampleRate())));
+  ASSERT_EQ(w.Frames, FRange.Count());
+  EXPECT_EQ(w.FactFrames, FRange.Count());
+  for (uint32_t r = 0; r < w.Frames; ++r)
+    for (size_t k = 0; k < FChannels.size(); ++k)
+      ASSERT_EQ(w.Samples[r * FChannels.size() + k], static_cast<float>(Volts(k, FRange.First + r))) << r;
+}
+
+// ---- .npy, read by NumPy ----
+
+// A python3 that has NumPy: the system's first (scripts/setup installs python3-numpy there), then
+// the one on the path.
+QString PythonWithNumpy() {
+  for (const QString& candidate :
+       {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+    if (candidate.isEmpty()) continue;
+    QProcess p;
+    p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import numpy")});
+    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      return candidate;
+  }
+  return QString();
+}
+
+QByteArray RunTool(const QString& program, const QStringList& args, int* status = nullptr) {
+  QProcess p;
+  p.start(program, args);
+  EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+  if (status) *status = p.exitCode();
+  EXPECT_TRUE(p.readAllStandardError().isEmpty() || status) << program.toStdString();
+  return p.readAllStandardOutput();
+}
+
+TEST_P(DataExportOfRecording, NpyLoadsInNumpyWithTimeAndVoltsAsFloat64) {
+  const QString python = PythonWithNumpy();
+  if (python.isEmpty()) GTEST_SKIP() << "No python3 with NumPy (scripts/setup installs python3-numpy).";
+  const QString file = Export(TDataFormat::Npy);
+  const QList<QByteArray> lines =
+      RunTool(python, {QStringLiteral("-c"),
+                       QStringLiteral("import numpy, sys\n"
+                                      "a = numpy.load(sys.argv[1])\n"
+                                      "print(a.dtype.str, a.shape[0], a.shape[1], a.flags['C_CONTIGUOUS'])\n"
+                                      "for row in a: print(','.join(v.hex() for v in row.tolist()))\n"),
+                       file})
+          .trimmed()
+          .split('\n');
+  ASSERT_EQ(lines.first(), "<f8 " + QByteArray::number(FRange.Count()) + ' ' +
+                               QByteArray::number(qulonglong(1 + FChannels.size())) + " True");
+  ASSERT_EQ(lines.size(), qsizetype(FRange.Count()) + 1);
+  // Exact values: Python's float.hex and C's %a name the same double.
+  for (uint32_t r = 0; r < FRange.Count(); ++r) {
+    const QList<QByteArray> f = lines[1 + r].split(',');
+    ASSERT_EQ(f.size(), qsizetype(1 + FChannels.size()));
+    const double t = Time(FRange.First + r);
+    EXPECT_EQ(std::strtod(f[0].constData(), nullptr), t) << r << ' ' << f[0].constData();
+    for (size_t k = 0; k < FChannels.size(); ++k)
+      ASSERT_EQ(std::strtod(f[1 + k].constData(), nullptr), Volts(k, FRange.First + r)) << r << " k" << k;
+  }
+}
+
+// ---- sigrok sessions, read by sigrok-cli ----
+
+QString SigrokCli() {
+  return QStandardPaths::findExecutable(QStringLiteral("sigrok-cli"));
+}
+
+#define SKIP_WITHOUT_SIGROK()                                                                     \
+  if (SigrokCli().isEmpty())                                                                      \
+  GTEST_SKIP() << "sigrok-cli is not installed (scripts/setup installs it): the sessions cannot " \
+                  "be read back."
+
+// The samples of a session as sigrok itself writes them out: its WAV output (float32 frames, the
+// sizes left at 0xFFFFFFFF as a stream's are), converted by sigrok-cli in a folder of its own.
+std::vector<float> SigrokFrames(const QString& session, uint16_t* channels) {
+  TTestDir dir;
+  const QString wav = dir.Path(QStringLiteral("sigrok.wav"));
+  int status = -1;
+  RunTool(
+      SigrokCli(),
+      {QStringLiteral("-i"), session, QStringLiteral("-O"), QStringLiteral("wav"), QStringLiteral("-o"), wav},
+      &status);
+  EXPECT_EQ(status, 0);
+  const QByteArray b = ReadAll(wav);
+  const qsizetype data = b.indexOf("data");
+  if (b.left(4) != "RIFF" || data < 0 || b.size() < 36) {
+    ADD_FAILURE() << "sigrok-cli wrote no WAV";
+    return {};
+  }
+  EXPECT_EQ(Little<uint16_t>(b, 20), 3);  // float
+  *channels = Little<uint16_t>(b, 22);
+  std::vector<float> frames(size_t(b.size() - data - 8) / 4);
+  std::memcpy(frames.data(), b.constData() + data + 8, frames.size() * 4);
+  return frames;
+}
+
+TEST_P(DataExportOfRecording, SigrokCliShowsTheChannelsTheRateAndTheVolts) {
+  SKIP_WITHOUT_SIGROK();
+  const QString file = Export(TDataFormat::Sigrok);
+  const QByteArray show = RunTool(SigrokCli(), {QStringLiteral("-i"), file, QStringLiteral("--show")});
+  EXPECT_TRUE(
+      show.contains("Samplerate: " + QByteArray::number(qulonglong(std::llround(FRecording->SampleRate())))))
+      << show.constData();
+  EXPECT_TRUE(show.contains("Channels: " + QByteArray::number(qulonglong(FChannels.size()))))
+      << show.constData();
+  for (const TChannel ch : FChannels)
+    EXPECT_TRUE(show.contains("- " + FRecording->Label(ch).toUtf8() + ": analog")) << show.constData();
+  EXPECT_TRUE(show.contains("Analog sample count: " + QByteArray::number(FRange.Count())))
+      << show.constData();
+
+  uint16_t channels = 0;
+  const std::vector<float> frames = SigrokFrames(file, &channels);
+  ASSERT_EQ(channels, FChannels.size());
+  ASSERT_EQ(frames.size(), size_t(FRange.Count()) * FChannels.size());
+  for (uint32_t r = 0; r < FRange.Count(); ++r)
+    for (size_t k = 0; k < FChannels.size(); ++k)
+      ASSERT_EQ(frames[r * FChannels.size() + k], static_cast<float>(Volts(k, FRange.First + r)))
+          << r << " k" << k;
+}
+
+// ---- what every format shares ----
+
+const TDataFormat kFormats[] = {TDataFormat::Values, TDataFormat::Sigrok, TDataFormat::Wav, TDataFormat::Npy};
+
+TEST_P(DataExportOfRecording, ARangeWritesItsSamplesOnly) {
+  const TSampleRange part{100, 1100};
+  const TWav w = ReadWav(ReadAll(Export(TDataFormat::Wav, part)));
+  ASSERT_EQ(w.Frames, part.Count());
+  EXPECT_EQ(w.Samples[0], static_cast<float>(Volts(0, part.First)));
+  EXPECT_EQ(w.Samples[(part.Count() - 1) * FChannels.size()], static_cast<float>(Volts(0, part.Last - 1)));
+  const QList<QByteArray> rows = ReadAll(Export(TDataFormat::Values, part)).split('\n');
+  ASSERT_EQ(rows.size(), qsizetype(part.Count()) + 2);
+  EXPECT_NEAR(rows[1].split(',')[0].toDouble(), Time(part.First), std::fabs(Time(part.First)) * 1e-13);
+}
+
+TEST_P(DataExportOfRecording, ACancelledExportLeavesNoFileAndAnEarlierOneAsItWas) {
+  for (const TDataFormat format : kFormats) {
+    SCOPED_TRACE(DataFormatName(format).toStdString());
+    const QString out = FDir.Path(QStringLiteral("cancelled.") + DataFormatName(format));
+    // Cancelled at once, and cancelled after the first report that some samples are done.
+    for (const bool atOnce : {true, false}) {
+      EXPECT_THROW(SaveData(*FRecording, format, {0, UINT32_MAX}, out,
+                            [atOnce](uint64_t done, uint64_t) { return !atOnce && done == 0; }),
+                   EExportCancelled);
+      EXPECT_FALSE(QFile::exists(out));
+    }
+    FDir.Write(QStringLiteral("cancelled.") + DataFormatName(format), "earlier");
+    EXPECT_THROW(
+        SaveData(*FRecording, format, {0, UINT32_MAX}, out, [](uint64_t, uint64_t) { return false; }),
+        EExportCancelled);
+    EXPECT_EQ(ReadAll(out), "earlier");
+  }
+  // Nothing else is left in the folder: no temporary file.
+  QStringList names = FolderEntries(FDir.Path(QString()));
+  names.removeAll(QStringLiteral("rec.wfm"));
+  for (const TDataFormat format : kFormats)
+    names.removeAll(QStringLiteral("cancelled.") + DataFormatName(format));
+  EXPECT_TRUE(names.isEmpty()) << names.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_P(DataExportOfRecording, ProgressRunsFromZeroToTheTotal) {
+  for (const TDataFormat format : kFormats) {
+    std::vector<std::pair<uint64_t, uint64_t>> reports;
+    QByteArray bytes;
+    WriteData(
+        *FRecording, format, {0, UINT32_MAX}, [&](const char* d, qsizetype n) { bytes.append(d, n); },
+        [&](uint64_t done, uint64_t total) {
+          reports.emplace_back(done, total);
+          return true;
+        });
+    ASSERT_GE(reports.size(), 2u) << DataFormatName(format).toStdString();
+    EXPECT_EQ(reports.front().first, 0u);
+    EXPECT_EQ(reports.back().first, reports.back().second);
+    for (size_t i = 1; i < reports.size(); ++i) EXPECT_LE(reports[i - 1].first, reports[i].first);
+    EXPECT_FALSE(bytes.isEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, DataExportOfRecording, testing::ValuesIn(Recordings()),
+                         [](const testing::TestParamInfo<TRecordingCase>& info) { return info.param.Name; });
+
+TEST(DataExport, FileNamesKeepTheInstrumentsCsvName) {
+  EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Values),
+            QStringLiteral("/d/run1_values.csv"));
+  EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Sigrok), QStringLiteral("/d/run1.sr"));
+  EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Wav), QStringLiteral("/d/run1.wav"));
+  EXPECT_EQ(DataFileName(QStringLiteral("/d/run1.WFM"), TDataFormat::Npy), QStringLiteral("/d/run1.npy"));
+  for (const TDataFormat f : kFormats) EXPECT_EQ(DataFormatNamed(DataFormatName(f)), f);
+  EXPECT_FALSE(DataFormatNamed(QStringLiteral("csv")));
+}
+
+TEST(DataExport, AnOutputThatCannotBeWrittenFailsAndLeavesNothing) {
+  TTestDir dir;
+  TWfmFields f;
+  f.noDatapoints = 100;
+  const auto rec = OpenRecording(
+      dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {})));
+  for (const TDataFormat format : kFormats) {
+    EXPECT_THROW(SaveData(*rec, format, {0, 100}, dir.Path(QStringLiteral("missing/out.x"))), EFCreateError);
+    // The recording itself is never the output.
+    EXPECT_THROW(SaveData(*rec, format, {0, 100}, rec->RecordingFileName()), EFCreateError);
+  }
+  EXPECT_EQ(FolderEntries(dir.Path(QString())), QStringList{QStringLiteral("r.wfm")});
+}
+
+// A rate of zero has no times and no WAV or sigrok rate: refused before a byte is written.
+TEST(DataExport, ARateOfZeroIsRefusedBeforeAnythingIsWritten) {
+  TTestDir dir;
+  TWfmFields f;
+  f.noDatapoints = 100;
+  f.samplingFrequency = 0;
+  const auto rec = OpenRecording(
+      dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {})));
+  for (const TDataFormat format : kFormats) {
+    QByteArray bytes;
+    EXPECT_THROW(WriteData(*rec, format, {0, 100}, [&](const char* d, qsizetype n) { bytes.append(d, n); }),
+                 Exception);
+    EXPECT_TRUE(bytes.isEmpty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// No recording read so far holds logic lanes; a recording that reports some, over bytes whose
+// values are known (channel 1's codes), shows the path: sigrok-cli must give back those bytes.
+class TWithLogicLanes : public TRigolWFMFile {
+ public:
+  explicit TWithLogicLanes(int lanes) : FLanes(lanes) {}
+  int LogicLanes() const override { return FLanes; }
+  TCodeLayout LogicLayout() const override { return CodeLayout(1); }
+
+ private:
+  int FLanes;
+};
+
+TEST(DataExportLogic, SigrokCliReadsTheLanesBackBitForBit) {
+  SKIP_WITHOUT_SIGROK();
+  TTestDir dir;
+  TWfmFields f;
+  f.noDatapoints = 5000;
+  const std::vector<uint8_t> codes = GenerateWave(TWaveKind::Noise, 5000, 1, 120);
+  const QString path = dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, codes, {}));
+  // Eight lanes take a byte per sample, twelve two (the second byte the next sample's code).
+  for (const int lanes : {8, 12}) {
+    SCOPED_TRACE(lanes);
+    TWithLogicLanes rec(lanes);
+    rec.Open(path);
+    const TSampleRange range{100, 4100};
+    const QString out = dir.Path(QStringLiteral("logic.sr"));
+    SaveData(rec, TDataFormat::Sigrok, range, out);
+    const QByteArray show = RunTool(SigrokCli(), {QStringLiteral("-i"), out, QStringLiteral("--show")});
+    EXPECT_TRUE(show.contains("- D0: logic")) << show.constData();
+    EXPECT_TRUE(show.contains("- D" + QByteArray::number(lanes - 1) + ": logic")) << show.constData();
+    EXPECT_FALSE(show.contains("- D" + QByteArray::number(lanes) + ":")) << show.constData();
+    EXPECT_TRUE(show.contains("- CH1: analog")) << show.constData();
+    // sigrok-cli's "bits" output: a line of 0s and 1s per lane (it prints analog samples as text
+    // lines of their own, which are left out).
+    const QList<QByteArray> lines = RunTool(SigrokCli(), {QStringLiteral("-i"), out, QStringLiteral("-O"),
+                                                          QStringLiteral("bits:width=0")})
+                                        .split('\n');
+    std::vector<QByteArray> states(static_cast<size_t>(lanes));
+    for (const QByteArray& line : lines) {
+      const qsizetype colon = line.indexOf(':');
+      if (!line.startsWith('D') || colon < 0) continue;
+      const int lane = line.mid(1, colon - 1).toInt();
+      ASSERT_LT(lane, lanes);
+      states[size_t(lane)] += line.mid(colon + 1).replace(' ', QByteArray());
+    }
+    for (int lane = 0; lane < lanes; ++lane) {
+      ASSERT_EQ(states[size_t(lane)].size(), qsizetype(range.Count())) << lane;
+      for (uint32_t i = 0; i < range.Count(); ++i) {
+        // Lane k: bit k % 8 of the sample's byte k / 8 (the second byte is the next sample's code).
+        const uint8_t byte = codes[size_t(range.First + i + uint32_t(lane / 8))];
+        ASSERT_EQ(states[size_t(lane)][i], (byte >> (lane % 8)) & 1 ? '1' : '0') << lane << ' ' << i;
+      }
+    }
+  }
+}
+
+}  // namespace
