@@ -1,5 +1,8 @@
 #include "ImageExport.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <algorithm>
@@ -66,6 +69,22 @@ void CheckImageSize(TImageSize Size, TImageFormat Format) {
     RaiseSizeError(Size, Format, QStringLiteral("this system has no %1 encoder.").arg(FormatName(Format)));
 }
 
+// Gives a large picture's memory back to the system a few megabytes at a time. Freed at once, the
+// hundreds of megabytes of a deep zoom's picture hold the process's memory map for a tenth of a
+// second, and the window's thread, which needs it for any new page, would stall that long.
+void ReleaseGradually(const QImage& Image) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(Image.constBits());
+  const uintptr_t end = begin + static_cast<uintptr_t>(Image.sizeInBytes());
+  constexpr uintptr_t kStep = uintptr_t(8) << 20;
+  if (end - begin < 8 * kStep) return;
+  for (uintptr_t at = (begin + page - 1) / page * page; at + page <= end;) {
+    const uintptr_t stop = std::min(at + kStep, end / page * page);
+    madvise(reinterpret_cast<void*>(at), stop - at, MADV_DONTNEED);
+    at = stop;
+  }
+}
+
 QImage ComposeImage(const TPicture& Strip, const TPicture& Plot, const TExportProgress& Progress) {
   const TImageSize size = CompositeSize(Strip, Plot);
   CheckImageSize(size, TImageFormat::ifPNG);
@@ -119,6 +138,7 @@ QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, cons
     if (Format == TImageFormat::ifJPG) writer.setQuality(kJpegQuality);
     if (!writer.write(image)) out.RaiseError(writer.errorString());
   }
+  ReleaseGradually(image);
   out.Write(encoded);
   RigolFile->Bytes().CheckUnchanged();
   out.Commit();
