@@ -193,7 +193,7 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
     o.ZoomToFit = true;
   else if (parser.isSet(QStringLiteral("zoom")) &&
            !ParseWhole(parser.value(QStringLiteral("zoom")), kZoomMin, kZoomMax, o.Zoom))
-    return UsageError(QStringLiteral("--zoom takes a whole number from %1 to %2, not \"%3\".")
+    return UsageError(QStringLiteral("--zoom takes a whole number from %1 to %2, or fit, not \"%3\".")
                           .arg(kZoomMin)
                           .arg(kZoomMax)
                           .arg(parser.value(QStringLiteral("zoom"))));
