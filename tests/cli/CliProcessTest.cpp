@@ -16,6 +16,7 @@
 #include <QSlider>
 
 #include "AppTestSupport.h"
+#include "ProgramRun.h"
 #include "app/CsvTimeOption.h"
 #include "canvas/Fonts.h"
 #include "cli/CommandLine.h"
@@ -30,30 +31,7 @@
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  QByteArray Out, Err;
-};
-
-// Runs the program with no display of any kind in its environment.
-TRun RunKurvix(const QStringList& args, const QString& workDir, const QString& program = KURVIX_PROGRAM) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-    env.remove(QString::fromLatin1(name));
-  p.setProcessEnvironment(env);
-  p.setWorkingDirectory(workDir);
-  p.start(program, args);
-  TRun r;
-  if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "the program did not end normally: " << p.errorString().toStdString();
-    return r;
-  }
-  r.Status = p.exitCode();
-  r.Out = p.readAllStandardOutput();
-  r.Err = p.readAllStandardError();
-  return r;
-}
+using TRun = TProgramRun;
 
 // Recordings of both channels: n samples at 1 MSa/s and 1 ms/div (12000 fill the plot area at zoom
 // 100), a sine on channel 1 and noise on channel 2.

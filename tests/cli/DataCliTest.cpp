@@ -12,31 +12,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "ProgramRun.h"
 #include "support/TestFiles.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 
 namespace {
 
-struct TRun {
-  int Status = -1;
-  QByteArray Out, Err;
-};
-
-TRun Kurvix(const QStringList& args, const QString& workDir) {
-  QProcess p;
-  p.setWorkingDirectory(workDir);
-  p.start(QStringLiteral(KURVIX_PROGRAM), args);
-  TRun r;
-  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << "the program did not end normally: " << p.errorString().toStdString();
-    return r;
-  }
-  r.Status = p.exitCode();
-  r.Out = p.readAllStandardOutput();
-  r.Err = p.readAllStandardError();
-  return r;
-}
+using TRun = TProgramRun;
 
 QByteArray TwoChannels(uint32_t n) {
   TWfmFields f;
@@ -76,12 +59,12 @@ TEST(DataCli, StandardOutputGetsTheBytesTheFileGets) {
     const QString base = name.chopped(4);
     for (const QString& format : kDataFormats + QStringList{QStringLiteral("csv")}) {
       SCOPED_TRACE((name + QLatin1Char(' ') + format).toStdString());
-      const TRun file = Kurvix({QStringLiteral("--export"), format, name}, dir.Path(QString()));
+      const TRun file = RunKurvix({QStringLiteral("--export"), format, name}, dir.Path(QString()));
       ASSERT_EQ(file.Status, 0) << file.Err.constData();
       EXPECT_TRUE(file.Out.isEmpty());
       const TRun out =
-          Kurvix({QStringLiteral("--export"), format, QStringLiteral("-o"), QStringLiteral("-"), name},
-                 dir.Path(QString()));
+          RunKurvix({QStringLiteral("--export"), format, QStringLiteral("-o"), QStringLiteral("-"), name},
+                    dir.Path(QString()));
       ASSERT_EQ(out.Status, 0) << out.Err.constData();
       EXPECT_TRUE(out.Err.isEmpty()) << out.Err.constData();
       EXPECT_EQ(out.Out, ReadAll(dir.Path(OutputName(format, base))));
@@ -97,8 +80,8 @@ TEST(DataCli, FromAndToLimitEveryDataExportToTheSamplesTheyMeasure) {
   const QStringList bounds = {QStringLiteral("--from"), QStringLiteral("-4e-7"), QStringLiteral("--to"),
                               QStringLiteral("1.2e-6")};
   const TRun measure =
-      Kurvix(QStringList{QStringLiteral("--measure")} + bounds + QStringList{QStringLiteral("four.wfm")},
-             dir.Path(QString()));
+      RunKurvix(QStringList{QStringLiteral("--measure")} + bounds + QStringList{QStringLiteral("four.wfm")},
+                dir.Path(QString()));
   ASSERT_EQ(measure.Status, 0) << measure.Err.constData();
   QMap<QByteArray, QByteArray> m;
   for (const QByteArray& line : measure.Out.split('\n'))
@@ -107,7 +90,7 @@ TEST(DataCli, FromAndToLimitEveryDataExportToTheSamplesTheyMeasure) {
   ASSERT_EQ(samples, 1601);  // 1.6 us at 1 GSa/s, both ends included
 
   for (const QString& format : kDataFormats) {
-    const TRun r = Kurvix(
+    const TRun r = RunKurvix(
         QStringList{QStringLiteral("--export"), format} + bounds + QStringList{QStringLiteral("four.wfm")},
         dir.Path(QString()));
     ASSERT_EQ(r.Status, 0) << r.Err.constData();
@@ -157,7 +140,7 @@ TEST(DataCli, BadRangesCollisionsAndUnwritableOutputsGiveOneLineAndLeaveNoFile) 
     };
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
-      const TRun r = Kurvix(QStringList{QStringLiteral("--export"), format} + c.Args, work);
+      const TRun r = RunKurvix(QStringList{QStringLiteral("--export"), format} + c.Args, work);
       EXPECT_EQ(r.Status, 1);
       EXPECT_TRUE(r.Out.isEmpty());
       const QList<QByteArray> lines = r.Err.trimmed().split('\n');
@@ -174,9 +157,9 @@ TEST(DataCli, BadRangesCollisionsAndUnwritableOutputsGiveOneLineAndLeaveNoFile) 
     // --no-clobber leaves the file that is there as it was.
     const QString existing = Entries(dir.Path(QStringLiteral("out"))).first();
     dir.Write(QStringLiteral("out/") + existing, "mine");
-    const TRun kept = Kurvix({QStringLiteral("--export"), format, QStringLiteral("-n"), QStringLiteral("-o"),
-                              QStringLiteral("out"), QStringLiteral("d1/x.wfm")},
-                             work);
+    const TRun kept = RunKurvix({QStringLiteral("--export"), format, QStringLiteral("-n"),
+                                 QStringLiteral("-o"), QStringLiteral("out"), QStringLiteral("d1/x.wfm")},
+                                work);
     EXPECT_EQ(kept.Status, 1);
     EXPECT_EQ(kept.Err.count('\n'), 1) << kept.Err.constData();
     EXPECT_EQ(ReadAll(dir.Path(QStringLiteral("out/") + existing)), "mine");
@@ -214,10 +197,11 @@ TEST(DataCli, MeasureJsonHasTheTextsNamesAndValuesAndNullForNan) {
   }
   for (const QStringList& bounds :
        {QStringList{}, QStringList{QStringLiteral("--from"), QStringLiteral("0")}}) {
-    const TRun text = Kurvix(QStringList{QStringLiteral("--measure")} + bounds + names, dir.Path(QString()));
+    const TRun text =
+        RunKurvix(QStringList{QStringLiteral("--measure")} + bounds + names, dir.Path(QString()));
     const TRun json =
-        Kurvix(QStringList{QStringLiteral("--measure"), QStringLiteral("--json")} + bounds + names,
-               dir.Path(QString()));
+        RunKurvix(QStringList{QStringLiteral("--measure"), QStringLiteral("--json")} + bounds + names,
+                  dir.Path(QString()));
     ASSERT_EQ(text.Status, 0) << text.Err.constData();
     ASSERT_EQ(json.Status, 0) << json.Err.constData();
     const QList<QByteArray> objects = json.Out.trimmed().split('\n');
@@ -255,8 +239,9 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
   TTestDir dir;
   for (const auto& [name, bytes] : JsonRecordings()) {
     dir.Write(name, bytes);
-    const TRun text = Kurvix({QStringLiteral("--info"), name}, dir.Path(QString()));
-    const TRun json = Kurvix({QStringLiteral("--info"), QStringLiteral("--json"), name}, dir.Path(QString()));
+    const TRun text = RunKurvix({QStringLiteral("--info"), name}, dir.Path(QString()));
+    const TRun json =
+        RunKurvix({QStringLiteral("--info"), QStringLiteral("--json"), name}, dir.Path(QString()));
     ASSERT_EQ(text.Status, 0) << text.Err.constData();
     ASSERT_EQ(json.Status, 0) << json.Err.constData();
     ASSERT_EQ(json.Out.count('\n'), 1);
