@@ -15,22 +15,22 @@ QString GetLongHint(const QString& Hint) {
   return bar < 0 ? Hint : Hint.mid(bar + 1);
 }
 
-QAction* MakeAction(QWidget* Window, const TActionSpec& Spec, QAction* Face) {
-  auto* a = new QAction(QString::fromUtf8(Spec.Caption), Window);
-  a->setObjectName(QString::fromLatin1(Spec.Name));
-  const QString hint = QString::fromUtf8(Spec.Hint);
-  if (Spec.Category) {
-    a->setProperty("category", QString::fromLatin1(Spec.Category));
+QAction* MakeAction(QWidget* Window, const TActionLook& Look, QAction* Face) {
+  auto* a = new QAction(QString::fromUtf8(Look.Caption), Window);
+  a->setObjectName(QString::fromLatin1(Look.Name));
+  const QString hint = QString::fromUtf8(Look.Hint);
+  if (Look.Category) {
+    a->setProperty("category", QString::fromLatin1(Look.Category));
     a->setProperty("hint", hint);
     if (!hint.isEmpty()) a->setToolTip(GetShortHint(hint));
   }
   if (!hint.isEmpty()) a->setStatusTip(GetLongHint(hint));
-  if (Spec.Picture >= 0) {
-    a->setIcon(MainIcon(Spec.Picture));
-    a->setProperty("imageIndex", Spec.Picture);
+  if (Look.Picture >= 0) {
+    a->setIcon(MainIcon(Look.Picture));
+    a->setProperty("imageIndex", Look.Picture);
   }
-  if (!Spec.Keys.isEmpty()) a->setShortcuts(Spec.Keys);
-  a->setCheckable(Spec.Checkable);
+  if (!Look.Keys.isEmpty()) a->setShortcuts(Look.Keys);
+  a->setCheckable(Look.Checkable);
   if (Face) {
     a->setIcon(Face->icon());
     a->setStatusTip(Face->statusTip());

@@ -15,7 +15,7 @@
 
 class QWidget;
 
-struct TActionSpec {
+struct TActionLook {
   const char* Name = "";
   const char* Caption = "";
   const char* Hint = "";
@@ -29,16 +29,16 @@ struct TActionSpec {
 QString GetShortHint(const QString& Hint);
 QString GetLongHint(const QString& Hint);
 
-// An action of Window as Spec says. With a Face, the action is Face's item under a caption of its
+// An action of Window as Look says. With a Face, the action is Face's item under a caption of its
 // own: Face's picture and status tip, enabled with it, and running it.
-QAction* MakeAction(QWidget* Window, const TActionSpec& Spec, QAction* Face = nullptr);
+QAction* MakeAction(QWidget* Window, const TActionLook& Look, QAction* Face = nullptr);
 
 // One row of a table: the action made into Unit's Member, connected to Receiver's Runs when given;
 // with a Face made earlier in the same table, it is that action's item (see MakeAction).
 template <class TUnit, class TReceiver = TUnit>
 struct TActionRow {
   QAction* TUnit::*Member;
-  TActionSpec Spec;
+  TActionLook Look;
   void (TReceiver::*Runs)() = nullptr;
   QAction* TUnit::*Face = nullptr;
 };
@@ -48,7 +48,7 @@ template <class TUnit, class TReceiver = TUnit>
 void MakeActions(QWidget* Window, TUnit& Unit, TReceiver& Receiver,
                  std::initializer_list<TActionRow<TUnit, TReceiver>> Rows) {
   for (const TActionRow<TUnit, TReceiver>& r : Rows) {
-    QAction* a = MakeAction(Window, r.Spec, r.Face ? Unit.*r.Face : nullptr);
+    QAction* a = MakeAction(Window, r.Look, r.Face ? Unit.*r.Face : nullptr);
     Unit.*r.Member = a;
     if (r.Runs) QObject::connect(a, &QAction::triggered, &Receiver, r.Runs);
   }
