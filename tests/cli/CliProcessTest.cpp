@@ -392,8 +392,8 @@ TEST_F(CliProcessTest, HelpAndVersionGoToStandardOutput) {
     SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
     const TRun run = RunKurvix(c.Args, Work.Path(QString()));
     EXPECT_EQ(run.Status, kExitOk);
-    EXPECT_EQ(QString::fromUtf8(run.Out), c.Out);
-    EXPECT_EQ(run.Err, QByteArray());
+    EXPECT_EQ(run.Out.toStdString(), c.Out.toStdString());
+    EXPECT_EQ(run.Err.toStdString(), "");
   }
   // The help fits a terminal of 80 columns.
   const TRun help = RunKurvix({QStringLiteral("--help")}, Work.Path(QString()));
@@ -447,9 +447,9 @@ TEST_F(CliProcessTest, AUsageErrorIsTwoLinesAndStatusTwo) {
       const TRun run = RunKurvix(c.Args, Work.Path(QString()), program);
       EXPECT_EQ(run.Status, kExitUsage);
       EXPECT_EQ(run.Out, QByteArray());
-      EXPECT_EQ(QString::fromUtf8(run.Err), name + QStringLiteral(": ") + QString::fromUtf8(c.Error) +
-                                                QStringLiteral("\nTry '") + name +
-                                                QStringLiteral(" --help'.\n"));
+      EXPECT_EQ(run.Err.toStdString(), (name + QStringLiteral(": ") + QString::fromUtf8(c.Error) +
+                                        QStringLiteral("\nTry '") + name + QStringLiteral(" --help'.\n"))
+                                           .toStdString());
       EXPECT_EQ(run.Err.count('\n'), 2);
     }
   }
@@ -471,18 +471,18 @@ TEST_F(CliProcessTest, TheVersionIsTheSameEverywhere) {
   const QRegularExpressionMatch packaged =
       QRegularExpression(QStringLiteral("\\nset\\(CPACK_PACKAGE_VERSION \"([^\"]*)\"\\)")).match(package);
   ASSERT_TRUE(packaged.hasMatch()) << KURVIX_CPACK_CONFIG;
-  EXPECT_EQ(packaged.captured(1), version);
+  EXPECT_EQ(packaged.captured(1).toStdString(), version.toStdString());
 
   const QRegularExpression title(QStringLiteral("^\\.TH KURVIX 1 \"[^\"]*\" \"Kurvix ([^\"]*)\""),
                                  QRegularExpression::MultilineOption);
   const QRegularExpressionMatch page =
       title.match(QString::fromUtf8(ReadAll(QStringLiteral(KURVIX_MAN_PAGE))));
   ASSERT_TRUE(page.hasMatch()) << KURVIX_MAN_PAGE;
-  EXPECT_EQ(page.captured(1), version);
+  EXPECT_EQ(page.captured(1).toStdString(), version.toStdString());
   const QRegularExpressionMatch source =
       title.match(QString::fromUtf8(ReadAll(QStringLiteral(KURVIX_MAN_PAGE_SOURCE))));
   ASSERT_TRUE(source.hasMatch()) << KURVIX_MAN_PAGE_SOURCE;
-  EXPECT_EQ(source.captured(1), QStringLiteral("@PROJECT_VERSION@"));
+  EXPECT_EQ(source.captured(1).toStdString(), "@PROJECT_VERSION@");
 }
 
 // The plot area and scroll bar the pictures assume are the window's at its default size, and so is

@@ -205,7 +205,8 @@ TEST(CommandLine, UsageFitsEightyColumnsUnderAnyName) {
           "area's "
           "width (default 100).",
           "-h, --help Show this text. -v, --version Show the version."})
-      EXPECT_TRUE(flowing.contains(QString::fromLatin1(phrase).arg(name))) << phrase;
+      EXPECT_TRUE(flowing.contains(QString::fromLatin1(phrase).replace(QStringLiteral("%1"), name)))
+          << phrase;
   }
 }
 

@@ -12,7 +12,7 @@ struct TFormatted {
   QByteArray Out, Err;
 };
 
-TFormatted Run(const QString& program, const QStringList& args) {
+TFormatted Format(const QString& program, const QStringList& args) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   // The page as a UTF-8 terminal of 80 columns shows it, never through a pager.
@@ -40,14 +40,14 @@ TEST(ManualPage, FormatsWithoutAWarningAndDrawsEveryCharacter) {
     SCOPED_TRACE(page);
     const QString path = QString::fromLatin1(page);
     const TFormatted man =
-        Run(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), path});
+        Format(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"), path});
     EXPECT_EQ(man.Status, 0);
-    EXPECT_EQ(man.Err, QByteArray());
+    EXPECT_TRUE(man.Err.isEmpty()) << man.Err.toStdString();
     // Every warning groff has.
-    const TFormatted groff = Run(QStringLiteral("groff"),
-                                 {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), path});
+    const TFormatted groff = Format(
+        QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), path});
     EXPECT_EQ(groff.Status, 0);
-    EXPECT_EQ(groff.Err, QByteArray());
+    EXPECT_TRUE(groff.Err.isEmpty()) << groff.Err.toStdString();
     // The menu path keeps its separator.
     const QString text = QString::fromUtf8(man.Out);
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("View\\s+\u203A\\s+Zoom\\s+to\\s+Fit"))))
