@@ -520,9 +520,11 @@ TEST_F(MainWindowTest, AboutBoxNamesTheVersionAndTheFamiliesKurvixReads) {
     EXPECT_TRUE(credits.contains(family));
   }
   // Families without a reader are not claimed.
-  for (const TFamilySignature& f : FamilySignatures())
-    if (f.Kind == TRecordingKind::Unreadable)
+  for (const TFamilySignature& f : FamilySignatures()) {
+    if (f.Kind == TRecordingKind::Unreadable) {
       EXPECT_FALSE(credits.contains(QString::fromLatin1(f.Family) + QLatin1Char(' '))) << f.Family;
+    }
+  }
   EXPECT_FALSE(credits.contains(QStringLiteral("channel 1 and channel 2")));
   EXPECT_FALSE(credits.contains(QStringLiteral("DS1000-series")));
 }
