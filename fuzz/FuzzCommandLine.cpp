@@ -24,12 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case TCliAction::UsageError:
       if (o.Error.isEmpty()) std::abort();
+      // Two lines whatever the error says: the first argument stands for the name the program was called by.
+      if (UsageErrorLines(ProgramName(args.mid(1)), o.Error).size() != 2) std::abort();
       break;
     case TCliAction::Window:
     case TCliAction::Help:
     case TCliAction::Version:
       break;
   }
-  (void)UsageText(args.value(1));
+  // The help fits 80 columns under any name without a line break or a word longer than a line.
+  const QString name = ProgramName(args.mid(1));
+  const QString usage = UsageText(name);
+  if (name.size() < 40 && !name.contains(QLatin1Char(' ')) && !name.contains(QLatin1Char('\n')))
+    for (const QString& line : usage.split(QLatin1Char('\n')))
+      if (line.size() > 80) std::abort();
   return 0;
 }

@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include "platform/Version.h"
+#include "wfm/Detect.h"
+
 TfmAboutBox* fmAboutBox = nullptr;
 
 TfmAboutBox::TfmAboutBox(QWidget* parent)
@@ -49,19 +52,25 @@ TfmAboutBox::TfmAboutBox(QWidget* parent)
 }
 
 QString TfmAboutBox::CreditsText() {
+  // The families come from the detection's own table, so a new reader is named here as it is added.
+  QStringList families = ReadableFamilies();
+  const QString last = families.isEmpty() ? QString() : families.takeLast();
+  const QString named =
+      families.isEmpty() ? last : families.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
   return QStringLiteral(
-      "Kurvix\n"
-      "A viewer for the waveform files (.WFM) of\n"
-      "Rigol DS1000-series oscilloscopes\n"
-      "\n"
-      "Opens several recordings side by side, draws\n"
-      "channel 1 and channel 2 over the scope's grid,\n"
-      "zooms the time axis and exports the samples\n"
-      "as CSV and the pictures as PNG or JPEG.\n"
-      "\n"
-      "Built with C++20 and Qt 6.\n"
-      "Rigol is a trademark of RIGOL TECHNOLOGIES, INC.;\n"
-      "Kurvix is not made or endorsed by Rigol.\n");
+             "Kurvix V%1\n"
+             "A viewer for the waveform files (.WFM) of\n"
+             "Rigol %2 oscilloscopes\n"
+             "\n"
+             "Opens several recordings side by side, draws\n"
+             "every recorded channel over the scope's grid,\n"
+             "zooms the time axis and exports the samples\n"
+             "as CSV and the pictures as PNG or JPEG.\n"
+             "\n"
+             "Built with C++20 and Qt 6.\n"
+             "Rigol is a trademark of RIGOL TECHNOLOGIES, INC.;\n"
+             "Kurvix is not made or endorsed by Rigol.\n")
+      .arg(QString::fromLatin1(kKurvixVersion), named);
 }
 
 void TfmAboutBox::showEvent(QShowEvent* e) {

@@ -16,6 +16,7 @@ class TfmAboutBox : public QDialog {
   QTextEdit* Memo1 = nullptr;
   QPushButton* OKBtn = nullptr;
 
+  // The credits: the version and the families a reader of the detection takes.
   static QString CreditsText();
 
  protected:

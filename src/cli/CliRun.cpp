@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
 #include <cerrno>
@@ -166,9 +165,18 @@ bool CloseStandardOutput(FILE* Err) {
   return false;
 }
 
+namespace {
+
+// Each line made printable on its own: a name in the error cannot add lines.
+void WriteUsageError(const QString& Program, const QString& Error) {
+  for (const QString& line : UsageErrorLines(Program, Error)) Write(stderr, PrintableBytes(line) + '\n');
+}
+
+}  // namespace
+
 int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QString& Version) {
   const QStringList args = ArgumentsOf(argc, argv);
-  const QString program = args.isEmpty() ? QString() : QFileInfo(args.first()).fileName();
+  const QString program = ProgramName(args);
   switch (Options.Action) {
     case TCliAction::Help: {
       const bool ok = FinishOutput(stdout, !Write(stdout, UsageText(program).toUtf8()), stderr);
@@ -179,8 +187,7 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
       return ok && CloseStandardOutput(stderr) ? kExitOk : kExitFailed;
     }
     case TCliAction::UsageError:
-      Write(stderr, PrintableBytes(program + QStringLiteral(": ") + Options.Error) + "\n\n");
-      Write(stderr, UsageText(program).toUtf8());
+      WriteUsageError(program, Options.Error);
       return kExitUsage;
     case TCliAction::Window:
     case TCliAction::Run:
@@ -197,9 +204,8 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
                       Options.Mode == QStringLiteral("export wav") ||
                       Options.Mode == QStringLiteral("export npy");
   if (binary && Options.ToStandardOutput() && ::isatty(STDOUT_FILENO)) {
-    Write(stderr, PrintableBytes(program + QStringLiteral(": -o - would write binary data to the terminal; "
-                                                          "redirect standard output or give a folder.")) +
-                      '\n');
+    WriteUsageError(program, QStringLiteral("-o - would write binary data to the terminal; redirect standard "
+                                            "output or give a folder."));
     return kExitUsage;
   }
   // JSON numbers take "." whatever the locale; the --info lines are made with the separator in use.

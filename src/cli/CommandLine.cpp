@@ -263,49 +263,103 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
   return o;
 }
 
+namespace {
+
+// The help fits a terminal of 80 columns.
+constexpr int kHelpColumns = 80;
+
+// Text broken at spaces into lines of at most kHelpColumns, the first starting with First, the others
+// with Rest; a word longer than a line stands alone.
+QString Wrapped(const QString& text, const QString& First, const QString& Rest) {
+  QString out;
+  QString line = First;
+  bool empty = true;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    if (!empty && line.size() + 1 + word.size() > kHelpColumns) {
+      out += line + QLatin1Char('\n');
+      line = Rest;
+      empty = true;
+    }
+    if (!empty) line += QLatin1Char(' ');
+    line += word;
+    empty = false;
+  }
+  return out + line + QLatin1Char('\n');
+}
+
+}  // namespace
+
+QString ProgramName(const QStringList& Arguments) {
+  const QString name = Arguments.isEmpty() ? QString() : Arguments.first().section(QLatin1Char('/'), -1);
+  return name.isEmpty() ? QStringLiteral("kurvix") : name;
+}
+
 QString UsageText(const QString& Program) {
   const QString p = Program.isEmpty() ? QStringLiteral("kurvix") : Program;
-  QString text =
+  QString text;
+  // The forms of the command; one longer than a line goes on, indented further, on the next.
+  const QStringList forms = {
+      QStringLiteral("[FILE...]"),
+      QStringLiteral("--export csv [--time] [-o DIR|-] [-n] FILE..."),
+      QStringLiteral("--export values|sr|wav|npy [--from T1] [--to T2] [-o DIR|-] [-n] FILE..."),
+      QStringLiteral("--export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] "
+                     "FILE..."),
+      QStringLiteral("--info [--json] FILE..."),
+      QStringLiteral("--measure [--json] [--from T1] [--to T2] FILE..."),
+      QStringLiteral("--help | --version"),
+  };
+  for (qsizetype i = 0; i < forms.size(); ++i)
+    text += Wrapped(p + QLatin1Char(' ') + forms[i],
+                    i == 0 ? QStringLiteral("Usage: ") : QStringLiteral("       "),
+                    QStringLiteral("           "));
+  const QString paragraphs[] = {
       QStringLiteral(
-          "Usage: %1 [FILE...]\n"
-          "       %1 --export csv [--time] [-o DIR|-] [-n] FILE...\n"
-          "       %1 --export values|sr|wav|npy [--from T1] [--to T2] [-o DIR|-] [-n] FILE...\n"
-          "       %1 --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] "
-          "FILE...\n"
-          "       %1 --info [--json] FILE...\n"
-          "       %1 --measure [--json] [--from T1] [--to T2] FILE...\n"
-          "       %1 --help | --version\n"
-          "\n"
-          "Without options, Kurvix shows the recordings (.WFM files of DS1000E/D and DS1000Z oscilloscopes)\n"
-          "in its window. With --export, --info or --measure it works without a window or a display, on "
-          "several\n"
-          "files at once; each file that fails gives one line on standard error, and the status is\n"
-          "1 when any failed, 2 for a usage error. \"--\" ends the options, for file names that\n"
-          "begin with \"-\": %1 --info -- -run1.wfm\n"
-          "\n"
+          "Without options, Kurvix shows the recordings (.WFM files of DS1000E/D and DS1000Z "
+          "oscilloscopes) in its window. With --export, --info or --measure it works without a window "
+          "or a display, on several files at once; each file that fails gives one line on standard "
+          "error, and the status is 1 when any failed, 2 for a usage error. \"--\" ends the "
+          "options, for file names that begin with \"-\":"),
+      QStringLiteral(
           "The data exports write volts (probe factor applied, position subtracted, as --measure) and "
-          "seconds\n"
-          "from the trigger, from the first sample that holds signal: values writes run1_values.csv\n"
-          "(time_s,ch1_v,...), sr run1.sr (sigrok-cli, PulseView), wav run1.wav (a channel per recorded\n"
-          "channel, at the recording's rate), npy run1.npy (float64, column 0 the time). For example:\n"
-          "  %1 --export values --from -0.001 --to 0.001 -o - run1.wfm > part.csv\n"
-          "\n"
-          "Options:\n")
-          .arg(p);
-  auto line = [&text](const QString& names, const QString& help) {
-    text += QStringLiteral("  ") + names.leftJustified(22) + QLatin1Char(' ') + help + QLatin1Char('\n');
+          "seconds from the trigger, from the first sample that holds signal: values writes "
+          "run1_values.csv (time_s,ch1_v,...), sr run1.sr (sigrok-cli, PulseView), wav run1.wav (a "
+          "channel per recorded channel, at the recording's rate), npy run1.npy (float64, column 0 "
+          "the time). For example:"),
+  };
+  const QString examples[] = {
+      QStringLiteral("%1 --info -- -run1.wfm").arg(p),
+      QStringLiteral("%1 --export values --from -0.001 --to 0.001 -o - run1.wfm > part.csv").arg(p),
+  };
+  for (int i = 0; i < 2; ++i) {
+    text += QLatin1Char('\n') + Wrapped(paragraphs[i], QString(), QString());
+    text += Wrapped(examples[i], QStringLiteral("  "), QStringLiteral("    "));
+  }
+  text += QStringLiteral("\nOptions:\n");
+  // Each option's names, then its help beside them, both column-aligned.
+  constexpr int kHelpIndent = 24;
+  auto option = [&text](const QString& names, const QString& help) {
+    const QString lead = QStringLiteral("  ") + names;
+    const QString indent(kHelpIndent, QLatin1Char(' '));
+    if (lead.size() < kHelpIndent)
+      text += Wrapped(help, lead.leftJustified(kHelpIndent), indent);
+    else
+      text += lead + QLatin1Char('\n') + Wrapped(help, indent, indent);
   };
   for (const TOptionDef& d : OptionDefs()) {
     QStringList names;
     for (const QString& n : d.Names)
       names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
-    line(names.join(QStringLiteral(", ")) +
-             (d.ValueName.isEmpty() ? QString() : QLatin1Char(' ') + d.ValueName),
-         d.Help);
+    option(names.join(QStringLiteral(", ")) +
+               (d.ValueName.isEmpty() ? QString() : QLatin1Char(' ') + d.ValueName),
+           d.Help);
   }
-  line(QStringLiteral("-h, --help"), QStringLiteral("Show this text."));
-  line(QStringLiteral("-v, --version"), QStringLiteral("Show the version."));
+  option(QStringLiteral("-h, --help"), QStringLiteral("Show this text."));
+  option(QStringLiteral("-v, --version"), QStringLiteral("Show the version."));
   return text;
+}
+
+QStringList UsageErrorLines(const QString& Program, const QString& Error) {
+  return {Program + QStringLiteral(": ") + Error, QStringLiteral("Try '%1 --help'.").arg(Program)};
 }
 
 QString VersionText(const QString& Version) {

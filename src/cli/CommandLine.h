@@ -22,7 +22,7 @@ enum class TCliAction {
   Window,      // the window, opening Files
   Help,        // the usage text on standard output, status 0
   Version,     // the version on standard output, status 0
-  UsageError,  // Error and the usage text on standard error, status 2
+  UsageError,  // Error and a pointer to --help on standard error (UsageErrorLines), status 2
   Run,         // the headless mode named Mode over Files
 };
 
@@ -63,8 +63,14 @@ struct TCliOptions {
 // Arguments as the program received them, program name first.
 TCliOptions ParseCommandLine(const QStringList& Arguments);
 
-// The text of --help, for the program called `Program`.
+// The name the program goes by in its messages: the one it was called by (the first argument) without
+// its folder, or "kurvix" when that is empty.
+QString ProgramName(const QStringList& Arguments);
+// The text of --help, for the program called `Program`: lines of at most 80 columns.
 QString UsageText(const QString& Program);
+// The two lines a usage error writes on standard error, in the GNU form: "PROGRAM: Error" and
+// "Try 'PROGRAM --help'." (without their line breaks).
+QStringList UsageErrorLines(const QString& Program, const QString& Error);
 // The text of --version.
 QString VersionText(const QString& Version);
 

@@ -8,30 +8,62 @@
 #include "RigolWFMFile.h"
 #include "platform/SysUtils.h"
 
+namespace {
+
+int At(const uint8_t* Head, uint32_t Size, uint32_t i) {
+  return i < Size ? Head[i] : -1;
+}
+
+// The later two-byte-signature families name their model from byte 4 on ("DS2A1528", "DS4A2005").
+bool NamesModel(const uint8_t* Head, uint32_t Size, char Series) {
+  auto at = [&](uint32_t i) { return At(Head, Size, i); };
+  return at(0) == 0xA5 && at(1) == 0xA5 && at(2) == 0x38 && at(3) == 0x00 && at(4) == 'D' && at(5) == 'S' &&
+         at(6) == Series;
+}
+
+}  // namespace
+
+const std::vector<TFamilySignature>& FamilySignatures() {
+  static const std::vector<TFamilySignature> table = {
+      {"DS1000Z", TRecordingKind::Ds1000Z, &TDs1000zFile::HasSignature},
+      {"DS2000", TRecordingKind::Unreadable,
+       [](const uint8_t* h, uint32_t n) { return NamesModel(h, n, '2'); }},
+      {"DS4000", TRecordingKind::Unreadable,
+       [](const uint8_t* h, uint32_t n) { return NamesModel(h, n, '4'); }},
+      {"DS6000", TRecordingKind::Unreadable,
+       [](const uint8_t* h, uint32_t n) { return NamesModel(h, n, '6'); }},
+      {"DS1000B", TRecordingKind::Unreadable,
+       [](const uint8_t* h, uint32_t n) {
+         return At(h, n, 0) == 0xA5 && At(h, n, 1) == 0xA5 && At(h, n, 2) == 0xA4 && At(h, n, 3) == 0x01;
+       }},
+      {"DS1000C", TRecordingKind::Unreadable,
+       [](const uint8_t* h, uint32_t n) {
+         return At(h, n, 0) == 0xA1 && At(h, n, 1) == 0xA5 && At(h, n, 2) == 0x00 && At(h, n, 3) == 0x00;
+       }},
+      // The signature, or its layout's zero bytes after a damaged signature, or a file too short to
+      // tell: its reader says what is wrong in the words it always has. Tried last, as it takes the most.
+      {"DS1000E/D", TRecordingKind::Ds1000ED,
+       [](const uint8_t* h, uint32_t n) {
+         return n < 4 || (h[0] == 0xA5 && h[1] == 0xA5) || (h[2] == 0 && h[3] == 0);
+       }},
+  };
+  return table;
+}
+
+QStringList ReadableFamilies() {
+  QStringList families;
+  for (const TFamilySignature& f : FamilySignatures())
+    if (f.Kind != TRecordingKind::Unreadable) families << QString::fromLatin1(f.Family);
+  return families;
+}
+
 TDetection DetectRecording(const uint8_t* Head, uint32_t Size) {
-  auto at = [&](uint32_t i) -> int { return i < Size ? Head[i] : -1; };
-  if (TDs1000zFile::HasSignature(Head, Size)) return {TRecordingKind::Ds1000Z, {}};
-  // The later two-byte-signature families name their model from byte 4 on ("DS2A1528", "DS4A2005").
-  if (at(0) == 0xA5 && at(1) == 0xA5 && at(2) == 0x38 && at(3) == 0x00 && at(4) == 'D' && at(5) == 'S') {
-    switch (at(6)) {
-      case '2':
-        return {TRecordingKind::Unreadable, QStringLiteral("DS2000")};
-      case '4':
-        return {TRecordingKind::Unreadable, QStringLiteral("DS4000")};
-      case '6':
-        return {TRecordingKind::Unreadable, QStringLiteral("DS6000")};
-      default:
-        break;
-    }
+  for (const TFamilySignature& f : FamilySignatures()) {
+    if (!f.Matches(Head, Size)) continue;
+    // A family with a reader is that reader's to name, in its own words.
+    if (f.Kind != TRecordingKind::Unreadable) return {f.Kind, {}};
+    return {TRecordingKind::Unreadable, QString::fromLatin1(f.Family)};
   }
-  if (at(0) == 0xA5 && at(1) == 0xA5 && at(2) == 0xA4 && at(3) == 0x01)
-    return {TRecordingKind::Unreadable, QStringLiteral("DS1000B")};
-  if (at(0) == 0xA1 && at(1) == 0xA5 && at(2) == 0x00 && at(3) == 0x00)
-    return {TRecordingKind::Unreadable, QStringLiteral("DS1000C")};
-  // DS1000E/D: the signature, or its layout's zero bytes after a damaged signature, or a file too
-  // short to tell: its reader says what is wrong in the words it always has.
-  if (Size < 4 || (at(0) == 0xA5 && at(1) == 0xA5) || (at(2) == 0 && at(3) == 0))
-    return {TRecordingKind::Ds1000ED, {}};
   return {};
 }
 

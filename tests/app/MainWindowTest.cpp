@@ -25,7 +25,9 @@
 #include "app/MeasureViews.h"
 #include "app/Navigation.h"
 #include "platform/Logger.h"
+#include "platform/Version.h"
 #include "testkit/WfmWriter.h"
+#include "wfm/Detect.h"
 #include "widgets/ColorBox.h"
 
 namespace {
@@ -503,6 +505,28 @@ TEST_F(MainWindowTest, AboutBoxIsModalCentredAndClosesWithEnter) {
   EXPECT_FALSE(box.isVisible());
   EXPECT_EQ(box.result(), QDialog::Accepted);
   EXPECT_TRUE(TfmAboutBox::CreditsText().contains(QStringLiteral("Kurvix")));
+}
+
+// The credits name the version and every family a reader takes, as the detection's table lists
+// them, and no channel count that only one family has.
+TEST_F(MainWindowTest, AboutBoxNamesTheVersionAndTheFamiliesKurvixReads) {
+  const QString credits = TfmAboutBox::CreditsText();
+  EXPECT_TRUE(credits.startsWith(QStringLiteral("Kurvix V") + QString::fromLatin1(kKurvixVersion) +
+                                 QLatin1Char('\n')))
+      << credits.toStdString();
+  ASSERT_FALSE(ReadableFamilies().isEmpty());
+  for (const QString& family : ReadableFamilies()) {
+    SCOPED_TRACE(family.toStdString());
+    EXPECT_TRUE(credits.contains(family));
+  }
+  // Families without a reader are not claimed.
+  for (const TFamilySignature& f : FamilySignatures()) {
+    if (f.Kind == TRecordingKind::Unreadable) {
+      EXPECT_FALSE(credits.contains(QString::fromLatin1(f.Family) + QLatin1Char(' '))) << f.Family;
+    }
+  }
+  EXPECT_FALSE(credits.contains(QStringLiteral("channel 1 and channel 2")));
+  EXPECT_FALSE(credits.contains(QStringLiteral("DS1000-series")));
 }
 
 TEST_F(MainWindowTest, ActiveFileStartsCleared) {

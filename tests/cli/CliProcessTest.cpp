@@ -12,11 +12,13 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSlider>
 
 #include "AppTestSupport.h"
 #include "ProgramRun.h"
+#include "app/About.h"
 #include "app/CsvTimeOption.h"
 #include "canvas/Fonts.h"
 #include "cli/CommandLine.h"
@@ -24,6 +26,7 @@
 #include "geometry/PageGeometry.h"
 #include "measure/MeasureText.h"
 #include "picture/ImageExport.h"
+#include "platform/Version.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
@@ -375,41 +378,111 @@ TEST_F(CliProcessTest, OutputIntoAMissingOrReadOnlyFolderFailsPerFileAndWritesNo
   }
 }
 
-TEST_F(CliProcessTest, HelpVersionAndUsageErrorsAnswerAsACommandDoes) {
+TEST_F(CliProcessTest, HelpAndVersionGoToStandardOutput) {
   const QString usage = UsageText(QStringLiteral("Kurvix"));
   struct Case {
     QStringList Args;
-    int Status;
     QString Out;
-    QString ErrStart;
-    bool UsageOnErr;
   } cases[] = {
-      {{QStringLiteral("--help")}, kExitOk, usage, QString(), false},
-      {{QStringLiteral("-h"), QStringLiteral("a.wfm")}, kExitOk, usage, QString(), false},
-      {{QStringLiteral("--version")}, kExitOk, QStringLiteral("Kurvix 2.01.00\n"), QString(), false},
-      {{QStringLiteral("--bogus"), QStringLiteral("a.wfm")},
-       kExitUsage,
-       QString(),
-       QStringLiteral("Kurvix: Unknown option 'bogus'.\n\n"),
-       true},
-      {{QStringLiteral("--export"), QStringLiteral("csv")},
-       kExitUsage,
-       QString(),
-       QStringLiteral("Kurvix: --export csv needs at least one file.\n\n"),
-       true},
+      {{QStringLiteral("--help")}, usage},
+      {{QStringLiteral("-h"), QStringLiteral("a.wfm")}, usage},
+      {{QStringLiteral("--version")}, QStringLiteral("Kurvix %1\n").arg(QString::fromLatin1(kKurvixVersion))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
     const TRun run = RunKurvix(c.Args, Work.Path(QString()));
-    EXPECT_EQ(run.Status, c.Status);
-    EXPECT_EQ(QString::fromLocal8Bit(run.Out), c.Out);
-    if (c.UsageOnErr)
-      EXPECT_EQ(QString::fromLocal8Bit(run.Err), c.ErrStart + usage);
-    else
-      EXPECT_EQ(run.Err, QByteArray());
+    EXPECT_EQ(run.Status, kExitOk);
+    EXPECT_EQ(run.Out.toStdString(), c.Out.toStdString());
+    EXPECT_EQ(run.Err.toStdString(), "");
   }
+  // The help fits a terminal of 80 columns.
+  const TRun help = RunKurvix({QStringLiteral("--help")}, Work.Path(QString()));
+  const QStringList lines = QString::fromUtf8(help.Out).split(QLatin1Char('\n'));
+  EXPECT_GT(lines.size(), 20);
+  for (const QString& line : lines) EXPECT_LE(line.size(), 80) << line.toStdString();
   // Nothing was opened or written.
   EXPECT_TRUE(QDir(Work.Path(QString())).isEmpty());
+}
+
+// A usage error is its line and a pointer to --help, under the name the program was called by
+// (without its folder), status 2; nothing is opened or written.
+TEST_F(CliProcessTest, AUsageErrorIsTwoLinesAndStatusTwo) {
+  // The command under the name it is installed as, in a folder of its own.
+  TTestDir bin;
+  const QString linked = bin.Path(QStringLiteral("kurvix"));
+  ASSERT_TRUE(QFile::link(QString::fromLatin1(KURVIX_PROGRAM), linked));
+  struct Case {
+    QStringList Args;
+    const char* Error;
+  } cases[] = {
+      {{QStringLiteral("--bogus"), QStringLiteral("a.wfm")}, "Unknown option 'bogus'."},
+      {{QStringLiteral("--export")}, "Missing value after '--export'."},
+      {{QStringLiteral("--export"), QStringLiteral("csv")}, "--export csv needs at least one file."},
+      {{QStringLiteral("--export"), QStringLiteral("bmp"), QStringLiteral("a.wfm")},
+       "--export takes csv, values, sr, wav, npy, png or jpg, not \"bmp\"."},
+      {{QStringLiteral("--json"), QStringLiteral("a.wfm")}, "--json does not go with the window."},
+      {{QStringLiteral("--info"), QStringLiteral("--measure"), QStringLiteral("a.wfm")},
+       "--export, --info and --measure cannot be combined."},
+      {{QStringLiteral("--export"), QStringLiteral("png"), QStringLiteral("--zoom"), QStringLiteral("9"),
+        QStringLiteral("a.wfm")},
+       "--zoom takes a whole number from 10 to 4000, or fit, not \"9\"."},
+      {{QStringLiteral("--export"), QStringLiteral("png"), QStringLiteral("--size"),
+        QStringLiteral("20000x20000"), QStringLiteral("a.wfm")},
+       "--size \"20000x20000\" makes a picture larger than 1000000 pixels wide or high, or 268435456 pixels "
+       "in "
+       "all."},
+      {{QStringLiteral("--export"), QStringLiteral("values"), QStringLiteral("-o"), QStringLiteral("-"),
+        QStringLiteral("a.wfm"), QStringLiteral("b.wfm")},
+       "-o - writes one file's export to standard output, not 2 files'."},
+      // A value with a line break stays on the error's one line.
+      {{QStringLiteral("--export"), QStringLiteral("png"), QStringLiteral("--colors"),
+        QStringLiteral("dark\nTry"), QStringLiteral("a.wfm")},
+       "--colors takes standard, inverted, program, user, not \"dark\\nTry\"."},
+  };
+  for (const auto& [program, name] :
+       {std::pair{QString::fromLatin1(KURVIX_PROGRAM), QStringLiteral("Kurvix")},
+        std::pair{linked, QStringLiteral("kurvix")}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((program + QLatin1Char(' ') + c.Args.join(QLatin1Char(' '))).toStdString());
+      const TRun run = RunKurvix(c.Args, Work.Path(QString()), program);
+      EXPECT_EQ(run.Status, kExitUsage);
+      EXPECT_EQ(run.Out, QByteArray());
+      EXPECT_EQ(run.Err.toStdString(), (name + QStringLiteral(": ") + QString::fromUtf8(c.Error) +
+                                        QStringLiteral("\nTry '") + name + QStringLiteral(" --help'.\n"))
+                                           .toStdString());
+      EXPECT_EQ(run.Err.count('\n'), 2);
+    }
+  }
+  EXPECT_TRUE(QDir(Work.Path(QString())).isEmpty());
+}
+
+// The version has one definition: --version, the caption, the About box, the Debian package and the
+// manual page all carry it, and the page's source leaves it to the build.
+TEST_F(CliProcessTest, TheVersionIsTheSameEverywhere) {
+  const QString version = QString::fromLatin1(kKurvixVersion);
+  ASSERT_FALSE(version.isEmpty());
+  EXPECT_EQ(QString::fromUtf8(RunKurvix({QStringLiteral("--version")}, Work.Path(QString())).Out),
+            QStringLiteral("Kurvix ") + version + QLatin1Char('\n'));
+  EXPECT_EQ(Start().windowTitle(), QStringLiteral("Kurvix V") + version);
+  EXPECT_TRUE(
+      TfmAboutBox::CreditsText().startsWith(QStringLiteral("Kurvix V") + version + QLatin1Char('\n')));
+
+  const QString package = QString::fromUtf8(ReadAll(QStringLiteral(KURVIX_CPACK_CONFIG)));
+  const QRegularExpressionMatch packaged =
+      QRegularExpression(QStringLiteral("\\nset\\(CPACK_PACKAGE_VERSION \"([^\"]*)\"\\)")).match(package);
+  ASSERT_TRUE(packaged.hasMatch()) << KURVIX_CPACK_CONFIG;
+  EXPECT_EQ(packaged.captured(1).toStdString(), version.toStdString());
+
+  const QRegularExpression title(QStringLiteral("^\\.TH KURVIX 1 \"[^\"]*\" \"Kurvix ([^\"]*)\""),
+                                 QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch page =
+      title.match(QString::fromUtf8(ReadAll(QStringLiteral(KURVIX_MAN_PAGE))));
+  ASSERT_TRUE(page.hasMatch()) << KURVIX_MAN_PAGE;
+  EXPECT_EQ(page.captured(1).toStdString(), version.toStdString());
+  const QRegularExpressionMatch source =
+      title.match(QString::fromUtf8(ReadAll(QStringLiteral(KURVIX_MAN_PAGE_SOURCE))));
+  ASSERT_TRUE(source.hasMatch()) << KURVIX_MAN_PAGE_SOURCE;
+  EXPECT_EQ(source.captured(1).toStdString(), "@PROJECT_VERSION@");
 }
 
 // The plot area and scroll bar the pictures assume are the window's at its default size, and so is

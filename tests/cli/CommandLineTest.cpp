@@ -188,4 +188,47 @@ TEST(CommandLine, UsageNamesEveryModeAndOption) {
   EXPECT_EQ(VersionText(QStringLiteral("2.01.00")), QStringLiteral("Kurvix 2.01.00\n"));
 }
 
+// The help fits 80 columns whatever the program is called, and wrapping it loses no word.
+TEST(CommandLine, UsageFitsEightyColumnsUnderAnyName) {
+  for (const QString& name : {QStringLiteral("kurvix"), QStringLiteral("Kurvix"),
+                              QStringLiteral("kurvix-built-in-a-folder-with-a-long-name")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString text = UsageText(name);
+    for (const QString& line : text.split(QLatin1Char('\n')))
+      EXPECT_LE(line.size(), 80) << line.toStdString();
+    const QString flowing = text.simplified();
+    for (const char* phrase :
+         {"Usage: %1 [FILE...] %1 --export csv [--time] [-o DIR|-] [-n] FILE...",
+          "%1 --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] FILE...",
+          "%1 --export values --from -0.001 --to 0.001 -o - run1.wfm > part.csv",
+          "--zoom P|fit Picture: the zoom in percent, 10 to 4000, or fit: the whole recording in the plot "
+          "area's "
+          "width (default 100).",
+          "-h, --help Show this text. -v, --version Show the version."})
+      EXPECT_TRUE(flowing.contains(QString::fromLatin1(phrase).replace(QStringLiteral("%1"), name)))
+          << phrase;
+  }
+}
+
+TEST(CommandLine, AUsageErrorIsItsLineAndAPointerToTheHelp) {
+  EXPECT_EQ(UsageErrorLines(QStringLiteral("kurvix"), QStringLiteral("--info needs at least one file.")),
+            QStringList({QStringLiteral("kurvix: --info needs at least one file."),
+                         QStringLiteral("Try 'kurvix --help'.")}));
+  // The name the program was called by, without its folder; "kurvix" when there is none.
+  const struct {
+    QStringList Args;
+    const char* Name;
+  } cases[] = {
+      {{QStringLiteral("/usr/bin/kurvix"), QStringLiteral("--bogus")}, "kurvix"},
+      {{QStringLiteral("build/Kurvix")}, "Kurvix"},
+      {{QStringLiteral("kv")}, "kv"},
+      {{QString()}, "kurvix"},
+      {{}, "kurvix"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(ProgramName(c.Args), QString::fromLatin1(c.Name));
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <algorithm>
 
 #include "WfmTestHelpers.h"
 #include "testkit/Ds1000zWriter.h"
@@ -88,6 +89,28 @@ TEST(Detect, OpenRecordingGoesByContentNotByName) {
   ExpectRaises([&] { OpenRecording(dir.Write(QStringLiteral("notes.wfm"), QByteArray("some notes\n"))); },
                "This file is not a recording Kurvix can read.");
   ExpectRaises([&] { OpenRecording(dir.Path(QStringLiteral("missing.wfm"))); }, "Cannot open file");
+}
+
+// The families named as read (the About box's list) are those of the detection's table that a
+// reader takes, under the names the readers give their recordings; the others are only named.
+TEST(Detect, ReadableFamiliesAreTheTablesReadersUnderTheirOwnNames) {
+  TTestDir dir;
+  TDs1000zFields z;
+  z.ch[0].enabled = true;
+  TWfmFields e;
+  e.noDatapoints = 10;
+  QStringList opened;
+  for (const QByteArray& bytes : {BuildDs1000z(z, {}, 10), BuildWfm(e, {}, {})})
+    opened << OpenRecording(dir.Write(QStringLiteral("r%1.wfm").arg(opened.size()), bytes))->Family();
+  QStringList readable = ReadableFamilies();
+  std::sort(readable.begin(), readable.end());
+  opened.sort();
+  EXPECT_EQ(readable, opened);
+  for (const TFamilySignature& f : FamilySignatures()) {
+    SCOPED_TRACE(f.Family);
+    EXPECT_EQ(ReadableFamilies().contains(QString::fromLatin1(f.Family)),
+              f.Kind != TRecordingKind::Unreadable);
+  }
 }
 
 // Each later family's sample file gets the one clear message that names it.
