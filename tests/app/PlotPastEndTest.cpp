@@ -41,6 +41,10 @@ struct TPastEndCase {
   bool TimeAxis;
 };
 
+void PrintTo(const TPastEndCase& c, std::ostream* os) {
+  *os << c.Name;
+}
+
 class PlotPastEndTest : public ::testing::TestWithParam<TPastEndCase>, public TWindowFixture {};
 
 // Checks the view's columns from the plot's end to the view's: each pixel is the preset's
