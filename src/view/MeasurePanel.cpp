@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,10 +58,19 @@ void TMeasurePanel::ShowMeasurements(const QString& Source, const QString& Times
 }
 
 void TMeasurePanel::FitWidth() {
-  // Each column as wide as its widest text or caption, and the table as wide as all of them.
+  // Each column as wide as its widest text or caption, and never narrower than the widest value
+  // the measurements write with four digits: the panel then keeps its width while the values
+  // change with the view, and the view keeps its own.
   FTable->resizeColumnsToContents();
+  const int cellMargin =
+      2 * (FTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTable) + 1);
+  const int widestValue =
+      FTable->fontMetrics().horizontalAdvance(QStringLiteral("\u2212888.8 MHz")) + cellMargin;
   int columns = 0;
-  for (int c = 0; c < FTable->columnCount(); ++c) columns += FTable->columnWidth(c);
+  for (int c = 0; c < FTable->columnCount(); ++c) {
+    FTable->setColumnWidth(c, std::max(FTable->columnWidth(c), widestValue));
+    columns += FTable->columnWidth(c);
+  }
   const int table = FTable->verticalHeader()->sizeHint().width() + columns + 2 * FTable->frameWidth();
   const QMargins m = layout()->contentsMargins();
   FTable->setMinimumWidth(table);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QSlider>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -59,6 +60,20 @@ TEST_F(MeasurePanelWidthTest, EachValueStaysOnOneLineAndThePanelShowsEveryColumn
   EXPECT_TRUE(anyUnit);
   // No column is cut off by the panel's edge.
   EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+
+  // Other values as the view changes, but the panel keeps its width, and the plot its own.
+  QStringList before;
+  for (int r = 0; r < table->rowCount(); ++r) before << panel->CellText(r, 0);
+  const int width = panel->width();
+  for (const int zoom : {3000, 700, 150}) {
+    SCOPED_TRACE(zoom);
+    w.sl->setValue(zoom);
+    for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    EXPECT_EQ(panel->width(), width);
+  }
+  QStringList after;
+  for (int r = 0; r < table->rowCount(); ++r) after << panel->CellText(r, 0);
+  EXPECT_NE(after, before);
 }
 
 }  // namespace
