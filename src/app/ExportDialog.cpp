@@ -161,6 +161,11 @@ TExportFiles::TExportFiles(QWidget* Window, QMenu* File, QAction* After, TOpened
   const qsizetype at = items.indexOf(After);
   File->insertAction(at >= 0 && at + 1 < items.size() ? items[at + 1] : nullptr, actExportDialog);
   connect(actExportDialog, &QAction::triggered, this, &TExportFiles::actExportDialogExecute);
+  // As the File menu's exports: only while a recording's tab is selected.
+  const auto enable = [this] { actExportDialog->setEnabled(FPages->currentIndex() >= 0); };
+  connect(Pages, &QTabWidget::currentChanged, this, enable);
+  connect(Pages, &TPageControl::pagesChanged, this, enable);
+  enable();
   AskChoice = [this](const TExportChoice& initial, bool cursors) -> std::optional<TExportChoice> {
     TExportDialog dialog(FWindow, initial, cursors);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

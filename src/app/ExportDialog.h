@@ -56,7 +56,7 @@ class TExportDialog : public QDialog {
 
 class TExportFiles : public QObject {
  public:
-  // The item "Export…" goes into File after After.
+  // The item "Export…" goes into File after After; it is enabled while a tab of Pages is selected.
   TExportFiles(QWidget* Window, QMenu* File, QAction* After, TOpenedFiles& Files, TPageControl* Pages,
                std::function<TPlotStyle()> Style, std::function<bool()> CsvTimeColumn);
 

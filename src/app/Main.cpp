@@ -10,6 +10,7 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "About.h"
 #include "Actions.h"
@@ -28,6 +29,7 @@
 #include "SummaryStatus.h"
 #include "ToolBar.h"
 #include "WindowBody.h"
+#include "WindowCaption.h"
 #include "canvas/Fonts.h"
 #include "export/ColorSchemes.h"
 #include "picture/RecordingPictures.h"
@@ -170,7 +172,7 @@ void TfmMain::FormCreate() {
   // 2.
   SetActiveFile(nullptr);
   // 3.
-  setWindowTitle(QStringLiteral("Kurvix V") + sVersion);
+  new TWindowCaption(this, PageControl1, QStringLiteral("Kurvix V") + sVersion);
   // 4.
   OpenSettings();
   // 5. With the picked colours of channels 3 and 4.
@@ -357,13 +359,10 @@ void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canva
                             const TRecording& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
                             TColor GridColor, bool DrawGrid) {
   TColorScheme colors = FColors->ShownColors();
-  colors.Ch1 = Ch1Color;
-  colors.Ch2 = Ch2Color;
-  colors.BkGnd = BkGndColor;
-  colors.GridLines = GridColor;
-  colors.Grid = DrawGrid;
-  PaintPlot(Canvas, RigolData, PlotGeometryOf(*SenderPaintBox), {colors, FColors->TraceLineWidth()},
-            FOpenedFiles->SummaryOf(&RigolData));
+  std::tie(colors.Ch1, colors.Ch2, colors.BkGnd, colors.GridLines, colors.Grid) =
+      std::tie(Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid);
+  PaintPlotBox(Canvas, RigolData, *SenderPaintBox, {colors, FColors->TraceLineWidth()},
+               FOpenedFiles->SummaryOf(&RigolData));
 }
 
 void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {

@@ -1,11 +1,13 @@
 #include "WindowBody.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "EmptyPageHint.h"
 #include "MessageLog.h"
 #include "OpenedFiles.h"
 #include "canvas/Fonts.h"
@@ -28,6 +30,9 @@ TWindowBody CreateWindowBody(QMainWindow& Window, QVBoxLayout& Column) {
   body.PageControl1->setObjectName(QStringLiteral("PageControl1"));
   body.PageControl1->setFont(SansSerif(kPageFontPixelSize));
   pageLayout->addWidget(body.PageControl1, 1);
+  // The actions are made before the body, under their names.
+  new TEmptyPageHint(body.PageControl1, Window.findChild<QAction*>(QStringLiteral("actFileOpenMultiple"),
+                                                                   Qt::FindDirectChildrenOnly));
 
   body.MessageLog = new TMessageLog;
   splMain->addWidget(body.Panel1);

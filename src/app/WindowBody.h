@@ -1,7 +1,8 @@
 #pragma once
 // The window's body under the tool bar: the page area (the tabs, and right of them whatever panel a
-// view adds) above, the message log below, the splitter's bar between them, and the status bar.
-// Made once by the window, which keeps the parts under the names its form gives them.
+// view adds; while no tab exists, the hint how to open a recording) above, the message log below, the
+// splitter's bar between them, and the status bar. Made once by the window, which keeps the parts under the
+// names its form gives them.
 #include <QWidget>
 
 class QMainWindow;

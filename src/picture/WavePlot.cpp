@@ -37,6 +37,20 @@ class TClipGuard {
   TRect FSaved;
 };
 
+// The grid's level lines in the pen's colour, from column 0 to Right: a dotted line at each eighth
+// of the height and the middle one dashed over it. A line's dots start at column 0 whatever the
+// clip lets through, so a part painted on its own continues them exactly.
+void PaintLevelLines(TCanvas& Canvas, int32_t Right, int32_t Height) {
+  const int32_t hr = Height / 8;
+  auto DrawHLine = [&](int32_t h, TPenStyle s) {
+    Canvas.Pen.Style = s;
+    Canvas.MoveTo(0, h);
+    Canvas.LineTo(Right, h);
+  };
+  for (int32_t k = 1; k <= 7; ++k) DrawHLine(CheckedMul<int32_t>(hr, k), psDot);
+  DrawHLine(CheckedMul<int32_t>(hr, 4), psDash);
+}
+
 // Gathers the canvas's line pixels while it lives, and writes them however the paint ends.
 class TRunsGuard {
  public:
@@ -606,14 +620,7 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
     const int32_t xc = Width / 2;
     Canvas.MoveTo(xc, 0);
     Canvas.LineTo(xc, Height);
-    const int32_t hr = Height / 8;
-    auto DrawHLine = [&](int32_t h, TPenStyle s) {
-      Canvas.Pen.Style = s;
-      Canvas.MoveTo(0, h);
-      Canvas.LineTo(Width, h);
-    };
-    for (int32_t k = 1; k <= 7; ++k) DrawHLine(CheckedMul<int32_t>(hr, k), psDot);
-    DrawHLine(CheckedMul<int32_t>(hr, 4), psDash);
+    PaintLevelLines(Canvas, Width, Height);
   }
 
   Canvas.Pen.Style = psSolid;
@@ -626,4 +633,20 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
     TRunsGuard runs(Canvas);
     TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary).Paint();
   }
+}
+
+void PaintPlotPastEnd(TCanvas& Canvas, const TPlotGeometry& Geometry, const TPlotStyle& Style) {
+  if (Geometry.UnzoomedWidth == 0) return;
+  TClipGuard guard(Canvas);
+  const TRect clip = Canvas.ClipRect();
+  const TRect past{std::max(clip.Left, Geometry.Width), std::max(clip.Top, 0), clip.Right,
+                   std::min(clip.Bottom, Geometry.Height)};
+  if (past.Left >= past.Right || past.Top >= past.Bottom) return;
+  Canvas.SetClipRect(past);
+  Canvas.Brush.Color = Style.Colors.BkGnd;
+  Canvas.FillRect(past);
+  if (!Style.Colors.Grid) return;
+  Canvas.Pen.Color = Style.Colors.GridLines;
+  PaintLevelLines(Canvas, past.Right, Geometry.Height);
+  Canvas.Pen.Style = psSolid;
 }

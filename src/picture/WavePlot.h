@@ -42,3 +42,9 @@ struct TPlotStyle {
 // picture, at a cost that grows with the columns instead of the samples.
 void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
                const TPlotStyle& Style, const TCodeSummary* Summary = nullptr);
+
+// The window's plot where its view reaches past the record's end (a record shorter than the view):
+// the part of the canvas's clip right of Geometry.Width gets the plot's background and the grid's
+// level lines, continued dot for dot from the plot; the time centre line and the traces stay the
+// record's. Nothing for an UnzoomedWidth of 0, as PaintPlot. The clip is restored.
+void PaintPlotPastEnd(TCanvas& Canvas, const TPlotGeometry& Geometry, const TPlotStyle& Style);

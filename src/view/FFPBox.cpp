@@ -38,6 +38,13 @@ void TFlickerFreePaintBox::SetWidth(int32_t AWidth) {
   }
 }
 
+void TFlickerFreePaintBox::SetFillsView(bool AFillsView) {
+  if (AFillsView == FFillsView) return;
+  FFillsView = AFillsView;
+  if (TScrollBox* host = ScrollHost()) host->LayoutContents();
+  update();
+}
+
 void TFlickerFreePaintBox::SetLeft(int32_t ALeft) {
   if (ALeft == FLeft) return;
   FLeft = ALeft;

@@ -54,6 +54,13 @@ class TFlickerFreePaintBox : public QWidget {
   int32_t Tag() const { return FTag; }
   void SetTag(int32_t ATag) { FTag = ATag; }
 
+  // Inside a scroll box: whether the widget covers the scroll box's whole client area, also where the
+  // logical width ends short of it, so that the handler paints the columns past Width too (the
+  // canvas starts in Color there). Off: the widget covers only its logical columns that show, and the
+  // scroll box shows its Color beside it.
+  bool FillsView() const { return FFillsView; }
+  void SetFillsView(bool AFillsView);
+
   const TFFPaintEvent& OnPaint() const { return FOnFFPaint; }
   void SetOnPaint(TFFPaintEvent AHandler) { FOnFFPaint = std::move(AHandler); }
 
@@ -85,4 +92,5 @@ class TFlickerFreePaintBox : public QWidget {
   int32_t FTag = 0;
   TColor FColor = clWindow;
   bool FParentColor = true;
+  bool FFillsView = false;
 };

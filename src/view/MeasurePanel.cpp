@@ -2,8 +2,10 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "measure/MeasureText.h"
 
@@ -19,7 +21,11 @@ TMeasurePanel::TMeasurePanel(QWidget* parent) : QWidget(parent) {
   FTable->setSelectionMode(QAbstractItemView::NoSelection);
   FTable->setFocusPolicy(Qt::NoFocus);
   FTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // A value and its unit stay on one line: each column as wide as its widest text, and the panel as
+  // wide as the table then needs (FitWidth).
+  FTable->setWordWrap(false);
+  FTable->setTextElideMode(Qt::ElideNone);
+  FTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(FTable, 1);
   setMinimumWidth(230);
   Clear();
@@ -30,6 +36,7 @@ void TMeasurePanel::Clear() {
   FTable->clear();
   FTable->setRowCount(0);
   FTable->setColumnCount(0);
+  FitWidth();
 }
 
 void TMeasurePanel::ShowMeasurements(const QString& Source, const QString& Times,
@@ -47,6 +54,27 @@ void TMeasurePanel::ShowMeasurements(const QString& Source, const QString& Times
       FTable->setItem(r, c, item);
     }
   }
+  FitWidth();
+}
+
+void TMeasurePanel::FitWidth() {
+  // Each column as wide as its widest text or caption, and never narrower than the widest value
+  // the measurements write with four digits: the panel then keeps its width while the values
+  // change with the view, and the view keeps its own.
+  FTable->resizeColumnsToContents();
+  const int cellMargin =
+      2 * (FTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTable) + 1);
+  const int widestValue =
+      FTable->fontMetrics().horizontalAdvance(QStringLiteral("\u2212888.8 MHz")) + cellMargin;
+  int columns = 0;
+  for (int c = 0; c < FTable->columnCount(); ++c) {
+    FTable->setColumnWidth(c, std::max(FTable->columnWidth(c), widestValue));
+    columns += FTable->columnWidth(c);
+  }
+  const int table = FTable->verticalHeader()->sizeHint().width() + columns + 2 * FTable->frameWidth();
+  const QMargins m = layout()->contentsMargins();
+  FTable->setMinimumWidth(table);
+  setMinimumWidth(std::max(230, table + m.left() + m.right()));
 }
 
 QString TMeasurePanel::CellText(int Row, int Column) const {

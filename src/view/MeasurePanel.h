@@ -1,6 +1,7 @@
 #pragma once
 // TMeasurePanel: the measurements of the selected file, one column per recorded channel and one
-// row per measurement, with the range they were taken over. It only shows what it is given.
+// row per measurement, with the range they were taken over. It only shows what it is given. Each
+// cell's text stays on one line, and the panel is as wide as its table then is.
 #include <QWidget>
 #include <vector>
 
@@ -25,8 +26,11 @@ class TMeasurePanel : public QWidget {
   QString RowCaption(int Row) const;
   QString ColumnCaption(int Column) const;
   QString SourceText() const;
+  QTableWidget* Table() const { return FTable; }
 
  private:
+  // The panel's least width: the whole table, its captions and widest values, never less than 230.
+  void FitWidth();
   QLabel* FSource = nullptr;
   QTableWidget* FTable = nullptr;
 };

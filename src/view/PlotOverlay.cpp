@@ -99,7 +99,16 @@ std::optional<int32_t> TPlotOverlay::PointerLogicalX() const {
   if (!FPointerX || !Drawable()) return std::nullopt;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   if (*FPointerX >= pb->width()) return std::nullopt;
-  return static_cast<int32_t>(int64_t(pb->Left()) + std::max(0, *FPointerX));
+  const int64_t x = int64_t(pb->Left()) + std::max(0, *FPointerX);
+  // Past the record's end the view shows no sample.
+  if (x >= pb->Width()) return std::nullopt;
+  return static_cast<int32_t>(x);
+}
+
+int32_t TPlotOverlay::DrawnWidth() const {
+  if (!Drawable()) return 0;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(pb->Width()) - pb->Left(), 0, width()));
 }
 
 bool TPlotOverlay::VisibleTimes(double& T0, double& T1) const {
@@ -113,7 +122,9 @@ bool TPlotOverlay::VisibleTimes(double& T0, double& T1) const {
 }
 
 void TPlotOverlay::PlaceCursors() {
-  const auto a = SampleAt(width() / 3), b = SampleAt(width() * 2 / 3);
+  // Over the part that shows the record, not the room past its end.
+  const int32_t w = DrawnWidth();
+  const auto a = SampleAt(w / 3), b = SampleAt(w * 2 / 3);
   if (!a || !b) return;
   MoveCursor(0, *a);
   MoveCursor(1, *b);
@@ -133,18 +144,75 @@ int TPlotOverlay::NearestCursor(int32_t Column, int32_t MaxDistance) const {
   int best = -1;
   if (!Holder()) return best;
   int32_t bestDistance = MaxDistance + 1;
-  const std::optional<double> cursors[2] = {FHolder->CursorA, FHolder->CursorB};
+  // Where they are drawn: the cursor grabbed is the one under the pointer.
+  const TCursorMarks marks = CursorMarks(QFontMetrics(font()));
   for (int k = 0; k < 2; ++k) {
-    if (!cursors[k]) continue;
-    const std::optional<int32_t> c = ColumnOf(*cursors[k]);
-    if (!c) continue;
-    const int32_t d = std::abs(*c - Column);
+    if (!marks[k]) continue;
+    const int32_t d = std::abs(marks[k]->X - Column);
     if (d < bestDistance) {
       best = k;
       bestDistance = d;
     }
   }
   return best;
+}
+
+TPlotOverlay::TCursorMarks TPlotOverlay::CursorMarks(const QFontMetrics& Metrics) const {
+  TCursorMarks marks;
+  if (!Drawable() || !FHolder->CursorA || !FHolder->CursorB) return marks;
+  const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
+  // The plot puts the record's last samples at its width, a column past its end; its last column
+  // shows them (PlotSamples.h), and so does a cursor there.
+  const int64_t endColumn = int64_t(pb->Width()) - pb->Left() + (pb->x() - x());
+  const double samples[2] = {*FHolder->CursorA, *FHolder->CursorB};
+  for (int k = 0; k < 2; ++k) {
+    std::optional<int32_t> x = ColumnOf(samples[k]);
+    if (!x) continue;
+    if (*x == endColumn) --*x;
+    const QString name = k == 0 ? QStringLiteral("A") : QStringLiteral("B");
+    marks[k] = TCursorMark{*x, QRect(0, 2, Metrics.horizontalAdvance(name) + 6, Metrics.height() + 2)};
+  }
+  const int w = width();
+  // A flag right of its line (After) or left of it.
+  const auto place = [](TCursorMark& m, bool After) {
+    if (After)
+      m.Flag.moveLeft(m.X + 2);
+    else
+      m.Flag.moveRight(m.X - 2);
+  };
+  const auto fitsAfter = [w](const TCursorMark& m) { return m.X + 2 + m.Flag.width() <= w; };
+  for (std::optional<TCursorMark>& m : marks)
+    if (m) place(*m, fitsAfter(*m));
+  if (!marks[0] || !marks[1]) return marks;
+  // Left and right as drawn: by column, then by sample, A first where both are equal.
+  const int l = std::make_pair(marks[1]->X, samples[1]) < std::make_pair(marks[0]->X, samples[0]) ? 1 : 0;
+  TCursorMark &left = *marks[l], &right = *marks[1 - l];
+  if (right.X == left.X) {
+    // One column for both (a view of many samples a column): the right one moves a column on, or
+    // the left one back at the view's right edge, so both lines show.
+    if (right.X + 1 < w)
+      right.X += 1;
+    else
+      left.X -= 1;
+    place(left, fitsAfter(left));
+    place(right, fitsAfter(right));
+  }
+  if (left.Flag.intersects(right.Flag)) {
+    // Their names side by side, each beside its own line where the view has room for that: the left
+    // one's before its line and the right one's after; at an edge both on the side that has room.
+    const bool roomBefore = left.X - 2 - left.Flag.width() >= 0;
+    if (roomBefore && fitsAfter(right)) {
+      place(left, false);
+      place(right, true);
+    } else if (fitsAfter(right)) {
+      place(left, true);
+      right.Flag.moveLeft(left.Flag.right() + 2);
+    } else {
+      place(right, false);
+      left.Flag.moveRight(right.Flag.left() - 2);
+    }
+  }
+  return marks;
 }
 
 void TPlotOverlay::FollowPaintBox() {
@@ -184,7 +252,10 @@ bool TPlotOverlay::eventFilter(QObject* watched, QEvent* event) {
         me->accept();
         return true;
       }
-      if (const std::optional<int32_t> x = PointerLogicalX()) Q_EMIT pointerMoved(*x);
+      if (const std::optional<int32_t> x = PointerLogicalX())
+        Q_EMIT pointerMoved(*x);
+      else
+        Q_EMIT pointerLeft();  // past the record's end
       return false;
     }
     if (!FShowCursors || !Drawable()) return false;
@@ -302,18 +373,17 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
       }
     }
     if (FShowCursors && FHolder->CursorA && FHolder->CursorB) {
-      const double cursors[2] = {*FHolder->CursorA, *FHolder->CursorB};
       const QFontMetrics fm(p.font());
+      const TCursorMarks marks = CursorMarks(fm);
       for (int k = 0; k < 2; ++k) {
-        const std::optional<int32_t> x = ColumnOf(cursors[k]);
-        if (!x || *x < -1 || *x > w) continue;
+        if (!marks[k] || marks[k]->X < -1 || marks[k]->X > w) continue;
+        const int32_t x = marks[k]->X;
         p.setPen(QPen(colors.Cursor[k], 1, Qt::DashLine));
-        p.drawLine(*x, 0, *x, h);
-        const QString name = k == 0 ? QStringLiteral("A") : QStringLiteral("B");
-        const QRect box(*x + 2, 2, fm.horizontalAdvance(name) + 6, fm.height() + 2);
+        p.drawLine(x, 0, x, h);
+        const QRect box = marks[k]->Flag;
         p.fillRect(box, colors.Cursor[k]);
         p.setPen(colors.CursorName[k]);
-        p.drawText(box, Qt::AlignCenter, name);
+        p.drawText(box, Qt::AlignCenter, k == 0 ? QStringLiteral("A") : QStringLiteral("B"));
       }
       if (const std::optional<TReadoutPlace> place = ReadoutPlace()) {
         const QStringList lines = ReadoutLines(fm);

@@ -14,8 +14,10 @@
 // the holder, which may be destroyed before the page: from then on it draws and does nothing.
 #include <QFontMetrics>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,8 +56,29 @@ class TPlotOverlay : public QWidget {
   // Moves cursor A (0) or B (1) to a sample position, kept within the record.
   void MoveCursor(int Which, double Sample);
   // The logical plot column under the pointer while it rests over the plot, for the view as it is
-  // now: after a zoom or a scroll the same place of the screen shows another column.
+  // now: after a zoom or a scroll the same place of the screen shows another column. None past the
+  // record's end.
   std::optional<int32_t> PointerLogicalX() const;
+  // The overlay's columns that show the record, from its left edge: all of them but the room past
+  // the record's end.
+  int32_t DrawnWidth() const;
+
+  // Where a cursor is drawn: its line's column and its name's flag.
+  struct TCursorMark {
+    int32_t X = 0;
+    QRect Flag;
+  };
+  using TCursorMarks = std::array<std::optional<TCursorMark>, 2>;
+  // The marks of A and B (none for a cursor far outside the view or not set), each line on the
+  // column of its sample (the last column for the record's last samples, which the plot puts a
+  // column past its end), each flag right of its line, or left of it where the view ends first.
+  // Two cursors on one column (many samples a column, as at fit) are drawn on two: the one further
+  // right (by sample, B where both are equal) a column right of the other, or the other a column
+  // left at the view's right edge. Flags that would overlap go side by side: the left cursor's left
+  // of its line and the right one's right of its line, or at an edge of the view both on the side
+  // that has room, one beside the other. The samples, and so the read-out and the measurements,
+  // stay what they are.
+  TCursorMarks CursorMarks(const QFontMetrics& Metrics) const;
 
   // The colour of the plot's background, which the markers' colours follow (OverlayLook.h).
   void SetBackground(TColor Value);

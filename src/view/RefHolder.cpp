@@ -77,6 +77,8 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
   pageLayout->addWidget(Scrollbox, 1);
 
   PaintBox = new TFlickerFreePaintBox(Scrollbox);
+  // A record shorter than the view leaves room right of its end: the plot's handler paints it.
+  PaintBox->SetFillsView(true);
 
   // Appended as the last page; addTab selects it only when it is the first page of AParent.
   // "&" doubled: a tab caption takes a single one as the mark of a mnemonic and hides it.
@@ -124,6 +126,14 @@ int32_t PlotDrawingHeight(const TFlickerFreePaintBox& PlotBox) {
 
 TPlotGeometry PlotGeometryOf(const TFlickerFreePaintBox& PlotBox) {
   return {PlotBox.Width(), PlotDrawingHeight(PlotBox), PlotBox.Tag()};
+}
+
+void PaintPlotBox(TCanvas& Canvas, const TRecording& Recording, const TFlickerFreePaintBox& PlotBox,
+                  const TPlotStyle& Style, const TCodeSummary* Summary) {
+  const TPlotGeometry geometry = PlotGeometryOf(PlotBox);
+  // First, while the pen still has the width the grid is drawn with.
+  PaintPlotPastEnd(Canvas, geometry, Style);
+  PaintPlot(Canvas, Recording, geometry, Style, Summary);
 }
 
 TStripGeometry StripGeometryOf(const TRefHolder& Ref) {

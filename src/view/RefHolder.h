@@ -96,6 +96,10 @@ void SetHorzExtent(TRefHolder& ARef);
 
 // The geometry a plot paint box draws its recording at: its width, its drawing height and its Tag.
 TPlotGeometry PlotGeometryOf(const TFlickerFreePaintBox& PlotBox);
+// The plot of Recording on a plot paint box's canvas at the box's geometry (PaintPlot), and where
+// the view reaches past the record's end, the background and grid continued there.
+void PaintPlotBox(TCanvas& Canvas, const TRecording& Recording, const TFlickerFreePaintBox& PlotBox,
+                  const TPlotStyle& Style, const TCodeSummary* Summary);
 // The geometry of a holder's strip: its box's size and colour, beside its plot's drawing height.
 TStripGeometry StripGeometryOf(const TRefHolder& Ref);
 

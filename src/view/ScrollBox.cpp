@@ -86,7 +86,9 @@ void TScrollBox::LayoutContents() {
   for (TFlickerFreePaintBox* box : findChildren<TFlickerFreePaintBox*>(Qt::FindDirectChildrenOnly)) {
     // Docked left in the content: logical columns [0, w) of the box lie at content columns [0, w);
     // the client area shows content columns [position, position + cw).
-    const int64_t visible = std::clamp<int64_t>(int64_t(box->Width()) - FHorzPosition, 0, cw);
+    // A box that fills the view covers the client area also where its columns end.
+    const int64_t visible =
+        box->FillsView() ? cw : std::clamp<int64_t>(int64_t(box->Width()) - FHorzPosition, 0, cw);
     box->SetLeft(FHorzPosition);
     box->setGeometry(0, 0, static_cast<int>(visible), ch);
   }

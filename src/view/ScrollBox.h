@@ -5,8 +5,9 @@
 //
 // Its TFlickerFreePaintBox children are docked at the left of the content: a child of logical width
 // w is shown from content column `position`, so its widget covers only the visible part of the
-// client area (see FFPBox.h); the rest of the client area shows Color. A child with ParentColor
-// takes Color and is repainted when it changes.
+// client area (see FFPBox.h); the rest of the client area shows Color. A child that fills the view
+// (FillsView) covers the whole client area instead and paints past its width itself. A child with
+// ParentColor takes Color and is repainted when it changes.
 //
 // The box itself never scrolls by the wheel: wheel events, over the bar too, pass on to the parents
 // unhandled (the window's navigation, which sees them first, scrolls by sideways turns).

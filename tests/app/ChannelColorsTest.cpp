@@ -57,8 +57,9 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
   auto rowOfColour = [&](TColor c) {
     QApplication::processEvents();
     const QImage img = ref.PaintBox->grab().toImage();
+    // The middle of the plot, which ends short of the view.
     for (int y = 0; y < img.height(); ++y)
-      if (PixelColor(img, img.width() / 2, y) == c) return y;
+      if (PixelColor(img, ref.PaintBox->Width() / 2, y) == c) return y;
     return -1;
   };
   const TColorScheme before = w.Colors().ShownColors();

@@ -225,6 +225,33 @@ TEST_F(FFPBoxScrolledTest, ABoxNarrowerThanTheViewCoversOnlyItsWidth) {
   EXPECT_EQ(FSeen.clip, (TRect{0, 0, 250, 100}));
 }
 
+// The window's plot box: a record shorter than the view leaves room right of its end, which the
+// handler paints as well; scrolled, such a box is placed as any other.
+TEST_F(FFPBoxScrolledTest, ABoxThatFillsTheViewCoversItAndPaintsPastItsWidth) {
+  FBox->SetFillsView(true);
+  FBox->SetWidth(250);
+  FSb.SetHorzRange(250);
+  EXPECT_EQ(FBox->Width(), 250);
+  EXPECT_EQ(FBox->geometry(), QRect(0, 0, 400, 100));
+  Paint();
+  EXPECT_EQ(FSeen.clip, (TRect{0, 0, 400, 100}));
+
+  FBox->SetWidth(5000);
+  FSb.SetHorzRange(5000);
+  FSb.SetHorzPosition(5000);
+  const int ch = FSb.ClientHeight();
+  EXPECT_EQ(FBox->Left(), 4600);
+  EXPECT_EQ(FBox->geometry(), QRect(0, 0, 400, ch));
+  Paint();
+  EXPECT_EQ(FSeen.clip, (TRect{4600, 0, 5000, ch}));
+
+  // Switched off, it covers its own columns only again.
+  FBox->SetWidth(250);
+  FSb.SetHorzRange(250);
+  FBox->SetFillsView(false);
+  EXPECT_EQ(FBox->geometry(), QRect(0, 0, 250, 100));
+}
+
 TEST_F(FFPBoxScrolledTest, AnExposedStripIsPaintedAtItsLogicalPlace) {
   FBox->SetWidth(5000);
   FSb.SetHorzRange(5000);
