@@ -83,6 +83,9 @@ void TDs1000zFile::Open(const QString& AFileName) {
       RaiseMisfit(
           Format(QStringLiteral("its %d bytes of samples do not hold %d lanes"), {dataLength, FLanes}));
     FDepth = (dataLength - kDataTail) / FLanes;
+    if (FDepth > kMaxDepth)
+      RaiseMisfit(Format(QStringLiteral("its %d samples per channel are more than the %d the family records"),
+                         {FDepth, kMaxDepth}));
     // kDataTail / FLanes >= 128 samples per lane lie beyond the depth: the shown ones start inside.
   }
 

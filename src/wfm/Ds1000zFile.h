@@ -27,6 +27,10 @@ constexpr uint32_t kHorizontalOffset = 0x104, kHorizontalSize = 0x100;  // u32 e
 constexpr uint32_t kHeaderEnd = 0x108;
 // Bytes the data holds beyond the memory depth, shared among the lanes.
 constexpr uint32_t kDataTail = 512;
+// The deepest memory of the family: 24 M points (one channel on; the channels share it, so no
+// lane of a genuine recording holds more). A header that claims more is refused at open, however
+// many bytes the file has: a sparse file can claim gigabytes on a few kilobytes of disk.
+constexpr uint32_t kMaxDepth = 24000000;
 // The instrument's own CSV of the same capture starts at this sample of each lane, and its trigger
 // point (time 0 without offset) falls at this sample plus half the depth: the recording is the
 // depth's samples from here on.

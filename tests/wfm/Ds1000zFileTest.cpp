@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -231,6 +232,44 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
   TDs1000zFile z;
   z.Open(dir.Write(QStringLiteral("ok.wfm"), with([](QByteArray& b) { b[0x7C + 28 * 3 + 4] = 99; })));
   EXPECT_TRUE(z.Valid());
+}
+
+// A depth no instrument of the family records is refused at open, naming both numbers, however many
+// bytes the file holds: the files here are sparse (a few kilobytes on disk), as a crafted one is.
+TEST(Ds1000zFile, DepthsBeyondTheFamilysMemoryAreRefusedAtOpen) {
+  TDs1000zFields f;
+  f.ch[1].enabled = true;
+  const QByteArray head = BuildDs1000z(f, {}, 100);
+  // The samples follow the horizontal block: its offset plus its size.
+  uint32_t size = 0, offset = 0;
+  std::memcpy(&offset, head.constData() + 0x104, 4);
+  std::memcpy(&size, head.constData() + 0x100, 4);
+  const uint32_t dataStart = offset + size;
+  const struct {
+    uint32_t Depth;
+    const char* Message;  // nullptr: opened
+  } cases[] = {
+      {24000000, nullptr},
+      {24000001, "its 24000001 samples per channel are more than the 24000000 the family records"},
+      {1000000000, "its 1000000000 samples per channel are more than the 24000000 the family records"}};
+  TTestDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Depth);
+    QByteArray b = head.left(qsizetype(dataStart));
+    const uint32_t length = c.Depth + 512;
+    std::memcpy(b.data() + 0x74, &length, 4);
+    const QString path = dir.Write(QStringLiteral("deep.wfm"), b);
+    ASSERT_TRUE(QFile::resize(path, qint64(dataStart) + length));
+    TDs1000zFile z;
+    if (c.Message) {
+      ExpectRaises([&] { z.Open(path); }, c.Message);
+      EXPECT_FALSE(z.Valid());
+    } else {
+      z.Open(path);
+      EXPECT_TRUE(z.Valid());
+      EXPECT_EQ(z.SampleCount(), c.Depth);
+    }
+  }
 }
 
 }  // namespace
