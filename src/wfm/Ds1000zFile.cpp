@@ -74,6 +74,11 @@ void TDs1000zFile::Open(const QString& AFileName) {
   // The samples follow the horizontal block; they and the tail must lie in the file.
   const uint32_t dataStart = CheckedAdd(GetAsCardinal(kHorizontalOffset), GetAsCardinal(kHorizontalSize));
   const uint32_t dataLength = GetAsCardinal(kDataLength);
+  // A depth no instrument of the family records is refused for what it claims, before the file's
+  // length is even looked at.
+  if (FLanes > 0 && dataLength >= kDataTail && (dataLength - kDataTail) / FLanes > kMaxDepth)
+    RaiseMisfit(Format(QStringLiteral("its %d samples per channel are more than the %d the family records"),
+                       {(dataLength - kDataTail) / FLanes, kMaxDepth}));
   if (dataStart < kHeaderEnd || dataStart > Size() || dataLength > Size() - dataStart)
     RaiseMisfit(Format(QStringLiteral("its %d bytes of samples from byte %d do not lie in its %d bytes"),
                        {dataLength, dataStart, Size()}));
@@ -83,9 +88,6 @@ void TDs1000zFile::Open(const QString& AFileName) {
       RaiseMisfit(
           Format(QStringLiteral("its %d bytes of samples do not hold %d lanes"), {dataLength, FLanes}));
     FDepth = (dataLength - kDataTail) / FLanes;
-    if (FDepth > kMaxDepth)
-      RaiseMisfit(Format(QStringLiteral("its %d samples per channel are more than the %d the family records"),
-                         {FDepth, kMaxDepth}));
     // kDataTail / FLanes >= 128 samples per lane lie beyond the depth: the shown ones start inside.
   }
 

@@ -202,8 +202,10 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
   } cases[] = {
       {"header cut short", good.left(0x100), "it holds only 256 bytes"},
       {"samples cut short", good.left(good.size() - 1), "do not lie in its"},
-      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }),
+      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0x00FFFFF0u); }),
        "do not lie in its"},
+      {"data length beyond the family's depth", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }),
+       "its 2147483384 samples per channel are more than the 24000000 the family records"},
       {"data block beyond the file", with([&](QByteArray& b) { put32(b, 0x104, 0x7FFFFF00u); }),
        "do not lie in its"},
       {"offsets that overflow", with([&](QByteArray& b) { put32(b, 0x100, 0xFFFFFFFFu); }),
