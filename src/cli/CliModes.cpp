@@ -65,6 +65,7 @@ TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QStri
   const bool toStandardOutput = Options.ToStandardOutput();
   return [csv, toStandardOutput](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireSamples(*o.File);
     if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SampleRate());
     if (toStandardOutput)
       WriteCsv(*o.File, WriteToStandardOutput, kCsvChunkSize, csv);
@@ -80,6 +81,7 @@ TFileJob DataJob(TDataFormat Format, const TCliOptions& Options) {
   const TTimeBounds bounds{Options.From, Options.To};
   return [Format, bounds, Options](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireSamples(*o.File);
     RequireUsableSamplingRate(o.File->SampleRate());
     RequireSamplesWithin(*o.File, bounds);
     const TSampleRange range = RangeOfBounds(*o.File, bounds);
@@ -105,7 +107,15 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
     });
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
-      LogExtremes(o.Extremes, o.File->ChannelCount());
+      // Extremes of no samples are the scan's starting values (4294967295/-4294967295): said once
+      // instead, and null in JSON.
+      if (HoldsSamples(*o.File))
+        LogExtremes(o.Extremes, o.File->ChannelCount());
+      else if (json)
+        for (int i = 1; i <= o.File->ChannelCount(); ++i)
+          LogMsg(QStringLiteral("Ch%d: Min/Max: NAN/NAN"), {i});
+      else
+        LogMsg(QStringLiteral("No samples."));
       WriteLoadReport(*o.File);
     } catch (...) {
       // A JSON line is whole or not there.
@@ -125,6 +135,7 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
   const bool json = Options.Json;
   return [bounds, json](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireSamples(*o.File);
     RequireUsableSamplingRate(o.File->SampleRate());
     RequireSamplesWithin(*o.File, bounds);
     TJobResult r;
