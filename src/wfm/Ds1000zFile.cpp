@@ -72,7 +72,13 @@ void TDs1000zFile::Open(const QString& AFileName) {
   FLanes = recorded == 3 ? 4u : static_cast<uint32_t>(recorded);
 
   // The samples follow the horizontal block; they and the tail must lie in the file.
-  const uint32_t dataStart = CheckedAdd(GetAsCardinal(kHorizontalOffset), GetAsCardinal(kHorizontalSize));
+  const uint32_t blockOffset = GetAsCardinal(kHorizontalOffset), blockSize = GetAsCardinal(kHorizontalSize);
+  if (uint64_t(blockOffset) + blockSize > UINT32_MAX)
+    RaiseMisfit(
+        Format(QStringLiteral("its samples start at the horizontal block's offset %d plus its size %d, "
+                              "beyond the 4294967295 bytes any file here can reach"),
+               {blockOffset, blockSize}));
+  const uint32_t dataStart = blockOffset + blockSize;
   const uint32_t dataLength = GetAsCardinal(kDataLength);
   // A depth no instrument of the family records is refused for what it claims, before the file's
   // length is even looked at.

@@ -209,7 +209,7 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
       {"data block beyond the file", with([&](QByteArray& b) { put32(b, 0x104, 0x7FFFFF00u); }),
        "do not lie in its"},
       {"offsets that overflow", with([&](QByteArray& b) { put32(b, 0x100, 0xFFFFFFFFu); }),
-       "Integer overflow"},
+       "its samples start at the horizontal block's offset"},
       {"data less than its tail", with([&](QByteArray& b) { put32(b, 0x74, 100); }), "do not hold 2 lanes"},
       {"data not whole lanes", with([&](QByteArray& b) { put32(b, 0x74, 512 + 199); }),
        "do not hold 2 lanes"},
