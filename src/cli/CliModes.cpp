@@ -1,6 +1,7 @@
 #include "CliModes.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -51,9 +52,14 @@ QString DataOutputOf(TDataFormat Format, const QString& Path, const TCliOptions&
 }
 
 // Standard output as an export's sink: a write it does not take fails the export.
+std::atomic<bool> gStandardOutputFailed{false};
+
 void WriteToStandardOutput(const char* data, qsizetype size) {
-  if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size))
-    throw EWriteError(QStringLiteral("Cannot write to standard output. %1").arg(SysErrorMessage(errno)));
+  if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size)) {
+    const int err = errno;
+    gStandardOutputFailed.store(true);
+    throw EWriteError(QStringLiteral("Cannot write to standard output. %1").arg(SysErrorMessage(err)));
+  }
 }
 
 QString ImageOutputOf(TImageFormat Format, const QString& Path, const TCliOptions& Options) {
@@ -166,6 +172,10 @@ TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
 }
 
 }  // namespace
+
+bool StandardOutputFailureReported() {
+  return gStandardOutputFailed.load();
+}
 
 void SetPictureJobMaker(TPictureJobMaker Maker) {
   PictureJobMaker() = std::move(Maker);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "CliModes.h"
 #include "OutputPlan.h"
 #include "platform/FileNames.h"
 #include "platform/Format.h"
@@ -139,7 +140,11 @@ int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& S
   }
   pool->waitForDone();
   progress.Clear();
-  if (!FinishOutput(Streams.Out, outputFailed, Streams.Err)) failed = true;
+  // An export's own line already said why standard output failed: a second would guess at it.
+  if (StandardOutputFailureReported())
+    failed = true;
+  else if (!FinishOutput(Streams.Out, outputFailed, Streams.Err))
+    failed = true;
   return failed ? kExitFailed : kExitOk;
 }
 

@@ -299,6 +299,35 @@ TEST(CliOutputErrors, AFullStandardOutputIsAFailureInOneLine) {
   EXPECT_TRUE(ReadAll(work.Path("out.txt")).startsWith("file=x.wfm\n"));
 }
 
+// An export into standard output that cannot take it (a full device, a closed descriptor): the
+// file's one line with the system's reason, and no second line guessing at another.
+TEST(CliOutputErrors, AnExportIntoAFailingStandardOutputIsOneLine) {
+  TTestDir work;
+  work.Write("x.wfm", Recording(5000));
+  const struct {
+    const char* Command;
+    const char* Line;
+  } cases[] = {
+      {"--export values -o - x.wfm > /dev/full",
+       "x.wfm: Cannot write to standard output. No space left on device."},
+      {"--export npy -o - x.wfm > /dev/full",
+       "x.wfm: Cannot write to standard output. No space left on device."},
+      {"--export csv -o - x.wfm > /dev/full",
+       "x.wfm: Cannot write to standard output. No space left on device."},
+      // Closed: whatever the system says of the descriptor, it says it once.
+      {"--export sr -o - x.wfm >&-", "x.wfm: Cannot write to standard output. "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TRun run = Shell(QStringLiteral("\"$K\" %1").arg(QLatin1String(c.Command)), work.Path(QString()));
+    EXPECT_EQ(run.Status, kExitFailed);
+    const QStringList lines = Lines(run.Err);
+    ASSERT_EQ(lines.size(), 1) << run.Err.constData();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.Line))) << run.Err.constData();
+    if (!QByteArray(c.Line).endsWith(' ')) EXPECT_EQ(lines[0], QString::fromUtf8(c.Line));
+  }
+}
+
 // A disk that takes no more: one line naming the file and the system's reason, nothing left behind
 // (the encoders' own words, "Unknown error" or a line of libpng, never reach the user).
 TEST(CliOutputErrors, AFullDiskIsOneLineWithTheSystemsReason) {
