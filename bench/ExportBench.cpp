@@ -3,9 +3,16 @@
 // the screen uses, written as PNG and as JPEG.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "export/CsvExport.h"
 #include "export/DataExport.h"
@@ -13,6 +20,8 @@
 #include "picture/ImageExport.h"
 #include "picture/WavePlot.h"
 #include "platform/Format.h"
+#include "recording/Recording.h"
+#include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
 
@@ -98,6 +107,51 @@ BENCHMARK_CAPTURE(BM_DataExport1M, values, TDataFormat::Values)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_DataExport1M, sr, TDataFormat::Sigrok)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DataExport1M, wav, TDataFormat::Wav)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DataExport1M, npy, TDataFormat::Npy)->Unit(benchmark::kMillisecond);
+
+// The peak memory of a sigrok session of the deepest four-channel recording the generator writes
+// (4 x 24 M samples, 96 MB mapped): the export runs in a child process of its own, whose maximum
+// resident set the system reports once it ends, so that nothing of this process's other
+// benchmarks counts. The session is written as a stream: the mapping plus a chunk per channel.
+void BM_SigrokPeakMemory4x24M(benchmark::State& state) {
+  static const QString path = [] {
+    static QTemporaryDir dir;
+    TDs1000zFields z;
+    std::array<std::vector<uint8_t>, 4> codes;
+    for (int i = 0; i < 4; ++i) {
+      z.ch[i].enabled = true;
+      codes[size_t(i)] = GenerateWave(TWaveKind::Sine, 24000000, 40 + i, 80, uint32_t(i));
+    }
+    const QString p = dir.filePath(QStringLiteral("deep.wfm"));
+    QFile out(p);
+    const QByteArray bytes = BuildDs1000z(z, codes, 24000000);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
+    return p;
+  }();
+  double peakMb = 0;
+  for (auto _ : state) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int status = 0;
+      try {
+        const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
+        WriteData(*rec, TDataFormat::Sigrok, {0, UINT32_MAX},
+                  [](const char* d, qsizetype) { benchmark::DoNotOptimize(d); });
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) {
+      state.SkipWithError("the export in the child process failed");
+      return;
+    }
+    peakMb = double(usage.ru_maxrss) / 1024;
+  }
+  state.counters["peak_MB"] = peakMb;
+}
+BENCHMARK(BM_SigrokPeakMemory4x24M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 TPicture PlotAtZoom100(const TRigolWFMFile& f) {
   const int32_t tag = HorzExtentRange(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), kViewWidth);

@@ -1,6 +1,7 @@
 #include "CliModes.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -51,9 +52,14 @@ QString DataOutputOf(TDataFormat Format, const QString& Path, const TCliOptions&
 }
 
 // Standard output as an export's sink: a write it does not take fails the export.
+std::atomic<bool> gStandardOutputFailed{false};
+
 void WriteToStandardOutput(const char* data, qsizetype size) {
-  if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size))
-    throw EWriteError(QStringLiteral("Cannot write to standard output. %1").arg(SysErrorMessage(errno)));
+  if (std::fwrite(data, 1, size_t(size), stdout) != size_t(size)) {
+    const int err = errno;
+    gStandardOutputFailed.store(true);
+    throw EWriteError(QStringLiteral("Cannot write to standard output. %1").arg(SysErrorMessage(err)));
+  }
 }
 
 QString ImageOutputOf(TImageFormat Format, const QString& Path, const TCliOptions& Options) {
@@ -65,6 +71,7 @@ TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QStri
   const bool toStandardOutput = Options.ToStandardOutput();
   return [csv, toStandardOutput](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireSamples(*o.File);
     if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SampleRate());
     if (toStandardOutput)
       WriteCsv(*o.File, WriteToStandardOutput, kCsvChunkSize, csv);
@@ -80,6 +87,7 @@ TFileJob DataJob(TDataFormat Format, const TCliOptions& Options) {
   const TTimeBounds bounds{Options.From, Options.To};
   return [Format, bounds, Options](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireSamples(*o.File);
     RequireUsableSamplingRate(o.File->SampleRate());
     RequireSamplesWithin(*o.File, bounds);
     const TSampleRange range = RangeOfBounds(*o.File, bounds);
@@ -105,7 +113,15 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
     });
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
-      LogExtremes(o.Extremes, o.File->ChannelCount());
+      // Extremes of no samples are the scan's starting values (4294967295/-4294967295): said once
+      // instead, and null in JSON.
+      if (HoldsSamples(*o.File))
+        LogExtremes(o.Extremes, o.File->ChannelCount());
+      else if (json)
+        for (int i = 1; i <= o.File->ChannelCount(); ++i)
+          LogMsg(QStringLiteral("Ch%d: Min/Max: NAN/NAN"), {i});
+      else
+        LogMsg(QStringLiteral("No samples."));
       WriteLoadReport(*o.File);
     } catch (...) {
       // A JSON line is whole or not there.
@@ -125,6 +141,7 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
   const bool json = Options.Json;
   return [bounds, json](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
+    RequireSamples(*o.File);
     RequireUsableSamplingRate(o.File->SampleRate());
     RequireSamplesWithin(*o.File, bounds);
     TJobResult r;
@@ -155,6 +172,10 @@ TFileJob ImageJob(TImageFormat Format, const TCliOptions& Options,
 }
 
 }  // namespace
+
+bool StandardOutputFailureReported() {
+  return gStandardOutputFailed.load();
+}
 
 void SetPictureJobMaker(TPictureJobMaker Maker) {
   PictureJobMaker() = std::move(Maker);

@@ -49,6 +49,10 @@ const std::vector<TCliMode>& CliModes();
 using TPictureJobMaker = std::function<TFileJob(TImageFormat Format, const TCliOptions& Options,
                                                 const std::function<void(const QString&)>& Warn)>;
 void SetPictureJobMaker(TPictureJobMaker Maker);
+
+// True once an export into standard output (-o -) failed at a write: its file's line gave the
+// system's reason, so the run adds no second line about the output.
+bool StandardOutputFailureReported();
 // The row of Name; none for a name no mode has.
 const TCliMode* FindCliMode(const QString& Name);
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "CliModes.h"
 #include "OutputPlan.h"
 #include "platform/FileNames.h"
 #include "platform/Format.h"
@@ -138,7 +139,11 @@ int RunFiles(const QStringList& Files, const TFileJob& Job, const TCliStreams& S
   }
   pool->waitForDone();
   progress.Clear();
-  if (!FinishOutput(Streams.Out, outputFailed, Streams.Err)) failed = true;
+  // An export's own line already said why standard output failed: a second would guess at it.
+  if (StandardOutputFailureReported())
+    failed = true;
+  else if (!FinishOutput(Streams.Out, outputFailed, Streams.Err))
+    failed = true;
   return failed ? kExitFailed : kExitOk;
 }
 
@@ -217,8 +222,15 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
   if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Kurvix"));
 
+  // With -n the file's last step refuses to replace anything, so that a file that appears at the name
+  // while the export runs (another run's, the user's) is kept: the check below only comes first.
   const TFileJob job =
-      mode->MakeJob(Options, [](const QString& warning) { Write(stderr, PrintableBytes(warning) + '\n'); });
+      [inner = mode->MakeJob(Options,
+                             [](const QString& warning) { Write(stderr, PrintableBytes(warning) + '\n'); }),
+       noClobber = Options.NoClobber](const QString& path) {
+        const TNoReplaceScope scope(noClobber);
+        return inner(path);
+      };
   // Outputs that collide, or would replace an input, are refused before anything is written.
   std::vector<QString> refused;
   if (mode->OutputOf)

@@ -246,6 +246,10 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
           QStringLiteral("--%1 takes a time in seconds, not \"%2\".").arg(name, parser.value(name)));
     *bound = t;
   }
+  // A range given backwards is a slip, not a request: refused in every mode rather than swapped.
+  if (o.From && o.To && *o.From > *o.To)
+    return UsageError(QStringLiteral("--from %1 is later than --to %2.")
+                          .arg(parser.value(QStringLiteral("from")), parser.value(QStringLiteral("to"))));
 
   if (mode) {
     if (o.Files.isEmpty()) return UsageError(QStringLiteral("--%1 needs at least one file.").arg(mode->Name));

@@ -3,18 +3,24 @@
 // recording has logic lanes, their states as "logic-1-<chunk>". Indexes count the logic lanes
 // first (probe1...), then the analog channels (analogN), as sigrok's own sessions do.
 //
-// The archive is made in memory by libzip and then handed to the sink, so that it can go to a file
-// through the safe writer or to standard output alike.
-#include <zip.h>
+// The zip is written here as a stream, entry after entry as the chunks are made: each chunk is
+// whole in memory before its entry starts, so its CRC and size go into the local header and
+// nothing is ever written twice. A zip library that builds the archive from sources keeps every
+// entry until it closes the archive (or seeks back to patch headers, which standard output cannot
+// do); this way the memory is one chunk per channel whatever the depth, and the first bytes leave
+// at once, to a file through the safe writer or to standard output alike.
+#include <zlib.h>
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <memory>
 
 #include "SampleBlocks.h"
+#include "platform/Format.h"
 
 namespace {
 
@@ -40,81 +46,91 @@ uint64_t SigrokRate(double rate) {
   return static_cast<uint64_t>(rounded);
 }
 
-// The archive and the buffer it is written into; the chunks' bytes are kept until it is closed.
-class TZipWriter {
+// The largest zip written here: its offsets are 32-bit (no ZIP64), which every reader of sessions
+// takes.
+constexpr uint64_t kZipLimit = 0xFFFFFFFFull;
+
+// A zip of stored entries, handed to the sink as it is written: each entry's local header and
+// bytes when it is added, the central directory (a few dozen bytes an entry) at Finish.
+class TZipStream {
  public:
-  explicit TZipWriter(time_t time) : FTime(time) {
-    zip_error_t error;
-    zip_error_init(&error);
-    FTarget = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (!FTarget) Fail(zip_error_strerror(&error));
-    zip_source_keep(FTarget);
-    FZip = zip_open_from_source(FTarget, ZIP_TRUNCATE, &error);
-    if (!FZip) {
-      const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-      zip_error_fini(&error);
-      zip_source_free(FTarget);
-      throw Exception(QStringLiteral("The sigrok session cannot be made: %1").arg(reason));
-    }
-    zip_error_fini(&error);
-  }
-  ~TZipWriter() {
-    if (FZip) zip_discard(FZip);
-    zip_source_free(FTarget);
-  }
-  TZipWriter(const TZipWriter&) = delete;
-  TZipWriter& operator=(const TZipWriter&) = delete;
-
-  void Add(const char* name, QByteArray bytes) {
-    FKept.push_back(std::move(bytes));
-    const QByteArray& data = FKept.back();
-    zip_source_t* source = zip_source_buffer(FZip, data.constData(), zip_uint64_t(data.size()), 0);
-    if (!source) Fail(zip_strerror(FZip));
-    const zip_int64_t index = zip_file_add(FZip, name, source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(source);
-      Fail(zip_strerror(FZip));
-    }
-    // Stored: deflating float32 samples costs more time than the bytes it saves are worth here.
-    zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    // The same recording gives the same bytes, whenever it is exported.
-    zip_file_set_mtime(FZip, zip_uint64_t(index), FTime, 0);
+  TZipStream(const TByteSink& sink, time_t time) : FSink(sink) {
+    struct tm t {};
+    if (!localtime_r(&time, &t) || t.tm_year < 80) t = tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
+    FDosTime = uint16_t((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+    FDosDate = uint16_t(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
   }
 
-  // Writes the archive (asking Cancelled between its steps) and hands its bytes to the sink.
-  void Close(const TByteSink& sink, const std::function<bool()>& cancelled) {
-    zip_register_cancel_callback_with_state(
-        FZip,
-        [](zip_t*, void* state) { return (*static_cast<const std::function<bool()>*>(state))() ? 1 : 0; },
-        nullptr, const_cast<std::function<bool()>*>(&cancelled));
-    if (zip_close(FZip) != 0) {
-      if (cancelled()) throw EExportCancelled();
-      Fail(zip_strerror(FZip));
-    }
-    FZip = nullptr;
-    FKept.clear();
-    if (zip_source_open(FTarget) != 0) Fail(zip_error_strerror(zip_source_error(FTarget)));
-    QByteArray piece(1 << 20, Qt::Uninitialized);
-    for (;;) {
-      const zip_int64_t n = zip_source_read(FTarget, piece.data(), zip_uint64_t(piece.size()));
-      if (n < 0) {
-        zip_source_close(FTarget);
-        Fail(zip_error_strerror(zip_source_error(FTarget)));
-      }
-      if (n == 0) break;
-      sink(piece.constData(), qsizetype(n));
-    }
-    zip_source_close(FTarget);
+  void Add(const QByteArray& name, const char* data, qsizetype size) {
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(data), size_t(size)));
+    const uint64_t offset = FWritten;
+    QByteArray header;
+    PutLittle<uint32_t>(header, 0x04034b50);
+    PutCommon(header, crc, uint32_t(size), name);
+    header += name;
+    Put(header);
+    Put(data, size);
+    PutLittle<uint32_t>(FDirectory, 0x02014b50);
+    PutLittle<uint16_t>(FDirectory, 0x031E);  // made on Unix, by zip 3.0
+    PutCommon(FDirectory, crc, uint32_t(size), name);
+    PutLittle<uint16_t>(FDirectory, 0);               // comment
+    PutLittle<uint16_t>(FDirectory, 0);               // disk
+    PutLittle<uint16_t>(FDirectory, 0);               // internal attributes
+    PutLittle<uint32_t>(FDirectory, 0100644u << 16);  // a plain file, rw-r--r--
+    PutLittle<uint32_t>(FDirectory, uint32_t(offset));
+    FDirectory += name;
+    ++FEntries;
+  }
+  void Add(const char* name, const QByteArray& bytes) {
+    Add(QByteArray(name), bytes.constData(), bytes.size());
+  }
+
+  void Finish() {
+    const uint64_t at = FWritten;
+    const QByteArray directory = FDirectory;
+    Put(directory);
+    QByteArray end;
+    PutLittle<uint32_t>(end, 0x06054b50);
+    PutLittle<uint16_t>(end, 0);
+    PutLittle<uint16_t>(end, 0);
+    PutLittle<uint16_t>(end, uint16_t(FEntries));
+    PutLittle<uint16_t>(end, uint16_t(FEntries));
+    PutLittle<uint32_t>(end, uint32_t(directory.size()));
+    PutLittle<uint32_t>(end, uint32_t(at));
+    PutLittle<uint16_t>(end, 0);
+    Put(end);
   }
 
  private:
-  [[noreturn]] static void Fail(const char* reason) {
-    throw Exception(QStringLiteral("The sigrok session cannot be made: %1").arg(QString::fromUtf8(reason)));
+  // The fields the local header and the directory's entry share, from "version needed" on.
+  void PutCommon(QByteArray& out, uint32_t crc, uint32_t size, const QByteArray& name) const {
+    PutLittle<uint16_t>(out, 10);      // version needed: stored entries
+    PutLittle<uint16_t>(out, 0x0800);  // the names are UTF-8
+    PutLittle<uint16_t>(out, 0);       // stored: deflating float32 samples costs more than it saves
+    PutLittle<uint16_t>(out, FDosTime);
+    PutLittle<uint16_t>(out, FDosDate);
+    PutLittle<uint32_t>(out, crc);
+    PutLittle<uint32_t>(out, size);
+    PutLittle<uint32_t>(out, size);
+    PutLittle<uint16_t>(out, uint16_t(name.size()));
+    PutLittle<uint16_t>(out, 0);  // extra field
   }
-  zip_source_t* FTarget = nullptr;
-  zip_t* FZip = nullptr;
-  std::vector<QByteArray> FKept;
-  time_t FTime;
+  void Put(const QByteArray& bytes) { Put(bytes.constData(), bytes.size()); }
+  void Put(const char* data, qsizetype size) {
+    FWritten += uint64_t(size);
+    if (FWritten > kZipLimit) RaiseTooLarge();
+    FSink(data, size);
+  }
+  [[noreturn]] static void RaiseTooLarge() {
+    throw Exception(QStringLiteral("A sigrok session holds at most 4 GiB; this one would be larger."));
+  }
+
+  const TByteSink& FSink;
+  QByteArray FDirectory;
+  uint64_t FWritten = 0;
+  uint32_t FEntries = 0;
+  uint16_t FDosTime = 0, FDosDate = 0;
 };
 
 // The lanes' bytes of the samples of Range, unitSize bytes per sample.
@@ -157,51 +173,62 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
                 rf.Label(channels[k]).toUtf8() + '\n';
   if (lanes > 0) metadata += "unitsize=" + QByteArray::number(unitSize) + '\n';
 
+  // The session's size is known before a byte is written: one that its 32-bit offsets cannot
+  // hold is refused at once instead of after gigabytes.
+  const uint64_t chunkCount = (uint64_t(range.Count()) + kChunkSamples - 1) / kChunkSamples;
+  const uint64_t estimate = uint64_t(range.Count()) * (4 * channels.size() + unitSize) +
+                            chunkCount * (channels.size() + 1) * 160 + uint64_t(metadata.size()) + 1024;
+  if (estimate > kZipLimit)
+    throw Exception(Format(
+        QStringLiteral("A sigrok session holds at most 4 GiB; %d samples of %d channels would not fit."),
+        {range.Count(), int(channels.size())}));
+
   // The entries carry the recording's time of modification: the time of the capture, near enough.
-  TZipWriter zip(static_cast<time_t>(QFileInfo(rf.RecordingFileName()).lastModified().toSecsSinceEpoch()));
-  zip.Add("version", "2");
+  TZipStream zip(sink,
+                 static_cast<time_t>(QFileInfo(rf.RecordingFileName()).lastModified().toSecsSinceEpoch()));
+  zip.Add("version", QByteArray("2"));
   zip.Add("metadata", metadata);
 
-  // The samples are turned into the archive's chunks first (the first half of the progress), then
-  // the archive is written (the second).
-  const uint64_t total = 2 * uint64_t(range.Count());
+  // The analog chunks as their samples are read, then the logic lanes' chunks (as many samples
+  // again when there are lanes).
+  const uint64_t total = uint64_t(range.Count()) * (lanes > 0 ? 2 : 1);
   std::vector<std::array<float, 256>> floats(channels.size());
   for (size_t k = 0; k < channels.size(); ++k)
     for (int code = 0; code < 256; ++code) floats[k][code] = static_cast<float>(volts[k][code]);
-  std::vector<QByteArray> chunks(channels.size());
+  // One chunk per channel, kept between the chunks: the memory the export holds.
+  std::vector<QByteArray> chunks(channels.size(),
+                                 QByteArray(qsizetype(kChunkSamples) * 4, Qt::Uninitialized));
+  qsizetype filled = 0;
   int chunkNumber = 0;
   const auto addChunks = [&] {
     ++chunkNumber;
     for (size_t k = 0; k < channels.size(); ++k) {
       const QByteArray name =
           "analog-1-" + QByteArray::number(qulonglong(lanes + 1 + k)) + '-' + QByteArray::number(chunkNumber);
-      zip.Add(name.constData(), std::move(chunks[k]));
-      chunks[k] = QByteArray();
+      zip.Add(name, chunks[k].constData(), filled);
     }
+    filled = 0;
   };
   ForEachBlock(
       rf, channels, range, [&](uint64_t done, uint64_t) { return !progress || progress(done, total); },
       [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
         for (size_t k = 0; k < channels.size(); ++k) {
-          QByteArray& chunk = chunks[k];
-          // The chunk's whole size at once: growing it block by block would copy it again and again.
-          if (chunk.isEmpty()) chunk.reserve(qsizetype(std::min(kChunkSamples, range.Last - first)) * 4);
-          const qsizetype at = chunk.size();
-          chunk.resize(at + qsizetype(count) * 4);
-          float* p = reinterpret_cast<float*>(chunk.data() + at);
+          float* p = reinterpret_cast<float*>(chunks[k].data() + filled);
           for (uint32_t i = 0; i < count; ++i) p[i] = floats[k][codes[k][i]];
         }
+        filled += qsizetype(count) * 4;
         const uint32_t end = first + count - range.First;
         if (end % kChunkSamples == 0 || first + count == range.Last) addChunks();
       });
+  chunks.clear();
   if (lanes > 0) {
-    const QByteArray logic = LogicBytes(rf, range, unitSize);
     for (uint32_t at = 0, n = 1; at < range.Count(); at += kChunkSamples, ++n) {
       const uint32_t count = std::min(kChunkSamples, range.Count() - at);
       zip.Add(("logic-1-" + QByteArray::number(n)).constData(),
-              logic.mid(qsizetype(at) * unitSize, qsizetype(count) * unitSize));
+              LogicBytes(rf, {range.First + at, range.First + at + count}, unitSize));
+      ReportProgress(progress, range.Count() + at + count, total);
     }
   }
-  zip.Close(sink, [&] { return progress && !progress(range.Count(), total); });
+  zip.Finish();
   ReportProgress(progress, total, total);
 }

@@ -83,6 +83,16 @@ void RequireSamplesWithin(const TRecording& rf, TTimeBounds b) {
           .arg(bound(b.From, QStringLiteral("the start")), bound(b.To, QStringLiteral("the end")), span));
 }
 
+bool HoldsSamples(const TRecording& rf) {
+  bool recorded = false;
+  for (int ch = 1; ch <= rf.ChannelCount(); ++ch) recorded = recorded || rf.Recorded(ch);
+  return recorded && !SignalRange(rf, {0, rf.SampleCount()}).Empty();
+}
+
+void RequireSamples(const TRecording& rf) {
+  if (!HoldsSamples(rf)) throw Exception(QStringLiteral("The recording holds no samples."));
+}
+
 namespace {
 QString Plain(std::optional<double> v) {
   return FloatToStrPlain(v ? *v : std::numeric_limits<double>::quiet_NaN());

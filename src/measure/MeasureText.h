@@ -33,6 +33,14 @@ TSampleRange RangeOfBounds(const TRecording& RigolFile, TTimeBounds Bounds);
 // naming the span the recording's samples cover.
 void RequireSamplesWithin(const TRecording& RigolFile, TTimeBounds Bounds);
 
+// Whether the recording holds a sample to show: a recorded channel and a signal sample (a DS1000Z
+// file whose data is only its tail, a DS1000E/D file of no more samples than its header bytes, or
+// one with no channel recorded hold none).
+bool HoldsSamples(const TRecording& RigolFile);
+// Raises "The recording holds no samples." when it holds none: the command line's measurements and
+// exports say so in one line instead of printing NAN or writing an empty file.
+void RequireSamples(const TRecording& RigolFile);
+
 // The measurement report of one recording: for the measured range
 //   samples=<count>  from_s=<time of its first sample>  to_s=<time of its last>
 // then for each recorded channel n, chn.<name>=<value> with names minimum_v, maximum_v,

@@ -20,7 +20,11 @@ TSampleClock::TSampleClock(const TRecording& Recording)
 
 double TSampleClock::TimeOf(long double j) const {
   const long double fromCentre = j - FCentre;
-  return ToDouble(FDiv(fromCentre, FSamplingFrequency) + static_cast<long double>(FDelay));
+  const long double t = FDiv(fromCentre, FSamplingFrequency) + static_cast<long double>(FDelay);
+  // Within a thousandth of a sample period of zero is the trigger's own time, less the rounding of
+  // the delay (a double) against the quotient (extended): 0, not -4.5e-23, as volts that small are.
+  if (std::fabs(t * static_cast<long double>(FSamplingFrequency)) < 1e-3L) return 0.0;
+  return ToDouble(t);
 }
 
 long double TSampleClock::IndexAt(double t) const {

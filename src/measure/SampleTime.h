@@ -41,7 +41,7 @@ class TSampleClock {
   explicit TSampleClock(const TRecording& Recording);
 
   // Seconds from the trigger of sample j; j may be fractional (a pixel between two samples) and
-  // outside the record.
+  // outside the record. A time within a thousandth of a sample period of zero is 0.
   double TimeOf(long double j) const;
   // The (fractional) sample index at time t: the inverse of TimeOf.
   long double IndexAt(double t) const;

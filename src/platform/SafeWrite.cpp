@@ -27,6 +27,34 @@ struct TTemporarySlot {
 std::array<TTemporarySlot, 64> gTemporaries;
 // Tests of the program as a process reach the named temporaries through the environment.
 std::atomic<bool> gNamedOnly{std::getenv("KURVIX_TEST_NAMED_TEMPORARIES") != nullptr};
+thread_local bool tNoReplace = false;
+
+std::function<void(const QString&)>& BeforeFinalStep() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+// The test seam for a process: blocks until whoever opened the FIFO for writing closes it.
+void WaitAtCommitForTesting() {
+  static const char* const fifo = std::getenv("KURVIX_TEST_COMMIT_WAIT");
+  if (!fifo) return;
+  const int fd = ::open(fifo, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char buf[64];
+  while (::read(fd, buf, sizeof buf) > 0) {
+  }
+  ::close(fd);
+}
+
+// Gives From the name To unless something holds To already (EEXIST). Where the file system has no
+// exclusive rename, a hard link (which never replaces) and the removal of the old name do the same.
+int RenameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (::link(from, to) != 0) return errno;
+  ::unlink(from);
+  return 0;
+}
 
 extern "C" void RemoveTemporariesAndExit(int sig) {
   for (TTemporarySlot& slot : gTemporaries)
@@ -108,7 +136,19 @@ void TSafeFileWriter::SetNamedTemporariesForTesting(bool Named) {
   gNamedOnly.store(Named);
 }
 
-TSafeFileWriter::TSafeFileWriter(QString FileName) : FFileName(std::move(FileName)) {}
+void TSafeFileWriter::SetBeforeFinalStepForTesting(std::function<void(const QString&)> Hook) {
+  BeforeFinalStep() = std::move(Hook);
+}
+
+TNoReplaceScope::TNoReplaceScope(bool NoReplace) : FOuter(tNoReplace) {
+  tNoReplace = FOuter || NoReplace;
+}
+
+TNoReplaceScope::~TNoReplaceScope() {
+  tNoReplace = FOuter;
+}
+
+TSafeFileWriter::TSafeFileWriter(QString FileName) : FFileName(std::move(FileName)), FNoReplace(tNoReplace) {}
 
 TSafeFileWriter::~TSafeFileWriter() {
   Discard();
@@ -218,7 +258,15 @@ void TSafeFileWriter::Commit() {
   const int fd = FFd;
   FFd = -1;
   if (::close(fd) != 0 && errno != EINTR) RaiseWriteError(errno);
-  if (::rename(FNativeTemp.constData(), FNativeTarget.constData()) != 0) RaiseWriteError(errno);
+  if (BeforeFinalStep()) BeforeFinalStep()(FFileName);
+  WaitAtCommitForTesting();
+  if (FNoReplace) {
+    const int err = RenameNoReplace(FNativeTemp.constData(), FNativeTarget.constData());
+    if (err == EEXIST) RaiseError(QStringLiteral("A file of that name exists now; it was not replaced."));
+    if (err) RaiseWriteError(err);
+  } else if (::rename(FNativeTemp.constData(), FNativeTarget.constData()) != 0) {
+    RaiseWriteError(errno);
+  }
   FNativeTemp.clear();
   Withdraw(FSlot);
 }

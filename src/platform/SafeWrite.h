@@ -9,7 +9,9 @@
 // the name stays within the folder's limit.
 //
 // The finished file replaces whatever is at the target's name, without following it: a symbolic
-// link planted there is replaced itself, its target is never written.
+// link planted there is replaced itself, its target is never written. A writer told not to replace
+// (SetNoReplace, or made on a thread inside a TNoReplaceScope) takes the name in a step that fails
+// when anything is there, even a file that appeared after the writer opened: that file is kept.
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -26,6 +28,10 @@ class TSafeFileWriter {
 
   const QString& FileName() const { return FFileName; }
   bool IsOpen() const { return FFd >= 0; }
+  // With NoReplace, Commit refuses to take a name that anything holds. Made on a thread inside a
+  // TNoReplaceScope, a writer starts with it set.
+  void SetNoReplace(bool NoReplace) { FNoReplace = NoReplace; }
+  bool NoReplace() const { return FNoReplace; }
 
   // Creates the temporary file. A target that exists but may not be written, a folder that does not
   // exist or may not be written, or a target that is a folder raise EFCreateError with the path and
@@ -35,7 +41,8 @@ class TSafeFileWriter {
   void Write(const char* Data, qint64 Size);
   void Write(const QByteArray& Bytes) { Write(Bytes.constData(), Bytes.size()); }
   // Flushes the temporary file to disk and renames it over the target (opening first, so that an
-  // empty file is still written). A failure raises EWriteError and leaves the target as it was.
+  // empty file is still written). A failure raises EWriteError and leaves the target as it was;
+  // with NoReplace, so does a target that exists at that moment.
   void Commit();
   // For a caller whose own step failed (an encoder): raises EWriteError naming the file, with Reason.
   [[noreturn]] void RaiseError(const QString& Reason);
@@ -45,6 +52,10 @@ class TSafeFileWriter {
   // Named temporaries always, as on file systems without O_TMPFILE: for tests (a process under test
   // gets them with KURVIX_TEST_NAMED_TEMPORARIES set in its environment).
   static void SetNamedTemporariesForTesting(bool Named);
+  // Called with the target's name just before the last step of Commit: for tests that make a file
+  // appear at the name while the export runs. A process under test waits there, with
+  // KURVIX_TEST_COMMIT_WAIT naming a FIFO, until the test has written to it and closed it.
+  static void SetBeforeFinalStepForTesting(std::function<void(const QString&)> Hook);
 
  private:
   [[noreturn]] void RaiseWriteError(int Errno);
@@ -60,8 +71,21 @@ class TSafeFileWriter {
   int FFd = -1;
   int FSlot = -1;  // its place in the table the signal handler cleans up
   bool FAnonymous = false;
+  bool FNoReplace = false;
   mode_t FMode = 0;
   QString FLastReason;
+};
+
+// While one lives, the writers made on its thread never replace a file (the command line's -n).
+class TNoReplaceScope {
+ public:
+  explicit TNoReplaceScope(bool NoReplace = true);
+  ~TNoReplaceScope();
+  TNoReplaceScope(const TNoReplaceScope&) = delete;
+  TNoReplaceScope& operator=(const TNoReplaceScope&) = delete;
+
+ private:
+  bool FOuter;
 };
 
 // Writes `Bytes` as the whole content of `FileName`, replacing an existing file only on success.

@@ -28,7 +28,16 @@ double DecimalOf(float v, int Exponent = 0) {
   char text[64];
   const auto r = std::to_chars(text, text + sizeof text - 8, v);
   std::string s(text, r.ptr);
-  if (Exponent != 0) s += "e" + std::to_string(Exponent);
+  if (Exponent != 0) {
+    // The shortest text of a very small or large float carries its own exponent: the two add up.
+    const size_t e = s.find('e');
+    int own = 0;
+    if (e != std::string::npos) {
+      own = std::atoi(s.c_str() + e + 1);
+      s.erase(e);
+    }
+    s += "e" + std::to_string(own + Exponent);
+  }
   return std::strtod(s.c_str(), nullptr);
 }
 
@@ -60,11 +69,17 @@ void TDs1000zFile::Open(const QString& AFileName) {
   const uint64_t scalePs = GetAsUINT64(kTimeScalePs);
   const int64_t offsetPs = GetAsInt64(kTimeOffsetPs);
   if (scalePs == 0) RaiseMisfit(QStringLiteral("its time scale is zero"));
+  if (scalePs < kMinTimeScalePs || scalePs > kMaxTimeScalePs)
+    RaiseMisfit(Format(QStringLiteral("its time scale of %d ps per division is outside %d to %d"),
+                       {scalePs, kMinTimeScalePs, kMaxTimeScalePs}));
   FTimeScale = static_cast<double>(scalePs) / 1e12;
   FTimeOffset = static_cast<double>(offsetPs) / 1e12;
   const float rateGs = GetAsSingle(kSampleRateGs);
   if (!std::isfinite(rateGs) || !(rateGs > 0)) RaiseMisfit(QStringLiteral("its sample rate is not a rate"));
   FSampleRate = DecimalOf(rateGs, 9);
+  if (!(FSampleRate >= kMinRate && FSampleRate <= kMaxRate))
+    RaiseMisfit(Format(QStringLiteral("its sample rate of %g Sa/s is outside %g to %g"),
+                       {FSampleRate, kMinRate, kMaxRate}));
 
   // Lanes: the recorded channels, three taking four.
   const uint8_t mask = GetAsByte(kChannelMask) & 0x0F;
@@ -72,8 +87,19 @@ void TDs1000zFile::Open(const QString& AFileName) {
   FLanes = recorded == 3 ? 4u : static_cast<uint32_t>(recorded);
 
   // The samples follow the horizontal block; they and the tail must lie in the file.
-  const uint32_t dataStart = CheckedAdd(GetAsCardinal(kHorizontalOffset), GetAsCardinal(kHorizontalSize));
+  const uint32_t blockOffset = GetAsCardinal(kHorizontalOffset), blockSize = GetAsCardinal(kHorizontalSize);
+  if (uint64_t(blockOffset) + blockSize > UINT32_MAX)
+    RaiseMisfit(
+        Format(QStringLiteral("its samples start at the horizontal block's offset %d plus its size %d, "
+                              "beyond the 4294967295 bytes any file here can reach"),
+               {blockOffset, blockSize}));
+  const uint32_t dataStart = blockOffset + blockSize;
   const uint32_t dataLength = GetAsCardinal(kDataLength);
+  // A depth no instrument of the family records is refused for what it claims, before the file's
+  // length is even looked at.
+  if (FLanes > 0 && dataLength >= kDataTail && (dataLength - kDataTail) / FLanes > kMaxDepth)
+    RaiseMisfit(Format(QStringLiteral("its %d samples per channel are more than the %d the family records"),
+                       {(dataLength - kDataTail) / FLanes, kMaxDepth}));
   if (dataStart < kHeaderEnd || dataStart > Size() || dataLength > Size() - dataStart)
     RaiseMisfit(Format(QStringLiteral("its %d bytes of samples from byte %d do not lie in its %d bytes"),
                        {dataLength, dataStart, Size()}));
@@ -103,6 +129,9 @@ void TDs1000zFile::Open(const QString& AFileName) {
     const float scale = GetAsSingle(record + kChScale), pos = GetAsSingle(record + kChPosition);
     if (c.Recorded && (!std::isfinite(scale) || !(scale > 0) || !std::isfinite(pos)))
       RaiseMisfit(Format(QStringLiteral("channel %d's scale or position is not a number"), {i}));
+    if (c.Recorded && !(scale >= kMinScale && scale <= kMaxScale))
+      RaiseMisfit(Format(QStringLiteral("channel %d's scale of %g V per division is outside %g to %g"),
+                         {i, DecimalOf(scale), kMinScale, kMaxScale}));
     c.ScaleVolts = std::isfinite(scale) ? DecimalOf(scale) : 1.0;
     c.PosVolts = std::isfinite(pos) ? DecimalOf(pos) : 0.0;
     c.Scale = c.ScaleVolts / c.Probe;

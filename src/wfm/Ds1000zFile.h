@@ -27,6 +27,17 @@ constexpr uint32_t kHorizontalOffset = 0x104, kHorizontalSize = 0x100;  // u32 e
 constexpr uint32_t kHeaderEnd = 0x108;
 // Bytes the data holds beyond the memory depth, shared among the lanes.
 constexpr uint32_t kDataTail = 512;
+// The deepest memory of the family: 24 M points (one channel on; the channels share it, so no
+// lane of a genuine recording holds more). A header that claims more is refused at open, however
+// many bytes the file has: a sparse file can claim gigabytes on a few kilobytes of disk.
+constexpr uint32_t kMaxDepth = 24000000;
+// The ranges a header's numbers must lie in to be drawn and measured: far wider than the family's
+// settings (5 ns/div to 50 s/div, 1 GSa/s down to a few Sa/s, 1 mV/div to 10 V/div times the probe),
+// so that no genuine recording is refused, yet narrow enough that the arithmetic of a picture (a
+// pixel's time, a division's volts) stays finite and exact enough.
+constexpr uint64_t kMinTimeScalePs = 1000, kMaxTimeScalePs = 100000000000000ull;  // 1 ns .. 100 s/div
+constexpr double kMinRate = 1e-3, kMaxRate = 1e12;                                // Sa/s
+constexpr double kMinScale = 1e-6, kMaxScale = 1e6;                               // V/div
 // The instrument's own CSV of the same capture starts at this sample of each lane, and its trigger
 // point (time 0 without offset) falls at this sample plus half the depth: the recording is the
 // depth's samples from here on.

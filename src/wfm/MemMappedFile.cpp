@@ -19,7 +19,10 @@ void TMemoryMappedFile::Open(const QString& AFileName) {
   // Offsets are 32-bit: a file of 4 GiB or more cannot be read whole, so it is refused instead of
   // being mapped in part.
   if (static_cast<unsigned long long>(st.st_size) > 0xFFFFFFFFull)
-    throw EFOpenError(AFileName, QStringLiteral("The file is larger than 4 GiB."));
+    throw EFOpenError(AFileName,
+                      QStringLiteral("The file holds %1 bytes; files are read up to 4294967295 bytes "
+                                     "(offsets are 32-bit).")
+                          .arg(qulonglong(st.st_size)));
   FRegion.Map(FhFile, static_cast<size_t>(st.st_size), AFileName);
 }
 

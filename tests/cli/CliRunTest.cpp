@@ -195,6 +195,58 @@ TEST(CliOutputs, NoClobberLeavesFilesFromBeforeTheRun) {
   EXPECT_TRUE(ReadAll(work.Path("a_.csv")).startsWith("Channel,"));
 }
 
+// A file that takes the output's name while the export runs (after the check before it) is kept
+// with -n: the program waits before its last step until the test has made the file, then must
+// refuse to replace it, in one line, with status 1 and no temporary file left. Both kinds of
+// temporary file, and a picture as well as the data formats.
+TEST(CliOutputs, NoClobberKeepsAFileThatAppearsDuringTheExport) {
+  TTestDir work;
+  work.Write("a.wfm", Recording(400));
+  const struct {
+    QStringList Arguments;
+    const char* Output;
+  } cases[] = {{{"--export", "npy", "-n", "a.wfm"}, "a.npy"},
+               {{"--export", "sr", "--no-clobber", "a.wfm"}, "a.sr"},
+               {{"--export", "csv", "-n", "a.wfm"}, "a_.csv"},
+               {{"--export", "png", "-n", "a.wfm"}, "a.png"}};
+  const QString fifo = work.Path("wait");
+  for (const bool named : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE((c.Arguments.join(' ') + (named ? " named" : " nameless")).toStdString());
+      ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+      QProcess p;
+      QProcessEnvironment env = WithoutDisplay();
+      env.insert(QStringLiteral("KURVIX_TEST_COMMIT_WAIT"), fifo);
+      if (named) env.insert(QStringLiteral("KURVIX_TEST_NAMED_TEMPORARIES"), QStringLiteral("1"));
+      p.setProcessEnvironment(env);
+      p.setWorkingDirectory(work.Path(QString()));
+      p.start(QStringLiteral(KURVIX_PROGRAM), c.Arguments);
+      ASSERT_TRUE(p.waitForStarted());
+      // The FIFO opens for writing once the program has reached its last step and opened it to wait.
+      int fd = -1;
+      for (int k = 0; k < 60000 && fd < 0 && p.state() == QProcess::Running; ++k) {
+        fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) QThread::msleep(5);
+      }
+      ASSERT_GE(fd, 0) << "the program ended before its last step: " << Finish(p).Err.constData();
+      work.Write(c.Output, "precious");
+      ::close(fd);
+      const TRun run = Finish(p);
+      QFile::remove(fifo);
+      EXPECT_EQ(run.Status, kExitFailed);
+      EXPECT_EQ(
+          Lines(run.Err),
+          QStringList{QStringLiteral("a.wfm: Cannot write file \"%1\". A file of that name exists now; it "
+                                     "was not replaced.")
+                          .arg(work.Path(c.Output))});
+      EXPECT_EQ(ReadAll(work.Path(c.Output)), "precious");
+      std::vector<QByteArray> expected{QFile::encodeName(c.Output), "a.wfm"};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(RawEntries(work.Path(QString())), expected) << "no temporary file is left";
+      QFile::remove(work.Path(c.Output));
+    }
+}
+
 // ---- interrupts and failing outputs ----
 
 // Where an unfinished file has a name (file systems without O_TMPFILE), an interrupt removes it.
@@ -245,6 +297,35 @@ TEST(CliOutputErrors, AFullStandardOutputIsAFailureInOneLine) {
   const TRun fine = Shell(QStringLiteral("\"$K\" --measure x.wfm > out.txt"), work.Path(QString()));
   EXPECT_EQ(fine.Status, kExitOk);
   EXPECT_TRUE(ReadAll(work.Path("out.txt")).startsWith("file=x.wfm\n"));
+}
+
+// An export into standard output that cannot take it (a full device, a closed descriptor): the
+// file's one line with the system's reason, and no second line guessing at another.
+TEST(CliOutputErrors, AnExportIntoAFailingStandardOutputIsOneLine) {
+  TTestDir work;
+  work.Write("x.wfm", Recording(5000));
+  const struct {
+    const char* Command;
+    const char* Line;
+  } cases[] = {
+      {"--export values -o - x.wfm > /dev/full",
+       "x.wfm: Cannot write to standard output. No space left on device."},
+      {"--export npy -o - x.wfm > /dev/full",
+       "x.wfm: Cannot write to standard output. No space left on device."},
+      {"--export csv -o - x.wfm > /dev/full",
+       "x.wfm: Cannot write to standard output. No space left on device."},
+      // Closed: whatever the system says of the descriptor, it says it once.
+      {"--export sr -o - x.wfm >&-", "x.wfm: Cannot write to standard output. "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const TRun run = Shell(QStringLiteral("\"$K\" %1").arg(QLatin1String(c.Command)), work.Path(QString()));
+    EXPECT_EQ(run.Status, kExitFailed);
+    const QStringList lines = Lines(run.Err);
+    ASSERT_EQ(lines.size(), 1) << run.Err.constData();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.Line))) << run.Err.constData();
+    if (!QByteArray(c.Line).endsWith(' ')) EXPECT_EQ(lines[0], QString::fromUtf8(c.Line));
+  }
 }
 
 // A disk that takes no more: one line naming the file and the system's reason, nothing left behind

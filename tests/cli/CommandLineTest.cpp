@@ -91,11 +91,12 @@ TEST(CommandLine, OptionValues) {
   const TCliOptions whole = ParseCommandLine(Args({"--measure", "a.wfm"}));
   EXPECT_FALSE(whole.From.has_value());
   EXPECT_FALSE(whole.To.has_value());
-  // Seconds as scripts write them, either bound alone, in either order.
+  // Seconds as scripts write them, either bound alone, the options in either order (a range given
+  // backwards is a usage error, below).
   const TCliOptions window =
-      ParseCommandLine(Args({"--measure", "--from", "2.5e-3", "--to=-0.001", "a.wfm"}));
+      ParseCommandLine(Args({"--measure", "--to=-0.001", "--from", "-2.5e-3", "a.wfm"}));
   ASSERT_EQ(window.Action, TCliAction::Run) << window.Error.toStdString();
-  EXPECT_EQ(window.From, 0.0025);
+  EXPECT_EQ(window.From, -0.0025);
   EXPECT_EQ(window.To, -0.001);
   EXPECT_EQ(ParseCommandLine(Args({"--measure", "--to", "1", "a.wfm"})).To, 1.0);
 
@@ -135,6 +136,12 @@ TEST(CommandLine, UsageErrors) {
       {{"--measure", "--to", "inf", "a.wfm"}, "--to takes a time in seconds, not \"inf\"."},
       {{"--export", "csv", "--from", "0", "a.wfm"}, "--from does not go with --export csv."},
       {{"--measure", "--time", "a.wfm"}, "--time does not go with --measure."},
+      // A range backwards, in every mode that takes one: refused, not swapped.
+      {{"--measure", "--from", "0.002", "--to", "1e-3", "a.wfm"}, "--from 0.002 is later than --to 1e-3."},
+      {{"--export", "values", "--to=-0.5", "--from", "0", "a.wfm"}, "--from 0 is later than --to -0.5."},
+      {{"--export", "sr", "--from", "1", "--to", "0", "a.wfm"}, "--from 1 is later than --to 0."},
+      {{"--export", "wav", "--from", "1", "--to", "0", "a.wfm"}, "--from 1 is later than --to 0."},
+      {{"--export", "npy", "--from", "1", "--to", "0", "a.wfm"}, "--from 1 is later than --to 0."},
       {{"--export", "png", "--time", "a.wfm"}, "--time does not go with --export png."},
       {{"--export", "csv", "--zoom", "200", "a.wfm"}, "--zoom does not go with --export csv."},
       {{"--info", "-o", "d", "a.wfm"}, "--output does not go with --info."},

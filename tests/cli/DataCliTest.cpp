@@ -188,6 +188,52 @@ std::vector<std::pair<QString, QByteArray>> JsonRecordings() {
   return list;
 }
 
+// A recording that holds no sample (a DS1000Z file whose data is only its tail, a DS1000E/D file no
+// longer than its header bytes, one with no channel recorded) says so once in every mode: --info
+// in one line (null in JSON) instead of the scan's starting values, --measure and every export in
+// one line with status 1, and no empty file is written.
+TEST(DataCli, ARecordingWithoutSamplesSaysSoInEveryModeAndWritesNoFile) {
+  TTestDir dir;
+  TDs1000zFields z;
+  z.ch[0].enabled = true;
+  dir.Write(QStringLiteral("tail.wfm"), BuildDs1000z(z, {}, 0));
+  TWfmFields f;
+  f.noDatapoints = 10;
+  dir.Write(QStringLiteral("short.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 10, 1, 50), {}));
+  f.noDatapoints = 100;
+  f.ch1.written = 0;
+  dir.Write(QStringLiteral("none.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {}));
+  for (const QString name :
+       {QStringLiteral("tail.wfm"), QStringLiteral("short.wfm"), QStringLiteral("none.wfm")}) {
+    SCOPED_TRACE(name.toStdString());
+    const TRun info = RunKurvix({QStringLiteral("--info"), name}, dir.Path(QString()));
+    EXPECT_EQ(info.Status, 0) << info.Err.constData();
+    EXPECT_FALSE(info.Out.contains("Min/Max")) << info.Out.constData();
+    EXPECT_EQ(info.Out.count("No samples.\n"), 1) << info.Out.constData();
+    const TRun json =
+        RunKurvix({QStringLiteral("--info"), QStringLiteral("--json"), name}, dir.Path(QString()));
+    EXPECT_EQ(json.Status, 0) << json.Err.constData();
+    const QJsonObject o = QJsonDocument::fromJson(json.Out).object();
+    EXPECT_TRUE(o.value(QStringLiteral("ch1.Min")).isNull()) << json.Out.constData();
+    EXPECT_TRUE(o.value(QStringLiteral("ch1.Max")).isNull()) << json.Out.constData();
+    for (const QStringList& mode : {QStringList{QStringLiteral("--measure")},
+                                    QStringList{QStringLiteral("--export"), QStringLiteral("csv")},
+                                    QStringList{QStringLiteral("--export"), QStringLiteral("values")},
+                                    QStringList{QStringLiteral("--export"), QStringLiteral("sr")},
+                                    QStringList{QStringLiteral("--export"), QStringLiteral("wav")},
+                                    QStringList{QStringLiteral("--export"), QStringLiteral("npy")}}) {
+      SCOPED_TRACE(mode.join(' ').toStdString());
+      const TRun run = RunKurvix(mode + QStringList{name}, dir.Path(QString()));
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_TRUE(run.Out.isEmpty()) << run.Out.constData();
+      EXPECT_EQ(run.Err, name.toUtf8() + ": The recording holds no samples.\n");
+      EXPECT_EQ(
+          Entries(dir.Path(QString())),
+          (QStringList{QStringLiteral("none.wfm"), QStringLiteral("short.wfm"), QStringLiteral("tail.wfm")}));
+    }
+  }
+}
+
 TEST(DataCli, MeasureJsonHasTheTextsNamesAndValuesAndNullForNan) {
   TTestDir dir;
   QStringList names;

@@ -413,6 +413,63 @@ TEST(DataExport, ARateOfZeroIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The session leaves as it is made: by the time the last sample is read, every analog chunk has
+// reached the sink (before, the whole archive was built in memory and only then handed on). A
+// recording of several chunks, which sigrok reads back whole.
+TEST(DataExport, TheSigrokSessionReachesTheSinkChunkByChunk) {
+  TTestDir dir;
+  TWfmFields f;
+  f.noDatapoints = 2500000;
+  const std::vector<uint8_t> wave = GenerateWave(TWaveKind::Sine, f.noDatapoints, 9, 90);
+  const auto rec = OpenRecording(dir.Write(QStringLiteral("r.wfm"), BuildWfm(f, wave, {})));
+  const TSampleRange range = ExportedRange(*rec, {0, UINT32_MAX});
+  QByteArray bytes;
+  qsizetype atLastSample = -1, atFirstSample = -1;
+  WriteData(
+      *rec, TDataFormat::Sigrok, range, [&](const char* d, qsizetype n) { bytes.append(d, n); },
+      [&](uint64_t done, uint64_t) {
+        if (done > 0 && atFirstSample < 0) atFirstSample = bytes.size();
+        if (done >= range.Count() && atLastSample < 0) atLastSample = bytes.size();
+        return true;
+      });
+  EXPECT_LT(atFirstSample, 4096) << "the first block is read before any chunk is complete";
+  EXPECT_GE(atLastSample, qsizetype(range.Count()) * 4) << "every chunk is out once its samples are read";
+  EXPECT_GT(bytes.size(), atLastSample) << "only the zip's directory follows";
+  if (SigrokCli().isEmpty()) return;
+  const QString out = dir.Write(QStringLiteral("r.sr"), bytes);
+  uint16_t channels = 0;
+  const std::vector<float> frames = SigrokFrames(out, &channels);
+  EXPECT_EQ(channels, 1);
+  ASSERT_EQ(frames.size(), size_t(range.Count()));
+  const std::array<double, 256> volts = TChannelVoltage(*rec, 1).CodeVoltages();
+  for (const uint32_t j : {range.First, range.First + (1u << 20), range.Last - 1})
+    EXPECT_EQ(frames[j - range.First], static_cast<float>(volts[wave[j]])) << j;
+}
+
+// A session that its zip's 32-bit offsets cannot hold is refused before a byte is written, however
+// deep: a sparse DS1000E/D file of a billion samples (a gigabyte that takes no disk).
+TEST(DataExport, ASigrokSessionBeyondFourGibibytesIsRefusedBeforeAnythingIsWritten) {
+  TTestDir dir;
+  TWfmFields f;
+  f.noDatapoints = 100;
+  QByteArray bytes = BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {});
+  const uint32_t depth = 1100000000;
+  std::memcpy(bytes.data() + 28, &depth, 4);
+  const QString path = dir.Write(QStringLiteral("r.wfm"), bytes);
+  ASSERT_TRUE(QFile::resize(path, 272 + qint64(depth)));
+  const auto rec = std::make_unique<TRigolWFMFile>();
+  rec->Open(path);
+  bytes.clear();
+  try {
+    WriteData(*rec, TDataFormat::Sigrok, {0, UINT32_MAX},
+              [&](const char* d, qsizetype n) { bytes.append(d, n); });
+    ADD_FAILURE() << "nothing raised";
+  } catch (const Exception& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("A sigrok session holds at most 4 GiB;"))) << e.what();
+  }
+  EXPECT_TRUE(bytes.isEmpty());
+}
+
 }  // namespace
 
 namespace {

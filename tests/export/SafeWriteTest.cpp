@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "ExportTestSupport.h"
 #include "platform/SafeWrite.h"
@@ -150,6 +151,73 @@ TEST_P(SafeWriteModes, PermissionsAreKeptOrFollowTheMask) {
   ::umask(mask);
   ASSERT_EQ(::stat(QFile::encodeName(dir.Path("fresh.txt")).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// -n: whatever takes the name while the file is written (another run of the same export, the user)
+// is kept, and the refused writer leaves nothing behind; a name still free is written as before.
+TEST_P(SafeWriteModes, WithoutReplacingWhatAppearsBeforeTheLastStepIsKept) {
+  TTestDir dir;
+  TTestDir elsewhere;
+  const QString missing = elsewhere.Path("created.txt");
+  const struct {
+    const char* Name;
+    std::function<void(const QString&)> Appear;  // empty: nothing appears
+    bool Replace;
+  } cases[] = {
+      {"a file appears", [&](const QString&) { dir.Write("out.npy", "precious"); }, false},
+      {"a dangling link appears", [&](const QString& p) { QFile::link(missing, p); }, false},
+      {"nothing appears", {}, false},
+      {"a file appears, replacing allowed", [&](const QString&) { dir.Write("out.npy", "precious"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString path = dir.Path("out.npy");
+    QFile::remove(path);
+    TSafeFileWriter::SetBeforeFinalStepForTesting(c.Appear);
+    TSafeFileWriter w(path);
+    w.SetNoReplace(!c.Replace);
+    w.Write("exported");
+    bool refused = false;
+    try {
+      w.Commit();
+    } catch (const EWriteError& e) {
+      refused = true;
+      EXPECT_EQ(e.Message(),
+                QStringLiteral("Cannot write file \"%1\". A file of that name exists now; it was not "
+                               "replaced.")
+                    .arg(path));
+    }
+    TSafeFileWriter::SetBeforeFinalStepForTesting({});
+    EXPECT_EQ(refused, c.Appear && !c.Replace);
+    if (!refused) {
+      EXPECT_EQ(ReadAll(path), "exported");
+    } else if (QFileInfo(path).isSymLink()) {
+      EXPECT_FALSE(QFileInfo::exists(missing)) << "the link is kept, and nothing written where it points";
+    } else {
+      EXPECT_EQ(ReadAll(path), "precious");
+    }
+    // System: a dangling link is listed too.
+    EXPECT_EQ(
+        QDir(dir.Path(".")).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"out.npy"})
+        << "no temporary file is left";
+  }
+}
+
+// The command line sets -n for a whole job: writers made on its thread inside the scope refuse to
+// replace, those made on it afterwards (and the scopes nested in one) do as they did.
+TEST(SafeWrite, NoReplaceScopeSetsTheWritersOfItsThread) {
+  EXPECT_FALSE(TSafeFileWriter(QStringLiteral("a")).NoReplace());
+  {
+    const TNoReplaceScope scope;
+    EXPECT_TRUE(TSafeFileWriter(QStringLiteral("a")).NoReplace());
+    {
+      const TNoReplaceScope inner(false);
+      EXPECT_TRUE(TSafeFileWriter(QStringLiteral("a")).NoReplace()) << "an inner scope does not lift -n";
+    }
+    EXPECT_TRUE(TSafeFileWriter(QStringLiteral("a")).NoReplace());
+  }
+  EXPECT_FALSE(TSafeFileWriter(QStringLiteral("a")).NoReplace());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, SafeWriteModes, ::testing::Values(false, true),

@@ -50,6 +50,26 @@ TEST(SampleTime, ExactAtTheCentreAndEnds) {
   EXPECT_EQ(clock.TimeOf(1048575), static_cast<double>(524287.0L / 1e8L));
 }
 
+// The sample at the trigger, with a delay, is at time 0: the delay (a double) less the quotient (in
+// extended precision) leaves a rounding of ~1e-20 s, which the CSV and the values export printed.
+TEST(SampleTime, TheTriggersSampleIsAtZeroWhateverTheDelay) {
+  const struct {
+    uint32_t n;
+    double fs, delay;
+    long double j;
+  } cases[] = {{1000, 1e6, 0.000432, 68},
+               {1200000, 1e9, 3.3e-5, 600000 - 33000},
+               {16384, 6826.66650390625, -0.5, 8192 + 3413.333251953125L},
+               {24000000, 2.5e8, -0.0123, 12000000 + 3075000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.n << " samples at " << c.fs << " Sa/s, delay " << c.delay);
+    const TSampleClock clock(c.n, c.fs, c.delay);
+    EXPECT_EQ(clock.TimeOf(c.j), 0.0);
+    EXPECT_NE(clock.TimeOf(c.j + 0.01L), 0.0) << "a hundredth of a period is a time";
+    EXPECT_NEAR(clock.TimeOf(c.j + 1), 1 / c.fs, 1e-9 / c.fs);
+  }
+}
+
 TEST(SampleTime, ZeroOrBrokenRateRaises) {
   ExpectRaises([] { (void)TSampleClock(100, 0, 0).TimeOf(3); }, "Floating point division by zero");
   ExpectRaises([] { (void)TSampleClock(100, 0, 0).TimeOf(50); }, "Invalid floating point operation");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -194,6 +195,7 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
   };
   auto put32 = [](QByteArray& b, int at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
   auto putF = [](QByteArray& b, int at, float v) { std::memcpy(b.data() + at, &v, 4); };
+  auto put64 = [](QByteArray& b, int at, uint64_t v) { std::memcpy(b.data() + at, &v, 8); };
   struct TCase {
     const char* name;
     QByteArray bytes;
@@ -201,12 +203,14 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
   } cases[] = {
       {"header cut short", good.left(0x100), "it holds only 256 bytes"},
       {"samples cut short", good.left(good.size() - 1), "do not lie in its"},
-      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }),
+      {"data length beyond the file", with([&](QByteArray& b) { put32(b, 0x74, 0x00FFFFF0u); }),
        "do not lie in its"},
+      {"data length beyond the family's depth", with([&](QByteArray& b) { put32(b, 0x74, 0xFFFFFFF0u); }),
+       "its 2147483384 samples per channel are more than the 24000000 the family records"},
       {"data block beyond the file", with([&](QByteArray& b) { put32(b, 0x104, 0x7FFFFF00u); }),
        "do not lie in its"},
       {"offsets that overflow", with([&](QByteArray& b) { put32(b, 0x100, 0xFFFFFFFFu); }),
-       "Integer overflow"},
+       "its samples start at the horizontal block's offset"},
       {"data less than its tail", with([&](QByteArray& b) { put32(b, 0x74, 100); }), "do not hold 2 lanes"},
       {"data not whole lanes", with([&](QByteArray& b) { put32(b, 0x74, 512 + 199); }),
        "do not hold 2 lanes"},
@@ -215,6 +219,16 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
       {"rate not a number", with([&](QByteArray& b) { putF(b, 0x78, std::nanf("")); }),
        "sample rate is not a rate"},
       {"negative rate", with([&](QByteArray& b) { putF(b, 0x78, -1.0f); }), "sample rate is not a rate"},
+      // Numbers that fit but no instrument shows, on which a picture's arithmetic fails: refused at
+      // open, naming the value and its range.
+      {"rate of 1e-30 Sa/s (denormal)", with([&](QByteArray& b) { putF(b, 0x78, 1e-39f); }),
+       "its sample rate of 1E-030 Sa/s is outside 0.001 to 1000000000000"},
+      {"rate of 1e15 Sa/s", with([&](QByteArray& b) { putF(b, 0x78, 1e6f); }),
+       "its sample rate of 1E015 Sa/s is outside 0.001 to 1000000000000"},
+      {"time scale of 1 ps", with([&](QByteArray& b) { put64(b, 0x40, 1); }),
+       "its time scale of 1 ps per division is outside 1000 to 100000000000000"},
+      {"scale denormal", with([&](QByteArray& b) { putF(b, 0x7C + 8, 1e-40f); }),
+       "channel 1's scale of 1E-040 V per division is outside 1E-006 to 1000000"},
       {"scale infinite", with([&](QByteArray& b) { putF(b, 0x7C + 8, INFINITY); }), "channel 1's scale"},
       {"probe beyond the list", with([&](QByteArray& b) { b[0x7C + 28 * 2 + 4] = 16; }),
        "Unknown attenuation used."},
@@ -231,6 +245,64 @@ TEST(Ds1000zFile, HeadersThatDoNotFitTheFileAreRefused) {
   TDs1000zFile z;
   z.Open(dir.Write(QStringLiteral("ok.wfm"), with([](QByteArray& b) { b[0x7C + 28 * 3 + 4] = 99; })));
   EXPECT_TRUE(z.Valid());
+}
+
+// Slow rates (below a megasample per second) are stored as GSa/s whose shortest text carries an
+// exponent of its own ("1e-04"): it adds to the giga, 1e-04 GSa/s is 100 kSa/s.
+TEST(Ds1000zFile, SlowRatesReadAsTheInstrumentShowsThem) {
+  const struct {
+    float Gs;
+    double Rate;
+  } cases[] = {{1.0f, 1e9}, {0.001f, 1e6}, {1e-4f, 1e5}, {2.5e-7f, 250}, {5e-9f, 5}};
+  TTestDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Gs);
+    TDs1000zFields f;
+    f.ch[0].enabled = true;
+    QByteArray b = BuildDs1000z(f, {}, 100);
+    std::memcpy(b.data() + 0x78, &c.Gs, 4);
+    TDs1000zFile z;
+    z.Open(dir.Write(QStringLiteral("rate.wfm"), b));
+    EXPECT_EQ(z.SampleRate(), c.Rate);
+  }
+}
+
+// A depth no instrument of the family records is refused at open, naming both numbers, however many
+// bytes the file holds: the files here are sparse (a few kilobytes on disk), as a crafted one is.
+TEST(Ds1000zFile, DepthsBeyondTheFamilysMemoryAreRefusedAtOpen) {
+  TDs1000zFields f;
+  f.ch[1].enabled = true;
+  const QByteArray head = BuildDs1000z(f, {}, 100);
+  // The samples follow the horizontal block: its offset plus its size.
+  uint32_t size = 0, offset = 0;
+  std::memcpy(&offset, head.constData() + 0x104, 4);
+  std::memcpy(&size, head.constData() + 0x100, 4);
+  const uint32_t dataStart = offset + size;
+  const struct {
+    uint32_t Depth;
+    const char* Message;  // nullptr: opened
+  } cases[] = {
+      {24000000, nullptr},
+      {24000001, "its 24000001 samples per channel are more than the 24000000 the family records"},
+      {1000000000, "its 1000000000 samples per channel are more than the 24000000 the family records"}};
+  TTestDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Depth);
+    QByteArray b = head.left(qsizetype(dataStart));
+    const uint32_t length = c.Depth + 512;
+    std::memcpy(b.data() + 0x74, &length, 4);
+    const QString path = dir.Write(QStringLiteral("deep.wfm"), b);
+    ASSERT_TRUE(QFile::resize(path, qint64(dataStart) + length));
+    TDs1000zFile z;
+    if (c.Message) {
+      ExpectRaises([&] { z.Open(path); }, c.Message);
+      EXPECT_FALSE(z.Valid());
+    } else {
+      z.Open(path);
+      EXPECT_TRUE(z.Valid());
+      EXPECT_EQ(z.SampleCount(), c.Depth);
+    }
+  }
 }
 
 }  // namespace

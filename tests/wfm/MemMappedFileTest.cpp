@@ -101,6 +101,9 @@ TEST(MemMappedFileTest, FailedOpens) {
   ASSERT_TRUE(QDir().mkdir(folder));
   const QString fifo = dir.Path(QStringLiteral("pipe.wfm"));
   ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  // Sparse: 4 GiB on a few bytes of disk. Exactly 4 GiB is one byte beyond the 32-bit offsets.
+  const QString huge = dir.Write(QStringLiteral("huge.wfm"), "x");
+  ASSERT_TRUE(QFile::resize(huge, qint64(1) << 32));
   const struct {
     const char* name;
     QString path;
@@ -111,6 +114,8 @@ TEST(MemMappedFileTest, FailedOpens) {
       {"folder", folder, "Not a regular file"},
       {"named pipe, without waiting for a writer", fifo, "Not a regular file"},
       {"empty name", QString(), "No such file or directory"},
+      {"4 GiB", huge,
+       "The file holds 4294967296 bytes; files are read up to 4294967295 bytes (offsets are 32-bit)."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
