@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TExtremes extremes = ScanExtremes(*rec, 15);
     const auto first = static_cast<int32_t>(rec->FirstSignalSample());
     if (first != 15) (void)ScanExtremes(*rec, first);
-    LogExtremes(extremes, rec->ChannelCount());
+    LogExtremes(*rec, extremes);
     WriteLoadReport(*rec);
     const int32_t range = HorzExtentRange(rec->TimeScaleOf(), rec->SampleRate(), rec->SampleCount(), 1000);
     (void)HorzExtentPosition(range, 1000);

@@ -98,6 +98,7 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
     // The lines are collected as the window's log gets them, so an error leaves those before it.
     QByteArray lines;
     QStringList texts;
+    std::vector<TInfoVolts> volts;
     TThreadLogSink collect([&lines, &texts](const QString& line) {
       lines += line.toLocal8Bit();
       lines += '\n';
@@ -105,15 +106,23 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
     });
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
-      LogExtremes(o.Extremes, o.File->ChannelCount());
+      LogExtremes(*o.File, o.Extremes);
       WriteLoadReport(*o.File);
+      for (int i = 1; i <= o.File->ChannelCount(); ++i) {
+        TInfoVolts v;
+        if (o.File->Recorded(i) && o.Extremes[i].Scanned) {
+          const TVoltExtremes e = VoltExtremes(*o.File, i, o.Extremes[i]);
+          v = {true, e.Min, e.Max};
+        }
+        volts.push_back(v);
+      }
     } catch (...) {
       // A JSON line is whole or not there.
       if (!json) r.Output = lines;
       r.Error = ExceptionText(std::current_exception());
       return r;
     }
-    r.Output = json ? InfoJson(PrintableText(Path), texts) : lines;
+    r.Output = json ? InfoJson(PrintableText(Path), texts, volts) : lines;
     return r;
   };
 }
