@@ -183,14 +183,14 @@ QString ExceptionText(const std::exception_ptr& Error) {
 
 namespace {
 TCliMode DataMode(TDataFormat Format) {
-  return {
-      QStringLiteral("export ") + DataFormatName(Format),
-      false,
-      {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("from"), QStringLiteral("to")},
-      [Format](const TCliOptions& o, const std::function<void(const QString&)>&) {
-        return DataJob(Format, o);
-      },
-      [Format](const QString& p, const TCliOptions& o) { return DataOutputOf(Format, p, o); }};
+  return {QStringLiteral("export ") + DataFormatName(Format),
+          false,
+          {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("from"),
+           QStringLiteral("to"), QStringLiteral("calibration")},
+          [Format](const TCliOptions& o, const std::function<void(const QString&)>&) {
+            return DataJob(Format, o);
+          },
+          [Format](const QString& p, const TCliOptions& o) { return DataOutputOf(Format, p, o); }};
 }
 }  // namespace
 
@@ -198,7 +198,8 @@ const std::vector<TCliMode>& CliModes() {
   static const std::vector<TCliMode> modes = {
       {QStringLiteral("export csv"),
        false,
-       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("time")},
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("time"),
+        QStringLiteral("calibration")},
        CsvJob,
        CsvOutputOf},
       {QStringLiteral("export png"),
@@ -221,10 +222,10 @@ const std::vector<TCliMode>& CliModes() {
       DataMode(TDataFormat::Sigrok),
       DataMode(TDataFormat::Wav),
       DataMode(TDataFormat::Npy),
-      {QStringLiteral("info"), false, {QStringLiteral("json")}, InfoJob, {}},
+      {QStringLiteral("info"), false, {QStringLiteral("json"), QStringLiteral("calibration")}, InfoJob, {}},
       {QStringLiteral("measure"),
        false,
-       {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("json")},
+       {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("json"), QStringLiteral("calibration")},
        MeasureJob,
        {}},
   };

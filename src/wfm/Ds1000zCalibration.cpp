@@ -3,6 +3,7 @@
 #include <QList>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "platform/Format.h"
@@ -146,4 +147,33 @@ std::optional<TStepRule> StepRuleOfText(const QString& Text) {
   if (!okGain || !okZero || !(gain >= 0.5 && gain <= 2) || !(zero >= -1000 && zero <= 1000))
     return std::nullopt;
   return TStepRule{gain, zero};
+}
+
+namespace {
+std::mutex unitMutex;
+QString unitName;
+TDs1000zCalibration unitCalibration;
+}  // namespace
+
+void SetDs1000zUnitCalibration(const QString& Name, const TDs1000zCalibration& Calibration) {
+  const std::lock_guard lock(unitMutex);
+  unitName = Name;
+  unitCalibration = Calibration;
+}
+
+void ApplyDs1000zUnitCalibration(TDs1000zFile& File) {
+  QString name;
+  TDs1000zCalibration c;
+  {
+    const std::lock_guard lock(unitMutex);
+    name = unitName;
+    c = unitCalibration;
+  }
+  if (name.isEmpty()) return;
+  for (int ch = 1; ch <= 4; ++ch)
+    if (c.Rules[size_t(ch - 1)]) File.SetCalibration(ch, *c.Rules[size_t(ch - 1)], name);
+}
+
+QString CalibrationKey(const QString& Name, int Channel) {
+  return Name + QStringLiteral(".ch") + QString::number(Channel);
 }

@@ -25,3 +25,13 @@ TDs1000zCalibration LearnDs1000zCalibration(const TDs1000zFile& File, const QByt
 // finite numbers within the bounds a unit can have (gain 0.5 to 2, zero -1000 to 1000).
 QString StepRuleText(const ds1000z::TStepRule& Rule);
 std::optional<ds1000z::TStepRule> StepRuleOfText(const QString& Text);
+
+// The calibration every DS1000Z recording opened from now on takes (the command line's --calibration,
+// set before any file is opened), under Name for the load report; an empty Name: none.
+void SetDs1000zUnitCalibration(const QString& Name, const TDs1000zCalibration& Calibration);
+// Gives File the calibration set above, for the channels it has one for.
+void ApplyDs1000zUnitCalibration(TDs1000zFile& File);
+
+// The settings file's section, and a channel's key under a calibration's name ("bench.ch1").
+inline constexpr char kCalibrationSection[] = "DS1000ZCalibration";
+QString CalibrationKey(const QString& Name, int Channel);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Ds1000zCalibration.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
@@ -126,6 +127,7 @@ void TDs1000zFile::Open(const QString& AFileName) {
     }
   }
   PlaceRecord();
+  ApplyDs1000zUnitCalibration(*this);
   FValid = true;
 }
 
