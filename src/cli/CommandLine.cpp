@@ -159,8 +159,10 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
   const bool info = parser.isSet(QStringLiteral("info"));
   const bool measure = parser.isSet(QStringLiteral("measure"));
   const bool calibrate = parser.isSet(QStringLiteral("calibrate"));
-  if (int(exporting) + int(info) + int(measure) + int(calibrate) > 1)
-    return UsageError(QStringLiteral("--export, --info, --measure and --calibrate cannot be combined."));
+  if (int(exporting) + int(info) + int(measure) > 1)
+    return UsageError(QStringLiteral("--export, --info and --measure cannot be combined."));
+  if (calibrate && (exporting || info || measure))
+    return UsageError(QStringLiteral("--calibrate does not go with --export, --info or --measure."));
   for (const TOptionDef& d : OptionDefs())
     if (!d.ValueName.isEmpty() && parser.values(d.Names.first()).size() > 1)
       return UsageError(QStringLiteral("--%1 is given more than once.").arg(d.Names.last()));
