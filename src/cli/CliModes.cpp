@@ -106,6 +106,7 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
     // The lines are collected as the window's log gets them, so an error leaves those before it.
     QByteArray lines;
     QStringList texts;
+    std::vector<TInfoVolts> volts;
     TThreadLogSink collect([&lines, &texts](const QString& line) {
       lines += line.toLocal8Bit();
       lines += '\n';
@@ -114,22 +115,27 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
     try {
       const TOpened o = OpenAsTheWindowDoes(Path);
       // Extremes of no samples are the scan's starting values (4294967295/-4294967295): said once
-      // instead, and null in JSON.
+      // instead (JSON gives the channels' volts as null).
       if (HoldsSamples(*o.File))
-        LogExtremes(o.Extremes, o.File->ChannelCount());
-      else if (json)
-        for (int i = 1; i <= o.File->ChannelCount(); ++i)
-          LogMsg(QStringLiteral("Ch%d: Min/Max: NAN/NAN"), {i});
+        LogExtremes(*o.File, o.Extremes);
       else
         LogMsg(QStringLiteral("No samples."));
       WriteLoadReport(*o.File);
+      for (int i = 1; i <= o.File->ChannelCount(); ++i) {
+        TInfoVolts v;
+        if (o.File->Recorded(i) && o.Extremes[i].Scanned) {
+          const TVoltExtremes e = VoltExtremes(*o.File, i, o.Extremes[i]);
+          v = {true, e.Min, e.Max};
+        }
+        volts.push_back(v);
+      }
     } catch (...) {
       // A JSON line is whole or not there.
       if (!json) r.Output = lines;
       r.Error = ExceptionText(std::current_exception());
       return r;
     }
-    r.Output = json ? InfoJson(PrintableText(Path), texts) : lines;
+    r.Output = json ? InfoJson(PrintableText(Path), texts, volts) : lines;
     return r;
   };
 }
@@ -195,14 +201,14 @@ QString ExceptionText(const std::exception_ptr& Error) {
 
 namespace {
 TCliMode DataMode(TDataFormat Format) {
-  return {
-      QStringLiteral("export ") + DataFormatName(Format),
-      false,
-      {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("from"), QStringLiteral("to")},
-      [Format](const TCliOptions& o, const std::function<void(const QString&)>&) {
-        return DataJob(Format, o);
-      },
-      [Format](const QString& p, const TCliOptions& o) { return DataOutputOf(Format, p, o); }};
+  return {QStringLiteral("export ") + DataFormatName(Format),
+          false,
+          {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("from"),
+           QStringLiteral("to"), QStringLiteral("calibration")},
+          [Format](const TCliOptions& o, const std::function<void(const QString&)>&) {
+            return DataJob(Format, o);
+          },
+          [Format](const QString& p, const TCliOptions& o) { return DataOutputOf(Format, p, o); }};
 }
 }  // namespace
 
@@ -210,7 +216,8 @@ const std::vector<TCliMode>& CliModes() {
   static const std::vector<TCliMode> modes = {
       {QStringLiteral("export csv"),
        false,
-       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("time")},
+       {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("time"),
+        QStringLiteral("calibration")},
        CsvJob,
        CsvOutputOf},
       {QStringLiteral("export png"),
@@ -233,10 +240,10 @@ const std::vector<TCliMode>& CliModes() {
       DataMode(TDataFormat::Sigrok),
       DataMode(TDataFormat::Wav),
       DataMode(TDataFormat::Npy),
-      {QStringLiteral("info"), false, {QStringLiteral("json")}, InfoJob, {}},
+      {QStringLiteral("info"), false, {QStringLiteral("json"), QStringLiteral("calibration")}, InfoJob, {}},
       {QStringLiteral("measure"),
        false,
-       {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("json")},
+       {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("json"), QStringLiteral("calibration")},
        MeasureJob,
        {}},
   };

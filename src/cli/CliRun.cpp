@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
 #include <cerrno>
@@ -17,8 +19,12 @@
 #include "OutputPlan.h"
 #include "platform/FileNames.h"
 #include "platform/Format.h"
+#include "platform/IniFile.h"
 #include "platform/SafeWrite.h"
+#include "platform/SettingsLocation.h"
 #include "platform/SysUtils.h"
+#include "recording/Recording.h"
+#include "wfm/Ds1000zCalibration.h"
 
 namespace {
 
@@ -177,6 +183,76 @@ void WriteUsageError(const QString& Program, const QString& Error) {
   for (const QString& line : UsageErrorLines(Program, Error)) Write(stderr, PrintableBytes(line) + '\n');
 }
 
+// --calibrate: the line to print, or "!" and the one line of why nothing was kept.
+QString Calibrate(const QString& Recording, const QString& Csv, const QString& Name) {
+  const QString settings = SettingsFileOfStartedProgram();
+  try {
+    const std::unique_ptr<TRecording> file = OpenValidRecording(AbsoluteFileName(Recording));
+    auto* z = dynamic_cast<TDs1000zFile*>(file.get());
+    if (!z)
+      return QStringLiteral("!") + Recording +
+             QStringLiteral(": not a DS1000Z recording; only those take a calibration.");
+    QFile csvFile(Csv);
+    // An instrument CSV of 24 M rows of four channels stays well below this.
+    constexpr qint64 kLargestCsv = qint64(2) << 30;
+    if (!csvFile.open(QIODevice::ReadOnly))
+      return QStringLiteral("!") + Csv + QStringLiteral(": ") + csvFile.errorString();
+    if (csvFile.size() > kLargestCsv)
+      return QStringLiteral("!") + Csv + QStringLiteral(": too large for an instrument CSV.");
+    TDs1000zCalibration c;
+    try {
+      c = LearnDs1000zCalibration(*z, csvFile.readAll());
+    } catch (const Exception& e) {
+      return QStringLiteral("!") + Csv + QStringLiteral(": ") + e.Message();
+    }
+    TMemIniFile ini(settings);
+    QStringList said;
+    for (int ch = 1; ch <= 4; ++ch) {
+      const QString key = CalibrationKey(Name, ch);
+      if (c.Rules[size_t(ch - 1)]) {
+        const QString text = StepRuleText(*c.Rules[size_t(ch - 1)]);
+        ini.WriteString(QString::fromLatin1(kCalibrationSection), key, text);
+        said << QStringLiteral("ch%1 %2").arg(ch).arg(text);
+      } else {
+        ini.DeleteKey(QString::fromLatin1(kCalibrationSection), key);
+      }
+    }
+    ini.UpdateFile();
+    return QStringLiteral("Calibration ") + Name + QStringLiteral(" kept in ") + settings +
+           QStringLiteral(" (gain;zero): ") + said.join(QStringLiteral(", "));
+  } catch (const Exception& e) {
+    return QStringLiteral("!") + e.Message();
+  }
+}
+
+// --calibration: sets the calibration kept under Name for every recording; the one line of why not.
+QString UseCalibration(const QString& Name) {
+  const QString settings = SettingsFileOfStartedProgram();
+  try {
+    const TMemIniFile ini(settings);
+    TDs1000zCalibration c;
+    bool any = false;
+    for (int ch = 1; ch <= 4; ++ch) {
+      const QString key = CalibrationKey(Name, ch);
+      if (!ini.ValueExists(QString::fromLatin1(kCalibrationSection), key)) continue;
+      const std::optional<ds1000z::TStepRule> rule =
+          StepRuleOfText(ini.ReadString(QString::fromLatin1(kCalibrationSection), key, QString()));
+      if (!rule)
+        return settings + QStringLiteral(": the calibration ") + Name + QStringLiteral("'s ch") +
+               QString::number(ch) + QStringLiteral(" is not a gain and zero a unit can have.");
+      c.Rules[size_t(ch - 1)] = rule;
+      any = true;
+    }
+    if (!any)
+      return settings + QStringLiteral(": no calibration ") + Name +
+             QStringLiteral(" (kurvix --calibrate REC.wfm REC.csv ") + Name + QStringLiteral(").");
+    SetDs1000zUnitCalibration(Name, c);
+    return {};
+  } catch (const Exception& e) {
+    return settings + QStringLiteral(": ") + e.Message();
+  }
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QString& Version) {
@@ -197,6 +273,18 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
     case TCliAction::Window:
     case TCliAction::Run:
       break;
+  }
+  if (Options.Action == TCliAction::Run && Options.Mode == QStringLiteral("calibrate")) {
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Kurvix"));
+    const QString line = Calibrate(Options.Files[0], Options.Files[1], Options.Files[2]);
+    if (line.startsWith(QStringLiteral("!"))) {
+      Write(stderr, PrintableBytes(line.mid(1)) + '\n');
+      return kExitFailed;
+    }
+    const bool ok = FinishOutput(stdout, !Write(stdout, line.toUtf8() + '\n'), stderr);
+    return ok && CloseStandardOutput(stderr) ? kExitOk : kExitFailed;
   }
   const TCliMode* mode = FindCliMode(Options.Mode);
   if (Options.Action != TCliAction::Run || !mode) {
@@ -222,6 +310,13 @@ int RunCommandLine(int argc, char** argv, const TCliOptions& Options, const QStr
   if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("Kurvix"));
 
+  if (!Options.Calibration.isEmpty()) {
+    const QString error = UseCalibration(Options.Calibration);
+    if (!error.isEmpty()) {
+      Write(stderr, PrintableBytes(error) + '\n');
+      return kExitFailed;
+    }
+  }
   // With -n the file's last step refuses to replace anything, so that a file that appears at the name
   // while the export runs (another run's, the user's) is kept: the check below only comes first.
   const TFileJob job =

@@ -70,6 +70,14 @@ const std::vector<TOptionDef>& OptionDefs() {
        QStringLiteral("Picture: the colour preset, %1 (default: the colours of the settings file).")
            .arg(ColorPresetNames().join(QLatin1Char('|')))},
       {{QStringLiteral("no-grid")}, QString(), QStringLiteral("Picture: leave out the grid lines.")},
+      {{QStringLiteral("calibrate")},
+       QString(),
+       QStringLiteral("REC.wfm REC.csv NAME: learn a DS1000Z unit's gain and zero per channel from the "
+                      "instrument's CSV of the same capture and keep them as NAME in the settings file.")},
+      {{QStringLiteral("calibration")},
+       QStringLiteral("NAME"),
+       QStringLiteral("CSV, values, sr, wav, npy, info, measure: DS1000Z volts by the calibration NAME "
+                      "(default: the family rule, within about two 1/25-division steps).")},
   };
   return defs;
 }
@@ -150,8 +158,11 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
   const bool exporting = parser.isSet(QStringLiteral("export"));
   const bool info = parser.isSet(QStringLiteral("info"));
   const bool measure = parser.isSet(QStringLiteral("measure"));
+  const bool calibrate = parser.isSet(QStringLiteral("calibrate"));
   if (int(exporting) + int(info) + int(measure) > 1)
     return UsageError(QStringLiteral("--export, --info and --measure cannot be combined."));
+  if (calibrate && (exporting || info || measure))
+    return UsageError(QStringLiteral("--calibrate does not go with --export, --info or --measure."));
   for (const TOptionDef& d : OptionDefs())
     if (!d.ValueName.isEmpty() && parser.values(d.Names.first()).size() > 1)
       return UsageError(QStringLiteral("--%1 is given more than once.").arg(d.Names.last()));
@@ -166,6 +177,18 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
     o.Mode = QStringLiteral("info");
   } else if (measure) {
     o.Mode = QStringLiteral("measure");
+  } else if (calibrate) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    if (o.Files.size() != 3 || !name.match(o.Files[2]).hasMatch())
+      return UsageError(
+          QStringLiteral("--calibrate takes REC.wfm REC.csv NAME (NAME: up to 40 letters, digits, "
+                         "'_' or '-')."));
+    for (const TOptionDef& d : OptionDefs())
+      if (d.Names.last() != QStringLiteral("calibrate") && parser.isSet(d.Names.last()))
+        return UsageError(QStringLiteral("--%1 does not go with --calibrate.").arg(d.Names.last()));
+    o.Mode = QStringLiteral("calibrate");
+    o.Action = TCliAction::Run;
+    return o;
   }
 
   // Options that the chosen mode (or the window) does not take.
@@ -235,6 +258,14 @@ TCliOptions ParseCommandLine(const QStringList& Arguments) {
                             .arg(ColorPresetNames().join(QStringLiteral(", ")), o.Colors));
   }
   o.Grid = !parser.isSet(QStringLiteral("no-grid"));
+  if (parser.isSet(QStringLiteral("calibration"))) {
+    o.Calibration = parser.value(QStringLiteral("calibration"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    if (!name.match(o.Calibration).hasMatch())
+      return UsageError(
+          QStringLiteral("--calibration takes a name of up to 40 letters, digits, '_' or '-', not \"%1\".")
+              .arg(o.Calibration));
+  }
   // Seconds as scripts write them: '.' as the separator whatever the locale.
   for (auto [name, bound] :
        {std::pair{QStringLiteral("from"), &o.From}, std::pair{QStringLiteral("to"), &o.To}}) {
@@ -310,6 +341,7 @@ QString UsageText(const QString& Program) {
                      "FILE..."),
       QStringLiteral("--info [--json] FILE..."),
       QStringLiteral("--measure [--json] [--from T1] [--to T2] FILE..."),
+      QStringLiteral("--calibrate REC.wfm REC.csv NAME"),
       QStringLiteral("--help | --version"),
   };
   for (qsizetype i = 0; i < forms.size(); ++i)

@@ -8,6 +8,7 @@
 //   kurvix --export png|jpg [-o DIR] [-n] [--zoom P|fit] [--size WxH] [--colors NAME] [--no-grid] FILE...
 //   kurvix --info [--json] FILE...                     the log lines of opening each file
 //   kurvix --measure [--json] [--from T1] [--to T2] FILE...  the measurements of each file as name=value
+//   kurvix --calibrate REC.wfm REC.csv NAME             a DS1000Z unit's calibration, kept as NAME
 //   kurvix --help | --version
 //
 // Options start with "--" (the one-letter ones and the toolkit's own with "-"); "--" ends them, so
@@ -34,7 +35,8 @@ constexpr int kExitUsage = 2;
 struct TCliOptions {
   TCliAction Action = TCliAction::Window;
   // The headless mode: "export csv", "export values", "export sr", "export wav", "export npy",
-  // "export png", "export jpg", "info", "measure" (see CliModes()).
+  // "export png", "export jpg", "info", "measure" (see CliModes()); "calibrate" (Files: the
+  // recording, the instrument's CSV and the name), which RunCommandLine runs itself.
   QString Mode;
   // As given; the window makes them absolute.
   QStringList Files;
@@ -55,6 +57,8 @@ struct TCliOptions {
   int32_t PlotHeight = 0;
   QString Colors;  // a name of ColorPresetNames(); empty: the settings file's colours
   bool Grid = true;
+  // --calibration NAME: the DS1000Z calibration kept under NAME for every recording.
+  QString Calibration;
   // --from / --to of --measure and the data exports: seconds from the trigger; absent, the record's end.
   std::optional<double> From;
   std::optional<double> To;

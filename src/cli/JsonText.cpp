@@ -1,8 +1,10 @@
 #include "JsonText.h"
 
 #include <QRegularExpression>
+
 #include <utility>
 #include <vector>
+#include "platform/Format.h"
 
 namespace {
 
@@ -67,13 +69,14 @@ QByteArray MeasureJson(const QString& File, const QString& Report) {
   return o.Text();
 }
 
-QByteArray InfoJson(const QString& File, const QStringList& Lines) {
+QByteArray InfoJson(const QString& File, const QStringList& Lines, const std::vector<TInfoVolts>& Volts) {
   static const QRegularExpression valid(QStringLiteral("^The file is (not )?valid\\.$"));
   static const QRegularExpression family(
       QStringLiteral("^The file is a (\\S+)-series recording(?: \\((.*)\\))?\\.$"));
   static const QRegularExpression written(
       QStringLiteral("^Ch (\\d) is (not )?written(?: \\(Inverted=(\\S+)\\))?$"));
-  static const QRegularExpression extremes(QStringLiteral("^Ch(\\d): Min/Max: (\\S+)/(\\S+)$"));
+  static const QRegularExpression extremes(QStringLiteral("^Ch(\\d): Min/Max(?: \\(V\\))?: (\\S+)/(\\S+)$"));
+  static const QRegularExpression note(QStringLiteral("^(Volts|Time zero): (.*)$"));
   static const QRegularExpression channelInfo(QStringLiteral("^Ch (\\d) info$"));
   static const QRegularExpression pair(QStringLiteral(
       "([A-Za-z][A-Za-z]*(?: [A-Za-z]+)?) *[=:]? *(-?[0-9][0-9.]*(?:[eE][-+]?[0-9]+)?|NAN|-?INF)(?=$|[ ,])"));
@@ -95,10 +98,17 @@ QByteArray InfoJson(const QString& File, const QStringList& Lines) {
       const QString ch = QStringLiteral("ch") + m.captured(1) + QLatin1Char('.');
       o.Add(ch + QStringLiteral("written"), m.hasCaptured(2) ? "false" : "true");
       if (m.hasCaptured(3)) o.Add(ch + QStringLiteral("Inverted"), JsonValue(m.captured(3)));
+      const size_t at = static_cast<size_t>(m.captured(1).toInt()) - 1;
+      const bool recorded = at < Volts.size() && Volts[at].Recorded;
+      o.Add(ch + QStringLiteral("min_v"),
+            recorded ? JsonValue(Format(QStringLiteral("%g"), {Volts[at].Min})) : "null");
+      o.Add(ch + QStringLiteral("max_v"),
+            recorded ? JsonValue(Format(QStringLiteral("%g"), {Volts[at].Max})) : "null");
     } else if ((m = extremes.match(line)).hasMatch()) {
-      const QString ch = QStringLiteral("ch") + m.captured(1) + QLatin1Char('.');
-      o.Add(ch + QStringLiteral("Min"), JsonValue(m.captured(2)));
-      o.Add(ch + QStringLiteral("Max"), JsonValue(m.captured(3)));
+      continue;  // the volts come with the channel's "is written" line
+    } else if ((m = note.match(line)).hasMatch()) {
+      o.Add(m.captured(1) == QStringLiteral("Volts") ? QStringLiteral("volts") : QStringLiteral("time_zero"),
+            JsonString(m.captured(2)));
     } else if ((m = channelInfo.match(line)).hasMatch()) {
       prefix = QStringLiteral("ch") + m.captured(1) + QLatin1Char('.');
     } else {

@@ -7,6 +7,7 @@
 #include "SampleLevel.h"
 #include "measure/ChannelCodes.h"
 #include "measure/CodeExtremes.h"
+#include "measure/Voltage.h"
 #include "platform/Checked.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
@@ -15,6 +16,21 @@
 void LogExtremes(const TExtremes& Extremes, int ChannelCount) {
   for (int i = 1; i <= ChannelCount; ++i)
     LogMsg(QStringLiteral("Ch%d: Min/Max: %g/%g"), {i, Extremes[i].Min, Extremes[i].Max});
+}
+
+TVoltExtremes VoltExtremes(const TRecording& File, TChannel Ch, const TChannelExtremes& Extremes) {
+  const TChannelVoltage voltage(File, Ch);
+  const double a = voltage.CodeVoltages()[Extremes.CodeLo], b = voltage.CodeVoltages()[Extremes.CodeHi];
+  return {std::min(a, b), std::max(a, b)};
+}
+
+void LogExtremes(const TRecording& File, const TExtremes& Extremes) {
+  if (File.Family() == QStringLiteral("DS1000E/D")) return LogExtremes(Extremes, File.ChannelCount());
+  for (int i = 1; i <= File.ChannelCount(); ++i) {
+    if (!File.Recorded(i) || !Extremes[i].Scanned) continue;
+    const TVoltExtremes v = VoltExtremes(File, i, Extremes[i]);
+    LogMsg(QStringLiteral("Ch%d: Min/Max (V): %g/%g"), {i, v.Min, v.Max});
+  }
 }
 
 std::unique_ptr<TRecording> OpenValidRecording(const QString& sFileName) {
@@ -79,6 +95,8 @@ TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
       if (DataPt > e.Max) e.Max = DataPt;
       if (DataPt < e.Min) e.Min = DataPt;
     }
+    e.CodeLo = codes.Lo;
+    e.CodeHi = codes.Hi;
     e.Scanned = true;
   }
   return extremes;

@@ -28,6 +28,8 @@ struct TChannelExtremes {
   double Min = 0;
   double Max = 0;
   bool Scanned = false;
+  // The smallest and largest code of a Scanned channel.
+  uint8_t CodeLo = 0, CodeHi = 0;
 };
 using TExtremes = TChArray<TChannelExtremes>;
 
@@ -39,3 +41,12 @@ TExtremes ScanExtremes(const TRecording& RigolFile, int32_t Skip);
 // The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for each channel of the family (two for
 // DS1000E/D).
 void LogExtremes(const TExtremes& Extremes, int ChannelCount);
+// The extremes lines a recording's log shows: DS1000E/D's as above (the lines it has always had);
+// the later families' in the volts of the measurements (probe factor applied), "Ch%d: Min/Max (V):
+// %g/%g", for the channels recorded only.
+void LogExtremes(const TRecording& File, const TExtremes& Extremes);
+// A Scanned channel's smallest and largest volts as the measurements give them.
+struct TVoltExtremes {
+  double Min = 0, Max = 0;
+};
+TVoltExtremes VoltExtremes(const TRecording& File, TChannel Ch, const TChannelExtremes& Extremes);

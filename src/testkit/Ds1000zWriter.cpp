@@ -7,7 +7,7 @@ namespace {
 
 constexpr uint32_t kSetupOffset = 304, kSetupSize = 2013, kHorizontalSize = 896;
 constexpr uint32_t kDataStart = kSetupOffset + kSetupSize + kHorizontalSize;  // 3213
-constexpr uint32_t kLead = 26, kTail = 512;
+constexpr uint32_t kTail = 512;
 
 template <class T>
 void Put(QByteArray& b, uint32_t at, T v) {
@@ -54,6 +54,12 @@ QByteArray BuildDs1000z(const TDs1000zFields& f, const std::array<std::vector<ui
   Put<uint32_t>(b, 0xFC, kSetupOffset);
   Put<uint32_t>(b, 0x100, kHorizontalSize);
   Put<uint32_t>(b, 0x104, kSetupOffset + kSetupSize);
+  Put<uint32_t>(b, 0x108, f.recordStartMark);
+  b[kSetupOffset + 0x3AC] = char(f.triggerKind);
+  b[kSetupOffset + 0x3AD] = char(f.triggerChannel >= 1 && f.triggerChannel <= 4 ? f.triggerChannel - 1 : 4);
+  Put<int64_t>(b, kSetupOffset + 0x3D4, f.triggerLevelNv);
+  Put<uint32_t>(b, kSetupOffset + kSetupSize + 0x130, f.periodPicoseconds);
+  const int64_t lead = int64_t(f.recordStartMark) + 13;
   if (lanes == 0) return b;
 
   // Lane of each channel: four lanes from channel 4 down; fewer, the recorded channels from the
@@ -77,7 +83,7 @@ QByteArray BuildDs1000z(const TDs1000zFields& f, const std::array<std::vector<ui
       return shown(std::clamp<int64_t>(j, 0, int64_t(depth) - 1));
     };
     for (uint32_t s = 0; s < perLane; ++s)
-      data[uint64_t(s) * lanes + uint32_t(laneOf[i])] = char(code(int64_t(s) - kLead));
+      data[uint64_t(s) * lanes + uint32_t(laneOf[i])] = char(code(int64_t(s) - lead));
   }
   return b;
 }

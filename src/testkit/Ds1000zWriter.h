@@ -1,7 +1,8 @@
 #pragma once
 // Builds DS1000Z-series recordings laid out as the instruments save them: a 3213-byte header (the
-// fields the reader takes, the setup and horizontal blocks left zero), then the channels' codes
-// interleaved in 1, 2 or 4 lanes, the shown samples starting 26 samples into each lane.
+// fields the reader takes; of the setup and horizontal blocks only the trigger and the period),
+// then the channels' codes interleaved in 1, 2 or 4 lanes, the shown samples starting 26 samples
+// into each lane (the record start mark 13 plus 13).
 #include <QByteArray>
 #include <array>
 #include <cstdint>
@@ -19,7 +20,15 @@ struct TDs1000zFields {
   const char* model = "DS1104Z";
   uint64_t timeScalePicoseconds = 1000000;  // 1 us/div
   int64_t timeOffsetPicoseconds = 0;
-  float sampleRateGs = 1.0f;  // GSa/s
+  float sampleRateGs = 1.0f;       // GSa/s
+  uint32_t periodPicoseconds = 0;  // the horizontal block's sample period; 0 leaves the f32 rate
+  // The trigger: an edge (kind 0) on triggerChannel (1..4; 0 writes a source that is no channel) at
+  // triggerLevelNv. By default none that the reader could anchor time 0 on.
+  uint8_t triggerKind = 0;
+  int triggerChannel = 0;
+  int64_t triggerLevelNv = 0;
+  // The mark the record's start follows; with it the shown samples start at `lead` (mark + 13).
+  uint32_t recordStartMark = 13;
   std::array<TDs1000zChannelFields, 4> ch{};
 };
 

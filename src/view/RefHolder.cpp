@@ -101,7 +101,7 @@ void TRefHolder::FindMinMax(int32_t Skip) {
     aMax[i] = extremes[i].Max;
     aScanned[i] = extremes[i].Scanned;
   }
-  LogExtremes(extremes, RigolFile->ChannelCount());
+  LogExtremes(*RigolFile, extremes);
 }
 
 TExtremes TRefHolder::Extremes() const {

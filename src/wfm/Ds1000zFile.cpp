@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Ds1000zCalibration.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
@@ -43,6 +44,10 @@ double DecimalOf(float v, int Exponent = 0) {
 
 }  // namespace
 
+double ds1000z::StepOfCode(const TStepRule& Rule, int Code) {
+  return std::nearbyint(Rule.Gain * Code + Rule.Zero);
+}
+
 bool TDs1000zFile::HasSignature(const uint8_t* Head, uint32_t Size) {
   if (Size < 6) return false;
   return Head[0] == 0x01 && Head[1] == 0xFF && Head[2] == 0xFF && Head[3] == 0xFF &&
@@ -77,6 +82,13 @@ void TDs1000zFile::Open(const QString& AFileName) {
   const float rateGs = GetAsSingle(kSampleRateGs);
   if (!std::isfinite(rateGs) || !(rateGs > 0)) RaiseMisfit(QStringLiteral("its sample rate is not a rate"));
   FSampleRate = DecimalOf(rateGs, 9);
+  // The horizontal block's period is exact (40 ns, where the f32 rate gives 39999.9994 ps).
+  const uint32_t horizontal = GetAsCardinal(kHorizontalOffset);
+  if (GetAsCardinal(kHorizontalSize) >= kHorPeriodPs + 4 &&
+      CheckedAdd<uint64_t>(horizontal, kHorPeriodPs + 4) <= Size()) {
+    const uint32_t periodPs = GetAsCardinal(horizontal + kHorPeriodPs);
+    if (periodPs > 0) FSampleRate = 1e12 / static_cast<double>(periodPs);
+  }
   if (!(FSampleRate >= kMinRate && FSampleRate <= kMaxRate))
     RaiseMisfit(Format(QStringLiteral("its sample rate of %g Sa/s is outside %g to %g"),
                        {FSampleRate, kMinRate, kMaxRate}));
@@ -140,32 +152,123 @@ void TDs1000zFile::Open(const QString& AFileName) {
     if (FLanes == 4 || c.Recorded) {
       const uint32_t laneOf = FLanes == 4 ? static_cast<uint32_t>(4 - i) : static_cast<uint32_t>(lane);
       if (c.Recorded) ++lane;
-      c.Layout = {dataStart + kFirstShownSample * FLanes + laneOf, FLanes};
+      c.Layout = {dataStart + laneOf, FLanes};
     }
   }
+  PlaceRecord();
+  ApplyDs1000zUnitCalibration(*this);
   FValid = true;
 }
 
+void TDs1000zFile::PlaceRecord() {
+  // The trigger, where the setup block lies in the file and holds it.
+  FEdgeTrigger = false;
+  FTriggerChannel = 0;
+  FTriggerLevel = 0;
+  const uint32_t setup = GetAsCardinal(kSetupOffset);
+  if (GetAsCardinal(kSetupSize) >= kTriggerLevelNv + 8 &&
+      CheckedAdd<uint64_t>(setup, kTriggerLevelNv + 8) <= Size()) {
+    FEdgeTrigger = GetAsByte(setup + kTriggerKind) == 0;
+    const uint8_t source = GetAsByte(setup + kTriggerSource);
+    FTriggerChannel = source < 4 ? source + 1 : 0;
+    FTriggerLevel = static_cast<double>(GetAsInt64(setup + kTriggerLevelNv)) / 1e9;
+  }
+
+  // Starts that keep the depth's samples inside each lane.
+  const uint32_t lastStart = FLanes == 0 ? 0 : kDataTail / FLanes;
+  const uint32_t mark = GetAsCardinal(kRecordStartMark);
+  const uint32_t estimate =
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t(mark) + kRecordStartBeyondMark, lastStart));
+  FRecordStart = estimate;
+  FTimeZeroFromTrigger = false;
+
+  const bool onRecorded = FEdgeTrigger && FTriggerChannel != 0 && FChannels[FTriggerChannel - 1].Recorded;
+  if (onRecorded && FDepth > 0 && std::isfinite(FSampleRate)) {
+    // Time 0 falls TimeCentre - offset * rate samples into the record; the instrument puts the
+    // trigger's crossing in the sample just before it. Lane sample k of the trigger's channel lies
+    // at t = (k - start - centre) / rate + offset.
+    const TChannelFields& c = FChannels[FTriggerChannel - 1];
+    const double zeroInRecord = static_cast<double>(FDepth) / 2.0 - FTimeOffset * FSampleRate;
+    auto volts = [&](uint32_t k) {
+      return VoltsOfCode(c, GetAsByte(CheckedAdd(c.Layout.Offset, CheckedMul(k, c.Layout.Stride))));
+    };
+    const double centre = static_cast<double>(estimate) + zeroInRecord;
+    const double reach = kTriggerAnchorReach;
+    if (centre - reach > 1 && centre + reach + 1 < static_cast<double>(lastStart + FDepth)) {
+      const auto from = static_cast<uint32_t>(centre - reach), to = static_cast<uint32_t>(centre + reach);
+      double best = -1, bestDistance = reach + 1;
+      double before = volts(from);
+      for (uint32_t k = from; k < to; ++k) {
+        const double after = volts(k + 1);
+        // A rising crossing: every trigger of the captures at hand is a rising edge.
+        if (before < FTriggerLevel && after >= FTriggerLevel) {
+          const double at = k + (FTriggerLevel - before) / (after - before);
+          if (std::abs(at - centre) < bestDistance) {
+            bestDistance = std::abs(at - centre);
+            best = at;
+          }
+        }
+        before = after;
+      }
+      if (best >= 0) {
+        // The start that puts the crossing within the sample before time 0.
+        const double start = std::ceil(best - zeroInRecord - 1e-9);
+        if (start >= 0 && start <= lastStart) {
+          FRecordStart = static_cast<uint32_t>(start);
+          FTimeZeroFromTrigger = true;
+        }
+      }
+    }
+  }
+  for (TChannelFields& ch : FChannels)
+    if (FLanes == 4 || ch.Recorded)
+      ch.Layout.Offset = CheckedAdd(ch.Layout.Offset, CheckedMul(FRecordStart, ch.Layout.Stride));
+}
+
+QString TDs1000zFile::VoltsRuleText() const {
+  for (const TChannelFields& c : FChannels)
+    if (c.Recorded && !(c.Rule == TStepRule{}))
+      return QStringLiteral("Volts: calibration ") + FCalibrationName +
+             QStringLiteral(", the unit's own gain and zero per channel");
+  return QStringLiteral(
+      "Volts: family rule, within about two 1/25-division steps of the instrument's own (the file does "
+      "not carry the unit's calibration)");
+}
+
+QString TDs1000zFile::TimeZeroText() const {
+  if (FTimeZeroFromTrigger) return QStringLiteral("Time zero: at the trigger's crossing");
+  const bool onRecorded = FEdgeTrigger && FTriggerChannel != 0 && FChannels[FTriggerChannel - 1].Recorded;
+  return onRecorded ? QStringLiteral(
+                          "Time zero: estimated from the header (no crossing of the trigger level near it)")
+                    : QStringLiteral(
+                          "Time zero: estimated from the header (the trigger is not an edge on a recorded "
+                          "channel)");
+}
+
+double TDs1000zFile::VoltsOfCode(const TChannelFields& C, int Code) const {
+  return StepOfCode(C.Rule, Code) * C.ScaleVolts / kStepsPerDivision - C.PosVolts;
+}
+
 TCodeTable TDs1000zFile::CodeData(TChannel Ch) const {
-  const double scale = FChannels[Ch - 1].Scale;
+  const TChannelFields& c = FChannels[Ch - 1];
   TCodeTable t;
-  for (int code = 0; code < 256; ++code)
-    t[code] = static_cast<double>(code - kCentreCode) * scale / kCodesPerDivision;
+  for (int code = 0; code < 256; ++code) t[code] = StepOfCode(c.Rule, code) * c.Scale / kStepsPerDivision;
   return t;
 }
 
 double TDs1000zFile::SampleData(TChannel Ch, uint32_t j) const {
-  const TCodeLayout& at = FChannels[Ch - 1].Layout;
-  const uint8_t code = GetAsByte(CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
-  return static_cast<double>(code - kCentreCode) * FChannels[Ch - 1].Scale / kCodesPerDivision;
+  const TChannelFields& c = FChannels[Ch - 1];
+  const uint8_t code =
+      GetAsByte(CheckedAdd<uint32_t>(c.Layout.Offset, CheckedMul<uint32_t>(j, c.Layout.Stride)));
+  return StepOfCode(c.Rule, code) * c.Scale / kStepsPerDivision;
 }
 
 TCodeTableX TDs1000zFile::CsvVolts(TChannel Ch) const {
   const TChannelFields& c = FChannels[Ch - 1];
   TCodeTableX t;
   for (int code = 0; code < 256; ++code)
-    t[code] = static_cast<long double>(code - kCentreCode) * static_cast<long double>(c.ScaleVolts) /
-                  kCodesPerDivision -
+    t[code] = static_cast<long double>(StepOfCode(c.Rule, code)) * static_cast<long double>(c.ScaleVolts) /
+                  static_cast<long double>(kStepsPerDivision) -
               static_cast<long double>(c.PosVolts);
   return t;
 }
@@ -194,6 +297,8 @@ void TDs1000zFile::WriteLoadReport() const {
            {c.ScaleVolts, c.PosVolts, c.Probe});
   }
   if (LogicLanes() > 0) LogMsg(QStringLiteral("Logic lanes %d"), {LogicLanes()});
+  LogMsg(VoltsRuleText());
+  LogMsg(TimeZeroText());
   LogMsg(QStringLiteral("-------------------------------------"));
   LogMsg(QStringLiteral("File `%s` successfully loaded."), {FileName()});
 }

@@ -23,8 +23,17 @@ constexpr uint32_t kSampleRateGs = 0x78;    // f32, GSa/s
 constexpr uint32_t kChannelRecords = 0x7C;  // four records of 28 bytes
 constexpr uint32_t kChannelRecordSize = 28;
 constexpr uint32_t kChEnabled = 0, kChProbe = 4, kChScale = 8, kChPosition = 12, kChInverted = 16;
+constexpr uint32_t kSetupSize = 0xF8, kSetupOffset = 0xFC;              // u32 each
 constexpr uint32_t kHorizontalOffset = 0x104, kHorizontalSize = 0x100;  // u32 each: data follows
-constexpr uint32_t kHeaderEnd = 0x108;
+// u32: moves one for one with the sample of each lane where the instrument's record starts.
+constexpr uint32_t kRecordStartMark = 0x108;
+constexpr uint32_t kHeaderEnd = 0x10C;
+// In the setup block: the trigger's kind (0: edge), its source (0 = CH1 .. 3 = CH4) and its level
+// (s64, nanovolts, with the probe factor).
+constexpr uint32_t kTriggerKind = 0x3AC, kTriggerSource = 0x3AD, kTriggerLevelNv = 0x3D4;
+// In the horizontal block: the depth per channel, the sample period (u32, picoseconds: exact where
+// the header's f32 rate is not) and the time offset (s64, picoseconds).
+constexpr uint32_t kHorDepth = 0x128, kHorPeriodPs = 0x130, kHorTimeOffsetPs = 0xA0;
 // Bytes the data holds beyond the memory depth, shared among the lanes.
 constexpr uint32_t kDataTail = 512;
 // The deepest memory of the family: 24 M points (one channel on; the channels share it, so no
@@ -38,20 +47,33 @@ constexpr uint32_t kMaxDepth = 24000000;
 constexpr uint64_t kMinTimeScalePs = 1000, kMaxTimeScalePs = 100000000000000ull;  // 1 ns .. 100 s/div
 constexpr double kMinRate = 1e-3, kMaxRate = 1e12;                                // Sa/s
 constexpr double kMinScale = 1e-6, kMaxScale = 1e6;                               // V/div
-// The instrument's own CSV of the same capture starts at this sample of each lane, and its trigger
-// point (time 0 without offset) falls at this sample plus half the depth: the recording is the
-// depth's samples from here on.
-constexpr uint32_t kFirstShownSample = 26;
+// The record's first sample in each lane is the mark at kRecordStartMark plus this: on both captures
+// whose instrument CSV is at hand (two lanes at 25 MSa/s) the CSV's row 0 is that sample exactly, and
+// no other start maps each code to a single CSV value. Other lane counts and rates put it a few
+// samples elsewhere; there the trigger's crossing anchors it (TriggerAnchorReach).
+constexpr uint32_t kRecordStartBeyondMark = 13;
+// How far from the header's start the trigger's crossing is looked for, in samples.
+constexpr uint32_t kTriggerAnchorReach = 32;
 // The probe factors the record's probe byte names, in order.
 inline constexpr std::array<double, 16> kProbeFactors = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1,   2,
                                                          5,    10,   20,   50,  100, 200, 500, 1000};
-// Codes per vertical division, and the code at the screen's centre. Not the 25 and 127 one would
-// expect from the screen's 200 codes: on a capture whose instrument CSV is at hand, both channels'
-// codes map to that CSV's volts with about 23.5 codes per division about code 116.4 (each channel
-// on its own: 22.7 about 116, and 22.9 about 117; 25 about 127 is off by up to 17 codes). The
-// instrument's CSV then requantises with a per-channel gain that the file does not hold.
-constexpr double kCodesPerDivision = 23.5;
-constexpr double kCentreCode = 116.4;
+// The instrument shows volts on a grid of 1/25 division, and each unit maps a channel's codes onto
+// it with a gain and a zero of its own (its calibration), which the file does not carry. The family
+// rule, step = round(kFamilyGain * code + kFamilyZero) (about 22.96 codes per division about code
+// 117.3), is the one that keeps every channel of both captures at hand within two steps of the
+// instrument's CSV (the nominal 25 codes about 127 is 13 to 17 steps off); a unit's own gain and
+// zero make it exact (TDs1000zFile::SetCalibration).
+constexpr double kStepsPerDivision = 25;
+constexpr double kFamilyGain = 1.0889;
+constexpr double kFamilyZero = -127.69;
+// A channel's code-to-step mapping: step = round(Gain * code + Zero).
+struct TStepRule {
+  double Gain = kFamilyGain;
+  double Zero = kFamilyZero;
+  friend bool operator==(const TStepRule&, const TStepRule&) = default;
+};
+// The step of a code on the 1/25-division grid.
+double StepOfCode(const TStepRule& Rule, int Code);
 }  // namespace ds1000z
 
 class TDs1000zFile : public TMemoryMappedFile, public TRecording {
@@ -92,6 +114,23 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
 
   // Interleaved lanes in the data: 1, 2 or 4 (three channels take four lanes).
   uint32_t Lanes() const { return FLanes; }
+  // The sample of each lane where the record starts, and whether the trigger's crossing put it
+  // there (false: the header's estimate, the trigger not being an edge on a recorded channel whose
+  // crossing lies near it).
+  uint32_t RecordStart() const { return FRecordStart; }
+  bool TimeZeroFromTrigger() const { return FTimeZeroFromTrigger; }
+  // The trigger as the setup block gives it: an edge or not, its channel (0 when none of 1..4) and
+  // its level in volts.
+  bool EdgeTrigger() const { return FEdgeTrigger; }
+  int TriggerChannel() const { return FTriggerChannel; }
+  double TriggerLevel() const { return FTriggerLevel; }
+  // A unit's own step rule for channel Ch (the family rule until set); kept by the file only.
+  // Name names the calibration in the load report.
+  void SetCalibration(TChannel Ch, const ds1000z::TStepRule& Rule, const QString& Name) {
+    FChannels[Ch - 1].Rule = Rule;
+    FCalibrationName = Name;
+  }
+  const ds1000z::TStepRule& Calibration(TChannel Ch) const { return FChannels[Ch - 1].Rule; }
 
  private:
   struct TChannelFields {
@@ -103,11 +142,25 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
     double ScaleVolts = 1;  // as the instrument shows them: with the probe factor
     double PosVolts = 0;
     TCodeLayout Layout;
+    ds1000z::TStepRule Rule;
   };
+  // The record's start in each lane: the header's estimate, moved to put the trigger's crossing in
+  // the sample before time 0 where there is one to find.
+  void PlaceRecord();
+  double VoltsOfCode(const TChannelFields& C, int Code) const;
+  // The load report's lines on the volts and on time zero.
+  QString VoltsRuleText() const;
+  QString TimeZeroText() const;
   bool FValid = false;
   QString FModel;
   uint32_t FLanes = 0;
   uint32_t FDepth = 0;
+  uint32_t FRecordStart = 0;
+  bool FTimeZeroFromTrigger = false;
+  bool FEdgeTrigger = false;
+  int FTriggerChannel = 0;
+  double FTriggerLevel = 0;
+  QString FCalibrationName;
   double FTimeScale = 0, FTimeOffset = 0, FSampleRate = 0;
   std::array<TChannelFields, 4> FChannels{};
 };

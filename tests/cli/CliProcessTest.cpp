@@ -225,9 +225,10 @@ TEST_F(CliProcessTest, AFourChannelRecordingNamesItsRecordedChannelsInEveryMode)
   const TRun info = RunKurvix({QStringLiteral("--info"), QStringLiteral("z.wfm")}, Work.Path(QString()));
   EXPECT_EQ(info.Status, 0) << info.Err.toStdString();
   for (const char* line :
-       {"Ch1: Min/Max:", "Ch4: Min/Max:", "Ch 2 is not written", "Ch 3 is written (Inverted=0)",
+       {"Ch1: Min/Max (V):", "Ch4: Min/Max (V):", "Ch 2 is not written", "Ch 3 is written (Inverted=0)",
         "NoDatapoints = 500", "ChScale=2 V/div, ChPos = 0.5 V, ChAttenuation = 10"})
     EXPECT_TRUE(info.Out.contains(line)) << line;
+  EXPECT_FALSE(info.Out.contains("Ch2: Min/Max")) << info.Out.toStdString();  // not recorded: no line
 
   const TRun measure =
       RunKurvix({QStringLiteral("--measure"), QStringLiteral("z.wfm")}, Work.Path(QString()));

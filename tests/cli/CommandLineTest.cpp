@@ -171,6 +171,16 @@ TEST(CommandLine, UsageErrors) {
       {{"--export", "png", "--colors", "dark", "a.wfm"},
        "--colors takes standard, inverted, program, user, not \"dark\"."},
       {{"--export", "png", "--zoom", "200", "--zoom", "300", "a.wfm"}, "--zoom is given more than once."},
+      {{"--calibrate", "a.wfm", "a.csv"},
+       "--calibrate takes REC.wfm REC.csv NAME (NAME: up to 40 letters, digits, '_' or '-')."},
+      {{"--calibrate", "a.wfm", "a.csv", "a b"},
+       "--calibrate takes REC.wfm REC.csv NAME (NAME: up to 40 letters, digits, '_' or '-')."},
+      {{"--calibrate", "--info", "a.wfm", "a.csv", "u"},
+       "--calibrate does not go with --export, --info or --measure."},
+      {{"--calibrate", "--json", "a.wfm", "a.csv", "u"}, "--json does not go with --calibrate."},
+      {{"--info", "--calibration", "x/y", "a.wfm"},
+       "--calibration takes a name of up to 40 letters, digits, '_' or '-', not \"x/y\"."},
+      {{"--export", "png", "--calibration", "u", "a.wfm"}, "--calibration does not go with --export png."},
   };
   for (const Case& c : cases) {
     const QStringList args = Args(c.Args);

@@ -214,8 +214,10 @@ TEST(DataCli, ARecordingWithoutSamplesSaysSoInEveryModeAndWritesNoFile) {
         RunKurvix({QStringLiteral("--info"), QStringLiteral("--json"), name}, dir.Path(QString()));
     EXPECT_EQ(json.Status, 0) << json.Err.constData();
     const QJsonObject o = QJsonDocument::fromJson(json.Out).object();
-    EXPECT_TRUE(o.value(QStringLiteral("ch1.Min")).isNull()) << json.Out.constData();
-    EXPECT_TRUE(o.value(QStringLiteral("ch1.Max")).isNull()) << json.Out.constData();
+    EXPECT_TRUE(o.contains(QStringLiteral("ch1.min_v")) && o.value(QStringLiteral("ch1.min_v")).isNull())
+        << json.Out.constData();
+    EXPECT_TRUE(o.contains(QStringLiteral("ch1.max_v")) && o.value(QStringLiteral("ch1.max_v")).isNull())
+        << json.Out.constData();
     for (const QStringList& mode : {QStringList{QStringLiteral("--measure")},
                                     QStringList{QStringLiteral("--export"), QStringLiteral("csv")},
                                     QStringList{QStringLiteral("--export"), QStringLiteral("values")},
@@ -294,6 +296,10 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
     const QJsonObject o = ParseLine(json.Out);
     EXPECT_EQ(o.value(QStringLiteral("file")).toString(), name);
     const QString lines = QString::fromUtf8(text.Out);
+    const TRun measure =
+        RunKurvix({QStringLiteral("--measure"), QStringLiteral("--json"), name}, dir.Path(QString()));
+    ASSERT_EQ(measure.Status, 0) << measure.Err.constData();
+    const QJsonObject measured = ParseLine(measure.Out);
     // Every member but the file and the flags of the first lines is a name of the text with its
     // value behind it: "Name = v", "Name=v", "Name: v" or "Name v", on the channel's line for "chN.".
     for (auto it = o.begin(); it != o.end(); ++it) {
@@ -304,19 +310,36 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
           ch.hasMatch()) {
         name = ch.captured(2);
         if (name == QStringLiteral("written")) continue;
+        // The extremes in the volts of --measure: its minimum and maximum, null for a channel
+        // not recorded.
+        if (name == QStringLiteral("min_v") || name == QStringLiteral("max_v")) {
+          const QString of = QStringLiteral("ch%1.%2").arg(ch.captured(1), name == QStringLiteral("min_v")
+                                                                               ? QStringLiteral("minimum_v")
+                                                                               : QStringLiteral("maximum_v"));
+          if (!o.value(QStringLiteral("ch%1.written").arg(ch.captured(1))).toBool()) {
+            EXPECT_TRUE(it.value().isNull()) << it.key().toStdString();
+            EXPECT_FALSE(measured.contains(of)) << of.toStdString();
+          } else {
+            ASSERT_TRUE(measured.value(of).isDouble()) << of.toStdString();
+            const double m = measured.value(of).toDouble();
+            EXPECT_NEAR(it.value().toDouble(), m, 1e-5 * std::max(1.0, std::abs(m)))
+                << it.key().toStdString();
+          }
+          continue;
+        }
         // The channel's lines: its extremes, its "is written", its settings after "Ch N info".
         const QRegularExpression own(
             QStringLiteral("(^|\\n)(Ch%1: [^\\n]*|Ch %1 is [^\\n]*|Ch %1 info\\n[^\\n]*)")
                 .arg(ch.captured(1)));
         where.clear();
         for (auto m = own.globalMatch(lines); m.hasNext();) where += m.next().captured(2) + QLatin1Char('\n');
-        if (name == QStringLiteral("Min") || name == QStringLiteral("Max")) {
-          const QRegularExpressionMatch mm =
-              QRegularExpression(QStringLiteral("Min/Max: (\\S+)/(\\S+)")).match(where);
-          ASSERT_TRUE(mm.hasMatch()) << where.toStdString();
-          EXPECT_EQ(it.value().toDouble(), mm.captured(name == QStringLiteral("Min") ? 1 : 2).toDouble());
-          continue;
-        }
+      }
+      // The DS1000Z notes on the volts and on time zero: the text of their lines.
+      if (name == QStringLiteral("volts") || name == QStringLiteral("time_zero")) {
+        const QString label =
+            name == QStringLiteral("volts") ? QStringLiteral("Volts: ") : QStringLiteral("Time zero: ");
+        EXPECT_TRUE(lines.contains(label + it.value().toString() + QLatin1Char('\n'))) << name.toStdString();
+        continue;
       }
       if (name == QStringLiteral("file") || name == QStringLiteral("valid") ||
           name == QStringLiteral("family") || name == QStringLiteral("model")) {

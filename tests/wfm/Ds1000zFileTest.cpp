@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "WfmTestHelpers.h"
+#include "platform/Logger.h"
 #include "testkit/Ds1000zWriter.h"
 #include "wfm/Ds1000zFile.h"
 
@@ -31,10 +33,15 @@ struct TZCase {
   uint32_t lanes, depth;
   double timeScale, timeOffset, sampleRate;
   std::array<TZChannel, 4> ch;
+  uint32_t recordStart;  // the sample of each lane the record starts at
+  bool fromTrigger;      // whether the trigger's crossing put it there
 };
 
 // Scales, positions, probes and depths as the instrument's settings texts (.txt) give them where
-// they exist; the first codes as the files hold them, 26 samples into each lane.
+// they exist; the first codes as the files hold them at the record's start. The two captures with
+// the instrument's CSV start where that CSV's row 0 lies (the header's mark + 13: 26 and 38); the
+// four-lane capture at 12.5 MSa/s where its trigger's crossing puts it (the mark + 10); DS1054Z-A
+// and -B, whose traces never cross their trigger level near the header's start, at the mark + 13.
 const TZCase kCases[] = {
     {"DS1000Z/DS1054Z-A.wfm",
      "DS1054Z",
@@ -43,10 +50,12 @@ const TZCase kCases[] = {
      5e-8,
      0,
      2.5e8,
-     {{{true, 2, 3, 10, {176, 177, 178, 177}},
-       {true, 2, 0.82, 10, {123, 124, 125, 124}},
-       {true, 2, -3.6, 10, {102, 104, 103, 103}},
-       {true, 5, -16.359999, 10, {40, 40, 40, 40}}}}},
+     {{{true, 2, 3, 10, {177, 178, 177, 177}},
+       {true, 2, 0.82, 10, {124, 125, 124, 124}},
+       {true, 2, -3.6, 10, {104, 103, 103, 102}},
+       {true, 5, -16.359999, 10, {40, 40, 40, 40}}}},
+     27,
+     false},
     {"DS1000Z/DS1054Z-B.wfm",
      "DS1054Z",
      4,
@@ -56,8 +65,10 @@ const TZCase kCases[] = {
      2.5e8,
      {{{true, 2, 4.8, 10, {186, 186, 186, 185}},
        {true, 2, 0.52, 10, {140, 140, 140, 140}},
-       {true, 2, -5.0200005, 10, {86, 86, 85, 86}},
-       {true, 2, -7.54, 10, {61, 60, 41, 23}}}}},
+       {true, 2, -5.0200005, 10, {86, 85, 86, 86}},
+       {true, 2, -7.54, 10, {30, 52, 61, 62}}}},
+     21,
+     false},
     {"DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm",
      "DS1104Z",
      4,
@@ -65,10 +76,12 @@ const TZCase kCases[] = {
      2e-4,
      1.2e-7,
      1.25e7,
-     {{{true, 1, -0.5, 10, {160, 160, 160, 159}},
+     {{{true, 1, -0.5, 10, {159, 159, 160, 160}},
        {false, 1, -1.46, 10, {}},
        {true, 0.1, -0.148, 1, {136, 136, 136, 136}},
-       {true, 1, 0, 10, {132, 131, 131, 131}}}}},
+       {true, 1, 0, 10, {128, 128, 130, 131}}}},
+     15,
+     true},
     {"DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm",
      "DS1104Z",
      2,
@@ -79,7 +92,22 @@ const TZCase kCases[] = {
      {{{true, 1, -0.5, 10, {170, 170, 170, 170}},
        {true, 1, -1.46, 10, {155, 155, 155, 155}},
        {false, 1, -1.48, 1, {}},
-       {false, 1, 0, 10, {}}}}},
+       {false, 1, 0, 10, {}}}},
+     26,
+     true},
+    {"DS1000Z/DS1054Z-ch1SquareCH4Uart.wfm",
+     "DS1104Z",
+     2,
+     60000,
+     2e-4,
+     0,
+     2.5e7,
+     {{{true, 1, -0.5, 10, {170, 170, 170, 170}},
+       {false, 1, -1.46, 10, {}},
+       {false, 1, -1.48, 1, {}},
+       {true, 1, 0, 10, {188, 188, 188, 188}}}},
+     38,
+     true},
 };
 
 TEST(Ds1000zRealRecordings, HeaderFieldsAsTheInstrumentShowsThem) {
@@ -97,6 +125,8 @@ TEST(Ds1000zRealRecordings, HeaderFieldsAsTheInstrumentShowsThem) {
     EXPECT_EQ(f.TimeScaleOf(), c.timeScale);
     EXPECT_EQ(f.TimeDelayOf(), c.timeOffset);
     EXPECT_EQ(f.SampleRate(), c.sampleRate);
+    EXPECT_EQ(f.RecordStart(), c.recordStart);
+    EXPECT_EQ(f.TimeZeroFromTrigger(), c.fromTrigger);
     for (int i = 1; i <= 4; ++i) {
       SCOPED_TRACE(i);
       const TZChannel& e = c.ch[i - 1];
@@ -109,6 +139,46 @@ TEST(Ds1000zRealRecordings, HeaderFieldsAsTheInstrumentShowsThem) {
       const TCodeLayout at = f.CodeLayout(i);
       for (uint32_t j = 0; j < 4; ++j)
         EXPECT_EQ(f.GetAsByte(at.Offset + j * at.Stride), e.firstCodes[j]) << j;
+    }
+  }
+}
+
+// The trigger's crossing, found by walking the trigger channel's volts as the CSV gives them: where
+// time 0 comes from the trigger, the rising crossing of the trigger level nearest time 0 lies in the
+// sample before it (-1 sample < t <= 0); where it does not, no such crossing lies within a sample of
+// time 0 and the load report says that time zero is estimated.
+TEST(Ds1000zRealRecordings, TriggerCrossingFallsInTheSampleBeforeTimeZero) {
+  SKIP_WITHOUT_SHARED_DATA();
+  for (const TZCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    TDs1000zFile f;
+    f.Open(SharedData(QString::fromLatin1(c.file)));
+    ASSERT_TRUE(f.EdgeTrigger());
+    ASSERT_NE(f.TriggerChannel(), 0);
+    const TChannel ch = f.TriggerChannel();
+    const TCodeTableX volts = f.CsvVolts(ch);
+    const TCodeLayout at = f.CodeLayout(ch);
+    const double period = 1 / f.SampleRate(), level = f.TriggerLevel();
+    double nearest = INFINITY;
+    for (uint32_t j = 0; j + 1 < f.SampleCount(); ++j) {
+      const double a = double(volts[f.GetAsByte(at.Offset + j * at.Stride)]);
+      const double b = double(volts[f.GetAsByte(at.Offset + (j + 1) * at.Stride)]);
+      if (!(a < level && b >= level)) continue;
+      const double t = (j + (level - a) / (b - a) - double(f.TimeCentre())) * period + f.TimeDelayOf();
+      if (std::abs(t) < std::abs(nearest)) nearest = t;
+    }
+    QStringList report;
+    {
+      TThreadLogSink sink([&report](const QString& line) { report << line; });
+      f.WriteLoadReport();
+    }
+    if (c.fromTrigger) {
+      EXPECT_GT(nearest, -period);
+      EXPECT_LE(nearest, 1e-6 * period);
+      EXPECT_TRUE(report.contains(QStringLiteral("Time zero: at the trigger's crossing")));
+    } else {
+      EXPECT_FALSE(std::abs(nearest) < period) << nearest;
+      EXPECT_TRUE(report.filter(QStringLiteral("Time zero: estimated from the header")).size() == 1);
     }
   }
 }
@@ -162,24 +232,101 @@ TEST(Ds1000zFile, EveryChannelSetReadsBackItsOwnCodes) {
   }
 }
 
-// The instrument's volts: (code - centre) / codes per division * scale - position, with the probe
-// factor in scale and position; the model's data leaves the probe factor out.
-TEST(Ds1000zFile, VoltsOfACodeFollowScaleAndPosition) {
+// The instrument's volts: the code's step on the 1/25-division grid (the family rule) times the scale
+// over 25, minus the position, with the probe factor in scale and position; the model's data leaves
+// the probe factor out. A unit's own rule replaces the family's for its channel only.
+TEST(Ds1000zFile, VoltsOfACodeAreItsStepOfTheGridTimesScaleMinusPosition) {
   TTestDir dir;
   TDs1000zFields f;
   f.ch[1] = {.enabled = true, .probe = 9, .scaleVolts = 2.0f, .posVolts = 0.82f, .inverted = 0};
+  f.ch[2] = {.enabled = true, .probe = 6, .scaleVolts = 1.0f, .posVolts = 0.0f, .inverted = 0};
   TDs1000zFile z;
-  z.Open(dir.Write(QStringLiteral("v.wfm"), BuildDs1000z(f, {{{}, {1, 2, 3}, {}, {}}}, 3)));
+  z.Open(dir.Write(QStringLiteral("v.wfm"), BuildDs1000z(f, {{{}, {1, 2, 3}, {7, 8, 9}, {}}}, 3)));
+  // code: the step the family rule gives it (round(1.0889 code - 127.69)).
+  const struct {
+    int code, step;
+  } steps[] = {{0, -128}, {100, -19}, {117, 0}, {118, 1}, {200, 90}, {255, 150}};
   const TCodeTable data = z.CodeData(2);
   const TCodeTableX csv = z.CsvVolts(2);
-  for (const int code : {0, 100, 116, 117, 200, 255}) {
-    SCOPED_TRACE(code);
-    const double expected = (code - ds1000z::kCentreCode) / ds1000z::kCodesPerDivision * 2.0 - 0.82;
-    EXPECT_NEAR(static_cast<double>(csv[code]), expected, 1e-12);
-    EXPECT_NEAR((data[code] - z.Pos(2)) * z.ProbeFactor(2), expected, 1e-12);
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.code);
+    EXPECT_EQ(ds1000z::StepOfCode({}, s.code), s.step);
+    const double expected = s.step * 2.0 / 25 - 0.82;
+    EXPECT_NEAR(static_cast<double>(csv[s.code]), expected, 1e-12);
+    EXPECT_NEAR((data[s.code] - z.Pos(2)) * z.ProbeFactor(2), expected, 1e-12);
   }
   EXPECT_EQ(z.SampleData(2, 1), data[2]);
   EXPECT_DOUBLE_EQ(z.Pos(2) * 10, 0.82);
+
+  z.SetCalibration(2, {1.1, -127.55}, QStringLiteral("bench"));
+  EXPECT_NEAR(static_cast<double>(z.CsvVolts(2)[200]), 92 * 2.0 / 25 - 0.82, 1e-12);  // round(92.45)
+  EXPECT_NEAR(static_cast<double>(z.CsvVolts(3)[200]), 90 / 25.0, 1e-12);             // still the family's
+}
+
+// Where the record starts in each lane, from the header's mark and the trigger's crossing: a rising
+// edge on a recorded channel near the header's start moves the start so that its crossing lies in
+// the sample before time 0; any other trigger leaves the header's start (mark + 13) and says so.
+TEST(Ds1000zFile, RecordStartsAtTheTriggersCrossingOrTheHeadersMark) {
+  struct TCase {
+    const char* name;
+    uint32_t mark;
+    uint8_t kind;
+    int triggerChannel;
+    int64_t levelNv;
+    int64_t offsetPs;  // time offset (the period is 1 ns)
+    int edgeAt;        // first sample at the high level, counted from the header's start
+    uint32_t start;    // expected
+    bool fromTrigger;
+  } cases[] = {
+      {"edge at time 0 keeps the header's start", 13, 0, 1, 1000000000, 0, 500, 26, true},
+      {"edge 5 samples early", 13, 0, 1, 1000000000, 0, 495, 21, true},
+      {"edge 7 samples late", 5, 0, 1, 1000000000, 0, 507, 25, true},
+      {"time offset moves time 0", 13, 0, 1, 1000000000, 3000, 497, 26, true},
+      {"half-sample offset", 13, 0, 1, 1000000000, 1500, 501, 28, true},
+      {"not an edge trigger", 13, 1, 1, 1000000000, 0, 495, 26, false},
+      {"trigger on a channel not recorded", 13, 0, 4, 1000000000, 0, 495, 26, false},
+      {"trigger on no channel", 13, 0, 0, 1000000000, 0, 495, 26, false},
+      {"level never crossed", 13, 0, 1, 9000000000, 0, 495, 26, false},
+      {"crossing beyond the reach", 13, 0, 1, 1000000000, 0, 450, 26, false},
+      {"mark beyond the lane's tail", 4000000000u, 1, 1, 0, 0, 500, 256, false},
+  };
+  TTestDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDs1000zFields f;
+    f.ch[0] = {.enabled = true, .probe = 6, .scaleVolts = 1.0f, .posVolts = 0.0f, .inverted = 0};
+    f.ch[1] = f.ch[0];
+    f.periodPicoseconds = 1000;
+    f.timeOffsetPicoseconds = c.offsetPs;
+    f.triggerKind = c.kind;
+    f.triggerChannel = c.triggerChannel;
+    f.triggerLevelNv = c.levelNv;
+    f.recordStartMark = c.mark;
+    // Channel 1 low (0 V) then high (2 V) from edgeAt on, as the writer places it from the header's
+    // start; channel 2 a steady 1.2 V.
+    const uint32_t depth = 1000;
+    std::array<std::vector<uint8_t>, 4> codes;
+    for (uint32_t j = 0; j < depth; ++j) {
+      codes[0].push_back(j < uint32_t(c.edgeAt) ? 117 : 163);
+      codes[1].push_back(145);
+    }
+    TDs1000zFile z;
+    z.Open(dir.Write(QStringLiteral("t.wfm"), BuildDs1000z(f, codes, depth)));
+    EXPECT_EQ(z.SampleRate(), 1e9);
+    EXPECT_EQ(z.RecordStart(), c.start);
+    EXPECT_EQ(z.TimeZeroFromTrigger(), c.fromTrigger);
+    if (c.mark > 1000) continue;
+    // The first high sample is the first at or after time 0.
+    if (c.fromTrigger) {
+      const TCodeLayout at = z.CodeLayout(1);
+      uint32_t firstHigh = 0;
+      while (z.GetAsByte(at.Offset + firstHigh * at.Stride) < 140) ++firstHigh;
+      const double t = (firstHigh - static_cast<double>(z.TimeCentre())) / z.SampleRate() + z.TimeDelayOf();
+      const double before = t - 1 / z.SampleRate();
+      EXPECT_GE(t, -1e-15);
+      EXPECT_LT(before, 0);
+    }
+  }
 }
 
 // Headers that do not fit their file: each gives a line that says what, and nothing is read
