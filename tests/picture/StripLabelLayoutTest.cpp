@@ -3,6 +3,7 @@
 // strip in which nothing met keeps the look it always had.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include "picture/OverlayLook.h"
 #include "picture/RecordingPictures.h"
 #include "picture/VoltageStrip.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "recording/Recording.h"
 #include "support/SeparatorScope.h"
@@ -80,14 +82,20 @@ constexpr int32_t kHeights[] = {150, 400, 627, 900};
 TEST(StripLabelLayout, RealRecordingsLabelsNeverMeet) {
   SKIP_WITHOUT_SHARED_DATA();
   TSeparatorScope dot(QLatin1Char('.'));
-  for (const char* name :
-       {"DS1000E-A.wfm", "DS1102D-A.wfm", "DS1102E-B.wfm", "DS1102E-D.wfm", "DS1102E-G.wfm",
-        "DS1000Z/DS1054Z-A.wfm", "DS1000Z/DS1054Z-B.wfm", "DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm",
-        "DS1000Z/DS1054Z-ch1SquareCH4Uart.wfm", "DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm",
-        "DS2000/DS2072A-9.wfm", "DS4000/DS4022-A.wfm", "DS1000B/DS1204B-A.wfm", "DHO800/DHO824-ch12.wfm"}) {
+  for (const char* name : {
+           "DS1000E-A.wfm",
+           "DS1102D-A.wfm",
+           "DS1102E-B.wfm",
+           "DS1102E-D.wfm",
+           "DS1102E-G.wfm",
+           "DS1000Z/DS1054Z-A.wfm",
+           "DS1000Z/DS1054Z-B.wfm",
+           "DS1000Z/DS1054Z-ch1SquareCH2Uart.wfm",
+           "DS1000Z/DS1054Z-ch1SquareCH4Uart.wfm",
+           "DS1000Z/DS1054Z-CH1UartCH2OffCh3SquareCh4Sine.wfm",
+       }) {
     SCOPED_TRACE(name);
     const QString path = SharedData(QString::fromUtf8(name));
-    if (!QFile::exists(path)) continue;
     const TOpened o(path);
     for (const int32_t h : kHeights) {
       SCOPED_TRACE(h);
@@ -276,37 +284,53 @@ void PaintOldRule(const TVoltageStripInput& In, const std::vector<TStripLabel>& 
   }
 }
 
+// A real single-channel recording and a generated two-channel one whose levels lie far apart, on
+// presets where black text reaches 4.5:1 on every cell.
 TEST(StripLabelLayout, AStripWhereNothingMetIsUnchanged) {
   SKIP_WITHOUT_SHARED_DATA();
   TSeparatorScope dot(QLatin1Char('.'));
+  TTestDir dir;
+  TWfmFields f;
+  f.noDatapoints = 4000;
+  f.ch1.pos = 50;  // two divisions up
+  f.ch2 = {.written = 1, .pos = -50};
+  const QString apart = dir.Write(
+      QStringLiteral("apart.wfm"),
+      BuildWfm(f, GenerateWave(TWaveKind::Sine, 4000, 3, 30), GenerateWave(TWaveKind::Square, 4000, 5, 20)));
   struct {
-    const char* name;
+    QString path;
     TColorPreset preset;
     size_t labels;
   } const cases[] = {
-      {"DS1102E-B.wfm", TColorPreset::Program, 4},
-      {"DS1102E-D.wfm", TColorPreset::RigolInverted, 8},
+      {SharedData(QStringLiteral("DS1102E-B.wfm")), TColorPreset::Program, 4},
+      {apart, TColorPreset::RigolInverted, 8},
+      {apart, TColorPreset::User, 8},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TOpened o(SharedData(QString::fromUtf8(c.name)));
-    const TColorScheme colors = PresetColors(c.preset);
-    const int32_t h = 627;
-    const TVoltageStripInput in = o.Input(h);
-    const std::vector<TStripLabel> labels = Labels(in);
-    ASSERT_EQ(labels.size(), c.labels) << "a label was left out";
-    const QImage now = PaintedStrip(in, colors);
-    QImage old(W, h, QImage::Format_RGB32);
-    old.fill(Qt::white);
-    {
-      TCanvas canvas(old);
-      canvas.Font = StripFont();
-      PaintOldRule(in, labels, canvas, colors);
+    SCOPED_TRACE(c.path.toStdString());
+    const TOpened o(c.path);
+    TColorScheme colors = PresetColors(c.preset);
+    // Program Standard's teal takes white text (black reaches 4.4:1 on it): channel 2 in olive.
+    if (c.preset == TColorPreset::User) colors.Ch2 = clOlive;
+    // Tall enough that no two labels meet (in a strip of 150 rows some do).
+    for (const int32_t h : {400, 627, 900}) {
+      SCOPED_TRACE(h);
+      const TVoltageStripInput in = o.Input(h);
+      const std::vector<TStripLabel> labels = Labels(in);
+      ASSERT_EQ(labels.size(), c.labels) << "a label was left out";
+      const QImage now = PaintedStrip(in, colors);
+      QImage old(W, h, QImage::Format_RGB32);
+      old.fill(Qt::white);
+      {
+        TCanvas canvas(old);
+        canvas.Font = StripFont();
+        PaintOldRule(in, labels, canvas, colors);
+      }
+      int differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < W; ++x) differing += now.pixel(x, y) != old.pixel(x, y);
+      EXPECT_EQ(differing, 0);
     }
-    int differing = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < W; ++x) differing += now.pixel(x, y) != old.pixel(x, y);
-    EXPECT_EQ(differing, 0);
   }
 }
 

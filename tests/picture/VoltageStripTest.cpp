@@ -98,7 +98,7 @@ const TLabelCase kLabelCases[] = {
       {1, "   -10V", true, 300, 294},
       {1, "     5V/Div", false, 0, 0}}},
     // Channel 2 alone: nothing for channel 1, its scale label at the bottom by the height of "gV".
-    // Its largest sample on the zero level reads five blanks and 0V.
+    // Its largest sample lies on the zero level, where the "0V" label keeps its place: it is left out.
     {"channel_2_alone",
      Fields(1000000, 0, 0x3F80, 1, 2000000, 0, 0x3F80, 0),
      300,
@@ -108,11 +108,9 @@ const TLabelCase kLabelCases[] = {
      0,
      -4.0,
      0.0,
-     {{2, "0V", true, 150, 144},
-      {2, "     0V", true, 150, 144},
-      {2, "    -4V", true, 225, 219},
-      {2, "     2V/div", false, 0, 289}}},
-    // Both channels in order; 605 px is not a multiple of 8: 302.5 rounds to the even 302.
+     {{2, "0V", true, 150, 144}, {2, "    -4V", true, 225, 219}, {2, "     2V/div", false, 0, 289}}},
+    // Both channels in order; 605 px is not a multiple of 8: 302.5 rounds to the even 302. Both
+    // maxima lie on row 76: channel 1's keeps its place, channel 2's is left out.
     {"both_channels",
      Fields(1000000, 0, 0x3F80, 1, 200000, 50, 0x42C8),
      605,
@@ -127,7 +125,6 @@ const TLabelCase kLabelCases[] = {
       {1, "    -2V", true, 454, 448},
       {1, "     1V/Div", false, 0, 0},
       {2, "0V", true, 151, 145},
-      {2, "    20V", true, 76, 70},
       {2, "   -20V", true, 227, 221},
       {2, "    20V/div", false, 0, 594}}},
     // Extremes never scanned (15 samples or fewer): only the zero and scale labels.
