@@ -110,7 +110,6 @@ void SeparateStripLabels(std::vector<TStripLabel>& Labels, int32_t Height) {
     return ia != ib ? ia < ib : Labels[a].Channel < Labels[b].Channel;
   });
   std::vector<TRows> placed;
-  std::vector<bool> keep(Labels.size(), false);
   for (const size_t k : order) {
     TStripLabel& l = Labels[k];
     const int64_t h = l.CellHeight, y0 = l.TextY;
@@ -132,15 +131,13 @@ void SeparateStripLabels(std::vector<TStripLabel>& Labels, int32_t Height) {
                (std::abs(y - y0) == std::abs(*at - y0) && y < *at)))
             at = y;
     }
-    if (!at) continue;
+    if (!at) {
+      l.Shown = false;
+      continue;
+    }
     l.TextY = static_cast<int32_t>(*at);
-    keep[k] = true;
     placed.push_back(RowsIn(*at, h, Height));
   }
-  size_t n = 0;
-  for (size_t k = 0; k < Labels.size(); ++k)
-    if (keep[k]) Labels[n++] = std::move(Labels[k]);
-  Labels.resize(n);
 }
 
 TColor StripLabelTextColor(TColor Cell) {
@@ -163,6 +160,7 @@ void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, const TCol
       Canvas.MoveTo(0, l.LineY);
       Canvas.LineTo(In.Width, l.LineY);
     }
+    if (!l.Shown) continue;
     const QFont font = Canvas.Font;
     const TColor textColor = Canvas.FontColor;
     Canvas.Font = StripLabelFont(font, l.Text, In.Width);

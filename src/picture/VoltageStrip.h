@@ -49,6 +49,9 @@ struct TStripLabel {
   int32_t LineY = 0;
   int32_t TextY = 0;
   int32_t CellHeight = 0;
+  // False where the text gave way to a more important label (SeparateStripLabels): only its line is
+  // drawn, so the level stays marked.
+  bool Shown = true;
 };
 
 // The height of a text in the strip's font.
@@ -71,9 +74,9 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
 // minima, each of these by channel number. The other one moves up or down to the nearest place
 // free of the labels already placed, whole inside the strip, as long as its line still runs along
 // one of its rows (at most half its height from centred: it stays level with its line, and no
-// leader is needed); where no such place is free it is left out. A volts-per-division label does
-// not move. Labels that meet nothing keep their place, so a strip without overlaps looks as it
-// always did.
+// leader is needed); where no such place is free its text is left out (Shown false), its line
+// kept. A volts-per-division label does not move. Labels that meet nothing keep their place, so a
+// strip without overlaps looks as it always did.
 void SeparateStripLabels(std::vector<TStripLabel>& Labels, int32_t Height);
 
 // The colour of a label's text on its cell of colour Cell: black, as the labels always were,

@@ -47,9 +47,22 @@ struct TOpened {
   }
 };
 
+// The labels whose text is drawn.
 std::vector<TStripLabel> Labels(const TVoltageStripInput& In) {
   const QFontMetrics fm(StripFont());
-  return VoltageStripLabels(In, [&fm](const QString&) { return fm.height(); });
+  std::vector<TStripLabel> shown;
+  for (const TStripLabel& l : VoltageStripLabels(In, [&fm](const QString&) { return fm.height(); }))
+    if (l.Shown) shown.push_back(l);
+  return shown;
+}
+
+// The rows of every label's line, of those whose text is left out too.
+std::set<int> LineRows(const TVoltageStripInput& In) {
+  const QFontMetrics fm(StripFont());
+  std::set<int> rows;
+  for (const TStripLabel& l : VoltageStripLabels(In, [&fm](const QString&) { return fm.height(); }))
+    if (l.HasLine) rows.insert(l.LineY);
+  return rows;
 }
 
 // The rectangle a label's cell covers in the strip: from x = 0 as wide as its text in the font it
@@ -174,9 +187,7 @@ TEST(StripLabelLayout, EveryLabelShowsWholeInThePaintedStrip) {
       SCOPED_TRACE(h);
       const TVoltageStripInput in = o.Input(h);
       const std::vector<TStripLabel> labels = Labels(in);
-      std::set<int> lineRows;
-      for (const TStripLabel& l : labels)
-        if (l.HasLine) lineRows.insert(l.LineY);
+      const std::set<int> lineRows = LineRows(in);
       const QImage strip = PaintedStrip(in, colors);
       for (const TStripLabel& l : labels) {
         SCOPED_TRACE(l.Text.toStdString());
@@ -208,9 +219,7 @@ TEST(StripLabelLayout, TextReadsOnEveryPresetAndChannel) {
   const int32_t h = 627;
   const TVoltageStripInput in = o.Input(h);
   const std::vector<TStripLabel> labels = Labels(in);
-  std::set<int> lineRows;
-  for (const TStripLabel& l : labels)
-    if (l.HasLine) lineRows.insert(l.LineY);
+  const std::set<int> lineRows = LineRows(in);
   for (const TColorPreset preset : {TColorPreset::Current, TColorPreset::User, TColorPreset::Program,
                                     TColorPreset::RigolInverted, TColorPreset::RigolStandard}) {
     SCOPED_TRACE(PresetSection(preset).toStdString());
@@ -317,7 +326,7 @@ TEST(StripLabelLayout, AStripWhereNothingMetIsUnchanged) {
       SCOPED_TRACE(h);
       const TVoltageStripInput in = o.Input(h);
       const std::vector<TStripLabel> labels = Labels(in);
-      ASSERT_EQ(labels.size(), c.labels) << "a label was left out";
+      ASSERT_EQ(labels.size(), c.labels) << "a label's text was left out";
       const QImage now = PaintedStrip(in, colors);
       QImage old(W, h, QImage::Format_RGB32);
       old.fill(Qt::white);
