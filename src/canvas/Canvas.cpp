@@ -623,7 +623,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const QString& s) {
       p.setClipRect(
           QRect(FClip.Left - FImageRect.Left, FClip.Top - FImageRect.Top, FClip.Width(), FClip.Height()));
       p.setFont(f);
-      p.setPen(QColor(Qt::black));
+      p.setPen(QColor::fromRgb(Rgb(FontColor)));
       // The cell meets the image, so its offset from the image's corner is small.
       p.drawText(QPoint(int(int64_t(x) - FImageRect.Left), int(int64_t(y) - FImageRect.Top + fm.ascent())),
                  s);

@@ -61,6 +61,7 @@ class TCanvas {
   TPen Pen;      // starts solid, black, 1 px
   TBrush Brush;  // starts white
   QFont Font;
+  TColor FontColor = clBlack;  // the colour TextOut writes its glyphs in
 
   // The logical rectangle drawing reaches: the image's, or less after SetClipRect.
   TRect ClipRect() const { return FClip; }

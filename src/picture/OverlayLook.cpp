@@ -41,7 +41,8 @@ TOverlayColors OverlayColors(TColor Background) {
     k.RulerTick = QColor(200, 200, 200);
     k.RulerText = Qt::white;
     k.ReadoutBox = QColor(0, 0, 0, 190);
-    k.ReadoutBoxOverTraces = QColor(0, 0, 0, 110);
+    // Thin enough for the traces to show, thick enough for 4.5:1 text over the brightest of them.
+    k.ReadoutBoxOverTraces = QColor(0, 0, 0, 120);
     k.ReadoutText = QColor(230, 230, 230);
   } else {
     // The same hues, dark enough for at least 3:1 against white, cream, sky blue or silver.

@@ -72,3 +72,18 @@ TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing) {
   if (T0 <= 0 && 0 <= T1) r.ZeroX = RulerX(0, T0, T1, Width);
   return r;
 }
+
+std::vector<TRulerLabel> RulerLabels(const TRuler& R, int32_t Width, const TRulerTextWidthFn& TextWidth,
+                                     int32_t LabelGap) {
+  std::vector<TRulerLabel> labels;
+  int64_t freeFrom = 0;  // the first column a label may take
+  for (const TRulerTick& tick : R.Ticks) {
+    const int64_t w = TextWidth(tick.Label);
+    int64_t x = int64_t(tick.X) + LabelGap;
+    if (x + w > Width) x = int64_t(Width) - w;
+    if (x < freeFrom || x < 0) continue;
+    labels.push_back({static_cast<int32_t>(x), tick.Label});
+    freeFrom = x + w + LabelGap;
+  }
+  return labels;
+}

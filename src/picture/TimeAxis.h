@@ -6,6 +6,7 @@
 // U+2212 of the read-outs.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,3 +34,18 @@ TRuler RulerTicks(double T0, double T1, int32_t Width, int32_t MinSpacing = 90);
 // The column of time t on that span (rounded to nearest); t outside the span gives columns outside
 // 0 .. Width.
 int32_t RulerX(double t, double T0, double T1, int32_t Width);
+
+// A tick's label as drawn: its left edge and its text.
+struct TRulerLabel {
+  int32_t X = 0;
+  QString Text;
+  bool operator==(const TRulerLabel&) const = default;
+};
+
+// The labels of R on a ruler Width pixels wide, each TextWidth(text) wide, that are drawn whole:
+// a label starts LabelGap pixels right of its tick; one that would run past the right edge ends at
+// the edge instead, as long as it then still keeps LabelGap pixels from the label before it;
+// otherwise it is left out (a cut "4" of "40 ms" would read as another time).
+using TRulerTextWidthFn = std::function<int(const QString&)>;
+std::vector<TRulerLabel> RulerLabels(const TRuler& R, int32_t Width, const TRulerTextWidthFn& TextWidth,
+                                     int32_t LabelGap = 3);

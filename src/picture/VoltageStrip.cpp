@@ -2,8 +2,12 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
+#include "OverlayLook.h"
 #include "RectUtils.h"
+#include "canvas/QtColor.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
 
@@ -22,24 +26,27 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
     const double DataPt = ToDouble(att * static_cast<long double>(rf.Pos(ch)));
 
     // A dashed line at the level and the text centred on it.
-    auto TextAt = [&](const QString& s, double val) {
+    auto TextAt = [&](TStripLabelKind kind, const QString& s, double val) {
       TStripLabel l;
       l.Channel = i;
+      l.Kind = kind;
       l.Text = s;
+      l.CellHeight = TextHeight(s);
       l.HasLine = true;
       l.LineY = MapVal2Range(val, lRange, vRange);
-      l.TextY = CheckedSub<int32_t>(l.LineY, TextHeight(s) / 2);
+      l.TextY = CheckedSub<int32_t>(l.LineY, l.CellHeight / 2);
       labels.push_back(l);
     };
-    TextAt(QStringLiteral("0V"), DataPt);
+    TextAt(TStripLabelKind::Zero, QStringLiteral("0V"), DataPt);
     if (In.aScanned[ch]) {
       const long double hi = att * static_cast<long double>(In.aMax[ch]);
       const long double lo = att * static_cast<long double>(In.aMin[ch]);
-      TextAt(Format(QStringLiteral("%6.3gV"), {hi - DataPt}), ToDouble(hi));
-      TextAt(Format(QStringLiteral("%6.3gV"), {lo - DataPt}), ToDouble(lo));
+      TextAt(TStripLabelKind::Max, Format(QStringLiteral("%6.3gV"), {hi - DataPt}), ToDouble(hi));
+      TextAt(TStripLabelKind::Min, Format(QStringLiteral("%6.3gV"), {lo - DataPt}), ToDouble(lo));
     }
     TStripLabel perDiv;
     perDiv.Channel = i;
+    perDiv.Kind = TStripLabelKind::PerDiv;
     const long double vPerDiv = att * static_cast<long double>(rf.Scale(ch));
     // Placed by the height of "gV", not of its own text: channel 1 at the top and channel 3 below
     // it, channel 2 at the bottom and channel 4 above it.
@@ -62,9 +69,81 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
             CheckedSub<int32_t>(In.Height, CheckedMul<int32_t>(TextHeight(QStringLiteral("gV")), 2));
         break;
     }
+    perDiv.CellHeight = TextHeight(perDiv.Text);
     labels.push_back(perDiv);
   }
+  SeparateStripLabels(labels, In.Height);
   return labels;
+}
+
+namespace {
+
+// The rows [Top, Bottom) of a strip Height high that a cell from row y, h high, covers.
+struct TRows {
+  int64_t Top = 0, Bottom = 0;
+  bool Meets(const TRows& o) const {
+    return Top < Bottom && o.Top < o.Bottom && Top < o.Bottom && o.Top < Bottom;
+  }
+};
+TRows RowsIn(int64_t y, int64_t h, int32_t Height) {
+  return {std::max<int64_t>(y, 0), std::min<int64_t>(y + std::max<int64_t>(h, 0), Height)};
+}
+
+int Importance(const TStripLabel& l) {
+  switch (l.Kind) {
+    case TStripLabelKind::PerDiv:
+      return 0;
+    case TStripLabelKind::Zero:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+}  // namespace
+
+void SeparateStripLabels(std::vector<TStripLabel>& Labels, int32_t Height) {
+  std::vector<size_t> order(Labels.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const int ia = Importance(Labels[a]), ib = Importance(Labels[b]);
+    return ia != ib ? ia < ib : Labels[a].Channel < Labels[b].Channel;
+  });
+  std::vector<TRows> placed;
+  for (const size_t k : order) {
+    TStripLabel& l = Labels[k];
+    const int64_t h = l.CellHeight, y0 = l.TextY;
+    auto free = [&](int64_t y) {
+      const TRows r = RowsIn(y, h, Height);
+      return std::none_of(placed.begin(), placed.end(), [&](const TRows& p) { return r.Meets(p); });
+    };
+    std::optional<int64_t> at;
+    if (free(y0)) {
+      at = y0;
+    } else if (l.HasLine && h > 0) {
+      // Its line stays on one of its rows: y <= LineY <= y + h - 1.
+      const int64_t lo = std::max<int64_t>({int64_t(l.LineY) - h + 1, 0}),
+                    hi = std::min<int64_t>(l.LineY, int64_t(Height) - h);
+      for (const TRows& p : placed)
+        for (const int64_t y : {p.Bottom, p.Top - h})
+          if (y >= lo && y <= hi && free(y) &&
+              (!at || std::abs(y - y0) < std::abs(*at - y0) ||
+               (std::abs(y - y0) == std::abs(*at - y0) && y < *at)))
+            at = y;
+    }
+    if (!at) {
+      l.Shown = false;
+      continue;
+    }
+    l.TextY = static_cast<int32_t>(*at);
+    placed.push_back(RowsIn(*at, h, Height));
+  }
+}
+
+TColor StripLabelTextColor(TColor Cell) {
+  const QColor c = ColorToQColor(Cell);
+  const double onBlack = ContrastRatio(c, Qt::black), onWhite = ContrastRatio(c, Qt::white);
+  return onBlack >= 4.5 || onBlack >= onWhite ? clBlack : clWhite;
 }
 
 void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, const TColorScheme& Colors) {
@@ -81,10 +160,14 @@ void PaintVoltageStrip(const TVoltageStripInput& In, TCanvas& Canvas, const TCol
       Canvas.MoveTo(0, l.LineY);
       Canvas.LineTo(In.Width, l.LineY);
     }
+    if (!l.Shown) continue;
     const QFont font = Canvas.Font;
+    const TColor textColor = Canvas.FontColor;
     Canvas.Font = StripLabelFont(font, l.Text, In.Width);
+    Canvas.FontColor = StripLabelTextColor(Colors.Trace(l.Channel));
     Canvas.TextOut(0, l.TextY, l.Text);
     Canvas.Font = font;
+    Canvas.FontColor = textColor;
   }
 }
 

@@ -355,12 +355,12 @@ void TPlotOverlay::paintEvent(QPaintEvent*) {
         p.drawLine(0, top, w, top);
         for (const int32_t x : ruler.MinorX) p.drawLine(x, top, x, top + 3);
         const QFontMetrics fm(p.font());
-        for (const TRulerTick& tick : ruler.Ticks) {
-          p.setPen(colors.RulerTick);
-          p.drawLine(tick.X, top, tick.X, top + 7);
-          p.setPen(colors.RulerText);
-          p.drawText(tick.X + 3, top + 4 + fm.ascent(), tick.Label);
-        }
+        p.setPen(colors.RulerTick);
+        for (const TRulerTick& tick : ruler.Ticks) p.drawLine(tick.X, top, tick.X, top + 7);
+        p.setPen(colors.RulerText);
+        for (const TRulerLabel& l :
+             RulerLabels(ruler, w, [&fm](const QString& s) { return fm.horizontalAdvance(s); }))
+          p.drawText(l.X, top + 4 + fm.ascent(), l.Text);
         if (ruler.ZeroX) {
           p.setPen(QPen(colors.Zero, 1, Qt::DotLine));
           p.drawLine(*ruler.ZeroX, 0, *ruler.ZeroX, top);

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+#include "export/ColorSchemes.h"
+#include "platform/IniFile.h"
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
@@ -65,6 +67,32 @@ TEST(OverlayLookTest, MarkersStandOutOnDarkAndLightBackgrounds) {
   EXPECT_EQ(dark.Zero, QColor(255, 230, 0));
   EXPECT_EQ(dark.RulerBand, QColor(0, 0, 0, 170));
   EXPECT_EQ(dark.ReadoutBox, QColor(0, 0, 0, 190));
+}
+
+// The overlay's text over the traces themselves, on every preset and over every channel's trace
+// colour: the ruler's labels on its band, where a trace runs under it, and the read-out in its
+// thinner box, taken where no corner is free of traces.
+TEST(OverlayLookTest, TextReadsOverEveryPresetsTraces) {
+  const TMemIniFile none{QString(), QString()};
+  for (const TColorPreset preset :
+       {TColorPreset::Program, TColorPreset::RigolInverted, TColorPreset::RigolStandard}) {
+    SCOPED_TRACE(PresetSection(preset).toStdString());
+    const TColorScheme colors = ReadColorScheme(none, preset);
+    const TOverlayColors k = OverlayColors(colors.BkGnd);
+    for (int ch = 1; ch <= 4; ++ch) {
+      SCOPED_TRACE(ch);
+      const QColor trace = ColorToQColor(colors.Trace(ch));
+      auto over = [&](const QColor& top) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(float(top.redF() * a + trace.redF() * (1 - a)),
+                                float(top.greenF() * a + trace.greenF() * (1 - a)),
+                                float(top.blueF() * a + trace.blueF() * (1 - a)));
+      };
+      EXPECT_GE(ContrastRatio(k.RulerText, over(k.RulerBand)), 4.5) << "ruler";
+      EXPECT_GE(ContrastRatio(k.ReadoutText, over(k.ReadoutBoxOverTraces)), 4.5) << "read-out over traces";
+      EXPECT_GE(ContrastRatio(k.ReadoutText, over(k.ReadoutBox)), 4.5) << "read-out";
+    }
+  }
 }
 
 TEST(OverlayLookTest, ReadoutLinesBreakAtTheirGapsInANarrowView) {

@@ -2,6 +2,8 @@
 // parts of a long recording at zoom 10 and 4000; and the read-outs of the pointer and the cursors.
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <algorithm>
 
 #include <cmath>
@@ -135,6 +137,60 @@ TEST(TimeAxisTest, NothingForEmptyOrBrokenSpans) {
     SCOPED_TRACE(c.t0);
     EXPECT_TRUE(RulerTicks(c.t0, c.t1, c.width).Ticks.empty());
   }
+}
+
+// Every drawn label lies whole inside the ruler, clear of its neighbours; one that fits right of
+// its tick stays there; the last tick's label, right on the edge, is drawn whole ("40 ms" of a
+// 0 to 40 ms view, once cut to "4").
+TEST(TimeAxisTest, DrawnLabelsLieWholeInsideTheRuler) {
+  TSeparatorScope point(QLatin1Char('.'));
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(13);
+  const QFontMetrics fm(font);
+  const auto fontWidth = [&fm](const QString& s) { return fm.horizontalAdvance(s); };
+  const auto wide = [](const QString& s) { return int(s.size()) * 12; };  // wider than any real font
+  struct {
+    double t0, t1;
+    int32_t width;
+  } const cases[] = {
+      {0, 0.04, 1066}, {0, 0.04, 1000},     {-0.006, 0.006, 1066}, {-81.8e-6, 40e-6, 700},
+      {0, 1.2e-3, 90}, {0, 1, 91},          {0, 0.1, 250},         {0.0123, 0.0456, 1066},
+      {-1, 0, 400},    {0, 2.4e-3, 1920},   {0, 5e-9, 180},        {-12, 40, 333},
+      {0, 0.04, 30},   {0.001, 0.002, 100}, {-0.02, 0.02, 1066},   {0, 100, 4000},
+  };
+  for (const auto& c : cases)
+    for (const auto& width : {TRulerTextWidthFn(fontWidth), TRulerTextWidthFn(wide)}) {
+      SCOPED_TRACE(std::to_string(c.t0) + " .. " + std::to_string(c.t1) + " in " + std::to_string(c.width));
+      const TRuler ruler = RulerTicks(c.t0, c.t1, c.width);
+      const std::vector<TRulerLabel> labels = RulerLabels(ruler, c.width, width);
+      int32_t end = -1;
+      for (const TRulerLabel& l : labels) {
+        SCOPED_TRACE(l.Text.toStdString());
+        EXPECT_GE(l.X, 0);
+        EXPECT_LE(l.X + width(l.Text), c.width);
+        EXPECT_GT(l.X, end) << "meets the label before";
+        end = l.X + width(l.Text);
+      }
+      // A label that fits right of its tick is drawn there, as it always was, where the labels are
+      // narrower than the ticks' spacing of at least 90 pixels (as they are in the ruler's font).
+      bool narrow = true;
+      for (const TRulerTick& t : ruler.Ticks) narrow = narrow && width(t.Label) < 80;
+      size_t k = 0;
+      for (const TRulerTick& t : ruler.Ticks) {
+        if (!narrow) break;
+        if (t.X + 3 + width(t.Label) > c.width) continue;
+        while (k < labels.size() && labels[k].Text != t.Label) ++k;
+        ASSERT_LT(k, labels.size()) << t.Label.toStdString() << " fits but is not drawn";
+        EXPECT_EQ(labels[k].X, t.X + 3);
+      }
+    }
+  // 0 to 40 ms over the plot's default width: "40 ms" on the right edge, whole.
+  const TRuler r = RulerTicks(0, 0.04, 1066);
+  ASSERT_EQ(r.Ticks.back().Label.toStdString(), "40 ms");
+  const std::vector<TRulerLabel> labels = RulerLabels(r, 1066, fontWidth);
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.back().Text.toStdString(), "40 ms");
+  EXPECT_EQ(labels.back().X + fontWidth(labels.back().Text), 1066);
 }
 
 // A recording of 1,048,576 samples at 1 MSa/s, 20 ms/div, in a 1000-px view scrolled to its middle.

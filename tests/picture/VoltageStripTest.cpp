@@ -41,6 +41,7 @@ struct TWant {
   const char* text;
   bool line;
   int32_t lineY, textY;
+  bool shown = true;
 };
 
 struct TLabelCase {
@@ -98,7 +99,8 @@ const TLabelCase kLabelCases[] = {
       {1, "   -10V", true, 300, 294},
       {1, "     5V/Div", false, 0, 0}}},
     // Channel 2 alone: nothing for channel 1, its scale label at the bottom by the height of "gV".
-    // Its largest sample on the zero level reads five blanks and 0V.
+    // Its largest sample lies on the zero level, where the "0V" label keeps its place: its text is
+    // left out, its line kept.
     {"channel_2_alone",
      Fields(1000000, 0, 0x3F80, 1, 2000000, 0, 0x3F80, 0),
      300,
@@ -109,10 +111,11 @@ const TLabelCase kLabelCases[] = {
      -4.0,
      0.0,
      {{2, "0V", true, 150, 144},
-      {2, "     0V", true, 150, 144},
+      {2, "     0V", true, 150, 144, false},
       {2, "    -4V", true, 225, 219},
       {2, "     2V/div", false, 0, 289}}},
-    // Both channels in order; 605 px is not a multiple of 8: 302.5 rounds to the even 302.
+    // Both channels in order; 605 px is not a multiple of 8: 302.5 rounds to the even 302. Both
+    // maxima lie on row 76: channel 1's keeps its place, channel 2's text is left out.
     {"both_channels",
      Fields(1000000, 0, 0x3F80, 1, 200000, 50, 0x42C8),
      605,
@@ -127,7 +130,7 @@ const TLabelCase kLabelCases[] = {
       {1, "    -2V", true, 454, 448},
       {1, "     1V/Div", false, 0, 0},
       {2, "0V", true, 151, 145},
-      {2, "    20V", true, 76, 70},
+      {2, "    20V", true, 76, 70, false},
       {2, "   -20V", true, 227, 221},
       {2, "    20V/div", false, 0, 594}}},
     // Extremes never scanned (15 samples or fewer): only the zero and scale labels.
@@ -185,6 +188,7 @@ TEST_P(VoltageStripLabelsTest, TextsAndPlaces) {
       EXPECT_EQ(labels[k].LineY, w.lineY);
     }
     EXPECT_EQ(labels[k].TextY, w.textY);
+    EXPECT_EQ(labels[k].Shown, w.shown);
   }
 }
 
