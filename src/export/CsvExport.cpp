@@ -205,10 +205,11 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
     for (const TCodeLayout& at : layouts)
       whole = at.Stride == 0 ? 0 : std::min(whole, FirstMissingSample(f, at));
     const uint32_t blockRows = CsvBlockRows(ChunkSize);
-    TBlockCodes codes(cols.size());
+    TBlockCodes codes(cols.size(), std::min(blockRows, count));
     // The longest row of these columns: the time and a number per column, their commas and CR LF,
     // and the fixed-size copy past its end.
-    TTwoThreadRows halves(qsizetype(1 + cols.size()) * (kMaxText + 1) + 2 + kMaxText, blockRows);
+    TTwoThreadRows halves(qsizetype(1 + cols.size()) * (kMaxText + 1) + 2 + kMaxText,
+                          std::min(blockRows, count));
     const auto rows = [&](uint32_t first, uint32_t from, uint32_t until, char* p) {
       const uint8_t* const* c = codes.Codes();
       for (uint32_t i = from; i < until; ++i) {

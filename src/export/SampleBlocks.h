@@ -27,11 +27,12 @@ constexpr uint32_t kExportBlock = 1u << 16;
 // Channels[k] for the block last read.
 class TBlockCodes {
  public:
-  explicit TBlockCodes(size_t Channels)
-      : FStore(Channels, std::vector<uint8_t>(kExportBlock)), FCodes(Channels) {
+  // Room for blocks of up to BlockRows samples (at most kExportBlock).
+  TBlockCodes(size_t Channels, uint32_t BlockRows)
+      : FStore(Channels, std::vector<uint8_t>(BlockRows)), FCodes(Channels) {
     for (size_t k = 0; k < Channels; ++k) FCodes[k] = FStore[k].data();
   }
-  // Gathers the codes of Piece (at most kExportBlock samples) from their lanes, with VisitLaneCodes'
+  // Gathers the codes of Piece (at most BlockRows samples) from their lanes, with VisitLaneCodes'
   // checks and errors.
   void Read(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange piece) {
     VisitLaneCodes(rf, channels.data(), channels.size(), piece,
@@ -51,7 +52,7 @@ class TBlockCodes {
 template <class TBlock>
 void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
                   const TExportProgress& progress, TBlock&& block) {
-  TBlockCodes codes(channels.size());
+  TBlockCodes codes(channels.size(), std::min(kExportBlock, range.Count()));
   ReportProgress(progress, 0, range.Count());
   for (uint32_t first = range.First; first < range.Last;) {
     const TSampleRange piece{first, first + std::min(kExportBlock, range.Last - first)};

@@ -51,7 +51,7 @@ void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& s
     }
     return p;
   };
-  TTwoThreadRows halves(kMaxRow, kExportBlock);
+  TTwoThreadRows halves(kMaxRow, std::min(kExportBlock, range.Count()));
   ForEachBlock(
       rf, channels, range, progress, [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
         halves.Write(
