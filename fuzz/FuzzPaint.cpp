@@ -1,8 +1,9 @@
 // libFuzzer target: the pictures of a recording of any family. A clipped paint of the plot at a
 // deep zoom, the strip's labels, the whole plot at the smallest zoom on a canvas that clears first,
 // the plot narrow enough to be drawn from the summary of the codes (which must give the picture
-// that reads every code), and for some inputs a small picture written as PNG or JPEG as the command line's picture
-// modes make them. The slowest target: every input paints many samples to a column.
+// that reads every code), and for one input in four a small picture written as PNG or JPEG as the
+// command line's picture modes make it. The slowest target: every input paints many samples to a
+// column.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
