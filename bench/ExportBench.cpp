@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "TwoChannelRecording.h"
 #include "export/CsvExport.h"
 #include "export/DataExport.h"
 #include "geometry/Extent.h"
@@ -79,6 +80,23 @@ void BM_CsvExport1M(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SaveFileAsCSV(&f));
 }
 BENCHMARK(BM_CsvExport1M)->Unit(benchmark::kMillisecond);
+
+// The text of the two-channel recording the render benchmarks share (what `--export csv` writes of
+// a 1,048,576-sample capture), plain and with the time column: the rows are formatted on two
+// threads, so the figure is the time the caller waits.
+void BM_CsvTwoChannels1M(benchmark::State& state, bool time) {
+  const TRigolWFMFile& f = bench::TwoChannelRecording().file;
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    WriteCsv(
+        f, [&bytes](const char*, qsizetype size) { bytes += size; }, kCsvChunkSize,
+        TCsvOptions{.TimeColumn = time, .Folder = {}, .Progress = {}});
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK_CAPTURE(BM_CsvTwoChannels1M, plain, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_CsvTwoChannels1M, time, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The data exports of the same recording: the bytes alone, and the whole export into a file.
 void BM_DataBuild1M(benchmark::State& state, TDataFormat format) {

@@ -32,12 +32,14 @@ void RunCsv(const TRecording& rec, bool time) {
   }
 }
 
-// A few thousand samples reach every kind of row and block edge; the format comes from the input.
+// A few thousand samples reach every kind of row, both threads of the values CSV (2,048 rows and
+// more) and a range cut by the record's end; the export's blocks (65,536 samples) and sigrok's
+// chunks lie beyond any input's length anyway. The format comes from the input.
 void RunData(const TRecording& rec, uint8_t pick) {
   static const TDataFormat formats[] = {TDataFormat::Values, TDataFormat::Sigrok, TDataFormat::Wav,
                                         TDataFormat::Npy};
   try {
-    WriteData(rec, formats[pick % 4], {0, 70000}, [](const char*, qsizetype) {});
+    WriteData(rec, formats[pick % 4], {0, 4096}, [](const char*, qsizetype) {});
   } catch (const Exception&) {
   }
 }

@@ -14,40 +14,39 @@
 
 namespace {
 
-void RunMeasurements(const QString& path) {
-  const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
-  const uint32_t n = rec->SampleCount();
-  for (const TMeasurements& m : MeasureRecording(*rec, {n / 2, n / 2 + 3000}))
+void RunMeasurements(const TRecording& rec) {
+  const uint32_t n = rec.SampleCount();
+  for (const TMeasurements& m : MeasureRecording(rec, {n / 2, n / 2 + 3000}))
     for (const TMeasureLine& line : MeasureLines(m)) (void)line;
-  for (int i = 1; i <= rec->ChannelCount(); ++i) {
-    if (!rec->Recorded(i)) continue;
-    (void)VoltageSpan(*rec, i, {n / 2, n / 2 + 7});
-    if (n > 0) (void)SampleVoltage(*rec, i, n - 1);
+  for (int i = 1; i <= rec.ChannelCount(); ++i) {
+    if (!rec.Recorded(i)) continue;
+    (void)VoltageSpan(rec, i, {n / 2, n / 2 + 7});
+    if (n > 0) (void)SampleVoltage(rec, i, n - 1);
   }
 }
 
-void RunReadouts(const QString& path) {
-  const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
-  const uint32_t n = rec->SampleCount();
-  for (const int32_t x : {0, 1, 499, 999}) (void)PointerReadout(*rec, 1000, x);
-  (void)PointerReadout(*rec, 7, 3);
-  (void)CursorReadout(*rec, n / 3.0, 2.0 * n / 3.0);
-  (void)CursorReadout(*rec, 16.5, 16.5);
+void RunReadouts(const TRecording& rec) {
+  const uint32_t n = rec.SampleCount();
+  for (const int32_t x : {0, 1, 499, 999}) (void)PointerReadout(rec, 1000, x);
+  (void)PointerReadout(rec, 7, 3);
+  (void)CursorReadout(rec, n / 3.0, 2.0 * n / 3.0);
+  (void)CursorReadout(rec, 16.5, 16.5);
 }
 
 // --info, and --measure between the times of the record's last few thousand samples: enough to
 // cross the reader's chunk edges, few enough that every input is measured quickly.
-void RunJobs(const QString& path) {
+void RunJobs(const QString& path, const TRecording* rec) {
   TCliOptions options;
   options.Mode = QStringLiteral("info");
   (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
   options.Mode = QStringLiteral("measure");
   try {
-    const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
-    const uint32_t n = rec->SampleCount();
-    const TSampleClock clock(*rec);
-    options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
-    options.To = clock.TimeOf(n);
+    if (rec) {
+      const uint32_t n = rec->SampleCount();
+      const TSampleClock clock(*rec);
+      options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
+      options.To = clock.TimeOf(n);
+    }
   } catch (const Exception&) {
     // Times that cannot be had: the job meets the same error, or measures the whole record.
   }
@@ -63,13 +62,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& path = WriteFuzzInput(data, size);
-  // Each part on its own, so that an error of one does not hide the others.
-  for (void (*part)(const QString&) : {RunMeasurements, RunReadouts}) {
-    try {
-      part(path);
-    } catch (const Exception&) {
-    }
+  // Opened once for the parts that take a recording: an input that cannot be opened fails each of
+  // them the same way. Each part on its own, so that an error of one does not hide the others.
+  std::unique_ptr<TRecording> rec;
+  try {
+    rec = OpenValidRecording(path);
+  } catch (const Exception&) {
   }
-  RunJobs(path);  // the jobs turn errors into their result themselves
+  if (rec)
+    for (void (*part)(const TRecording&) : {RunMeasurements, RunReadouts}) {
+      try {
+        part(*rec);
+      } catch (const Exception&) {
+      }
+    }
+  RunJobs(path, rec.get());  // the jobs turn errors into their result themselves
   return 0;
 }

@@ -1,8 +1,9 @@
 // libFuzzer target: the pictures of a recording of any family. A clipped paint of the plot at a
 // deep zoom, the strip's labels, the whole plot at the smallest zoom on a canvas that clears first,
 // the plot narrow enough to be drawn from the summary of the codes (which must give the picture
-// that reads every code), and small pictures written as PNG and JPEG as the command line's picture
-// modes make them. The slowest target: every input paints many samples to a column.
+// that reads every code), and for one input in four a small picture written as PNG or JPEG as the
+// command line's picture modes make it. The slowest target: every input paints many samples to a
+// column.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "FuzzSupport.h"
 #include "app/PictureModes.h"
@@ -26,24 +28,23 @@
 
 namespace {
 
-// Where its picture is small, the picture written as PNG and as JPEG through the atomic writer, as
-// the window's and the command line's image exports write it.
-void WritePictures(const TRecording& rec, const TExtremes& extremes, const QString& folder) {
+// Where its picture is small, the picture written as PNG or as JPEG (at another zoom) through the
+// atomic writer, as the window's and the command line's image exports write it.
+void WritePicture(const TRecording& rec, const TExtremes& extremes, const QString& folder,
+                  TImageFormat format) {
   TPictureSettings settings;
   settings.AreaWidth = 90;
   settings.AreaHeight = 60;
   settings.Style.LineWidth = int(rec.Bytes().Size() % 4);
-  for (const TImageFormat format : {TImageFormat::ifPNG, TImageFormat::ifJPG}) {
-    settings.Zoom = format == TImageFormat::ifPNG ? 10 : 130;
-    const TRecordingPictures p = SettingsPictures(rec, extremes, settings);
-    // A picture of many pixels is painted above: here the writers are what counts.
-    const TImageSize size = CompositeSize(p.Strip, p.Plot);
-    if (size.Width * size.Height > 40000) continue;
-    SaveFileAsImage(&rec, p.Strip, p.Plot, format, folder);
-  }
+  settings.Zoom = format == TImageFormat::ifPNG ? 10 : 130;
+  const TRecordingPictures p = SettingsPictures(rec, extremes, settings);
+  // A picture of many pixels is painted above: here the writers are what counts.
+  const TImageSize size = CompositeSize(p.Strip, p.Plot);
+  if (size.Width * size.Height > 40000) return;
+  SaveFileAsImage(&rec, p.Strip, p.Plot, format, folder);
 }
 
-void Run(const QString& path, const QString& folder, bool writePictures) {
+void Run(const QString& path, const QString& folder, std::optional<TImageFormat> write) {
   const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
   const TExtremes extremes = ScanExtremes(*rec, 15);
 
@@ -109,7 +110,7 @@ void Run(const QString& path, const QString& folder, bool writePictures) {
     if (readFailed != summarisedFailed || (!readFailed && read != summarised)) std::abort();
   }
 
-  if (writePictures) WritePictures(*rec, extremes, folder);
+  if (write) WritePicture(*rec, extremes, folder, *write);
 }
 
 }  // namespace
@@ -125,8 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                ? QStringLiteral("/dev/shm/kurvix-fuzz-out-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/kurvix-fuzz-out-XXXXXX"));
   try {
-    // The written pictures for every other input: the writers' errors need few inputs.
-    Run(WriteFuzzInput(data, size), out.path(), size && (data[size - 1] & 2));
+    // A written picture for one input in four, PNG or JPEG as the input asks: the writers' errors
+    // need few inputs, and a file written and flushed costs more than the rest of an input.
+    const uint8_t last = size ? data[size - 1] : 0;
+    std::optional<TImageFormat> write;
+    if ((last & 6) == 6) write = last & 8 ? TImageFormat::ifPNG : TImageFormat::ifJPG;
+    Run(WriteFuzzInput(data, size), out.path(), write);
   } catch (const Exception&) {
     // One of ours: the program shows it and goes on.
   }

@@ -1,7 +1,9 @@
 #include "CsvExport.h"
 
 #include <QStringEncoder>
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "ExportNames.h"
+#include "SampleBlocks.h"
 #include "measure/SampleTime.h"
 #include "platform/Checked.h"
 #include "platform/Format.h"
@@ -87,6 +90,7 @@ class TChunkBuffer {
     if (FUsed > 0) FSink(FBuf.constData(), FUsed);
     FUsed = 0;
   }
+  qsizetype Chunk() const { return FChunk; }
 
  private:
   const TCsvSink& FSink;
@@ -101,6 +105,14 @@ char* AppendTime(char* p, double seconds) {
   Q_ASSERT(text.size() < kMaxText);
   std::memcpy(p, text.constData(), static_cast<size_t>(text.size()));
   return p + text.size();
+}
+
+// Rows per block: a power of two (so that the progress every 65,536 samples falls between blocks)
+// whose text is about a few pieces of the sink's size, so that a sink that stops early does not
+// wait for a whole block's formatting; at most kExportBlock.
+uint32_t CsvBlockRows(qsizetype chunk) {
+  const uint64_t rows = uint64_t(std::clamp<qsizetype>(chunk / 8, 256, kExportBlock));
+  return static_cast<uint32_t>(std::bit_floor(rows));
 }
 
 }  // namespace
@@ -184,27 +196,64 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
     for (const TChannel ch : cols) texts.emplace_back(f.CsvVolts(ch));
     std::vector<TCodeLayout> layouts;
     for (const TChannel ch : cols) layouts.push_back(f.CodeLayout(ch));
-    const TMemoryMappedFile& bytes = f.Bytes();
     std::optional<TSampleClock> clock;
     if (Options.TimeColumn) clock.emplace(f);
-    ReportProgress(Options.Progress, 0, count);
-    for (uint32_t j = 0; j < count; ++j) {
-      if (Options.Progress && j % 65536 == 0 && j > 0) ReportProgress(Options.Progress, j, count);
-      char* p = out.Reserve();
-      if (clock) p = AppendTime(p, clock->TimeOf(j));
-      for (size_t k = 0; k < cols.size(); ++k) {
-        // The reader's checked read at the sample's address: a file cut short fails at the same
-        // sample, with the same error, as reading each sample through the reader would.
-        const TCodeLayout& at = layouts[k];
-        const uint8_t code = bytes.GetAsByte(
-            at.Stride == 1 ? CheckedAdd<uint32_t>(at.Offset, j)
-                           : CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
-        *p++ = ',';
-        p = texts[k].Append(p, code);
+    // The samples [0, whole) of every column lie in the file: their blocks are gathered and
+    // formatted on both cores. A block past that is read sample by sample, as the reader reads, so
+    // that a file cut short fails at the same sample with the same error, after the same lines.
+    uint64_t whole = count;
+    for (const TCodeLayout& at : layouts)
+      whole = at.Stride == 0 ? 0 : std::min(whole, FirstMissingSample(f, at));
+    const uint32_t blockRows = CsvBlockRows(ChunkSize);
+    TBlockCodes codes(cols.size(), std::min(blockRows, count));
+    // The longest row of these columns: the time and a number per column, their commas and CR LF,
+    // and the fixed-size copy past its end.
+    TTwoThreadRows halves(qsizetype(1 + cols.size()) * (kMaxText + 1) + 2 + kMaxText,
+                          std::min(blockRows, count));
+    const auto rows = [&](uint32_t first, uint32_t from, uint32_t until, char* p) {
+      const uint8_t* const* c = codes.Codes();
+      for (uint32_t i = from; i < until; ++i) {
+        if (clock) p = AppendTime(p, clock->TimeOf(first + i));
+        for (size_t k = 0; k < cols.size(); ++k) {
+          *p++ = ',';
+          p = texts[k].Append(p, c[k][i]);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
       }
-      *p++ = '\r';
-      *p++ = '\n';
-      out.Commit(p);
+      return p;
+    };
+    ReportProgress(Options.Progress, 0, count);
+    for (uint32_t first = 0; first < count;) {
+      // Every 65,536 samples, a multiple of the block's rows.
+      if (first % kExportBlock == 0 && first > 0) ReportProgress(Options.Progress, first, count);
+      const uint32_t n = std::min(blockRows, count - first);
+      if (first + n <= whole) {
+        codes.Read(f, cols, {first, first + n});
+        out.Flush();
+        halves.Write(
+            n, [&](uint32_t from, uint32_t until, char* p) { return rows(first, from, until, p); }, Sink,
+            out.Chunk());
+      } else {
+        const TMemoryMappedFile& bytes = f.Bytes();
+        for (uint32_t j = first; j < first + n; ++j) {
+          char* p = out.Reserve();
+          if (clock) p = AppendTime(p, clock->TimeOf(j));
+          for (size_t k = 0; k < cols.size(); ++k) {
+            // The reader's checked read at the sample's address.
+            const TCodeLayout& at = layouts[k];
+            const uint8_t code = bytes.GetAsByte(
+                at.Stride == 1 ? CheckedAdd<uint32_t>(at.Offset, j)
+                               : CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
+            *p++ = ',';
+            p = texts[k].Append(p, code);
+          }
+          *p++ = '\r';
+          *p++ = '\n';
+          out.Commit(p);
+        }
+      }
+      first += n;
     }
     ReportProgress(Options.Progress, count, count);
   }

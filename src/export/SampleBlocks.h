@@ -5,6 +5,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "DataExport.h"
@@ -19,26 +23,103 @@ std::vector<std::array<double, 256>> ExportedVolts(const TRecording& Recording,
 // Samples per block: the codes of a block stay in the cache while a format turns them into bytes.
 constexpr uint32_t kExportBlock = 1u << 16;
 
+// The codes of every exported channel over one block at a time: Codes()[k] points at the codes of
+// Channels[k] for the block last read.
+class TBlockCodes {
+ public:
+  // Room for blocks of up to BlockRows samples (at most kExportBlock).
+  TBlockCodes(size_t Channels, uint32_t BlockRows)
+      : FStore(Channels, std::vector<uint8_t>(BlockRows)), FCodes(Channels) {
+    for (size_t k = 0; k < Channels; ++k) FCodes[k] = FStore[k].data();
+  }
+  // Gathers the codes of Piece (at most BlockRows samples) from their lanes, with VisitLaneCodes'
+  // checks and errors.
+  void Read(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange piece) {
+    VisitLaneCodes(rf, channels.data(), channels.size(), piece,
+                   [&](size_t k, const uint8_t* c, uint32_t n, uint32_t j0) {
+                     std::memcpy(FStore[k].data() + (j0 - piece.First), c, n);
+                   });
+  }
+  const uint8_t* const* Codes() const { return FCodes.data(); }
+
+ private:
+  std::vector<std::vector<uint8_t>> FStore;
+  std::vector<const uint8_t*> FCodes;
+};
+
 // Calls Block(first, count, codes) for consecutive blocks of Range, codes[k] pointing at the count
 // codes of Channels[k]; the progress goes to Progress after each block (done, Range.Count()).
 template <class TBlock>
 void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
                   const TExportProgress& progress, TBlock&& block) {
-  std::vector<std::vector<uint8_t>> store(channels.size(), std::vector<uint8_t>(kExportBlock));
-  std::vector<const uint8_t*> codes(channels.size());
-  for (size_t k = 0; k < channels.size(); ++k) codes[k] = store[k].data();
+  TBlockCodes codes(channels.size(), std::min(kExportBlock, range.Count()));
   ReportProgress(progress, 0, range.Count());
   for (uint32_t first = range.First; first < range.Last;) {
     const TSampleRange piece{first, first + std::min(kExportBlock, range.Last - first)};
-    VisitLaneCodes(rf, channels.data(), channels.size(), piece,
-                   [&](size_t k, const uint8_t* c, uint32_t n, uint32_t j0) {
-                     std::memcpy(store[k].data() + (j0 - piece.First), c, n);
-                   });
-    block(piece.First, piece.Count(), codes.data());
+    codes.Read(rf, channels, piece);
+    block(piece.First, piece.Count(), codes.Codes());
     first = piece.Last;
     ReportProgress(progress, first - range.First, range.Count());
   }
 }
+
+// The text exports' rows of a block formatted on both cores: formatting the numbers is most of
+// their work, so the second half of each block is formatted on a thread of its own while the
+// calling thread does the first. Blocks of fewer than kTwoThreadRows rows stay on the calling thread,
+// where a thread would cost more than it saves.
+class TTwoThreadRows {
+ public:
+  static constexpr uint32_t kTwoThreadRows = 2048;
+  // MaxRow: the most bytes one row takes, with what its fixed-size copies write past its end;
+  // BlockRows: the most rows a block has.
+  TTwoThreadRows(qsizetype MaxRow, uint32_t BlockRows)
+      : FFront(Room(MaxRow, std::max(BlockRows - BlockRows / 2, std::min(BlockRows, kTwoThreadRows)))),
+        FBack(Room(MaxRow, BlockRows / 2)) {}
+
+  // Rows(from, until, to) writes the rows [from, until) of the block at `to` and returns their end;
+  // it runs on two threads at once, for the two halves. The text goes to Sink in order, in pieces
+  // of at most Piece bytes. An error of a half is raised once both halves are done (the first
+  // half's first), after the text of the rows before that half has gone to Sink.
+  template <class TRows>
+  void Write(uint32_t Count, TRows&& Rows, const TByteSink& Sink,
+             qsizetype Piece = std::numeric_limits<qsizetype>::max()) {
+    const uint32_t half = Count >= kTwoThreadRows ? Count / 2 : Count;
+    char* backEnd = FBack.get();
+    std::exception_ptr backError;
+    std::thread helper;
+    if (half < Count)
+      helper = std::thread([&] {
+        try {
+          backEnd = Rows(half, Count, FBack.get());
+        } catch (...) {
+          backError = std::current_exception();
+        }
+      });
+    char* frontEnd = FFront.get();
+    std::exception_ptr frontError;
+    try {
+      frontEnd = Rows(0, half, FFront.get());
+    } catch (...) {
+      frontError = std::current_exception();
+    }
+    if (helper.joinable()) helper.join();
+    if (frontError) std::rethrow_exception(frontError);
+    SendInPieces(FFront.get(), frontEnd - FFront.get(), Sink, Piece);
+    if (backError) std::rethrow_exception(backError);
+    SendInPieces(FBack.get(), backEnd - FBack.get(), Sink, Piece);
+  }
+
+ private:
+  // Left uninitialised: only the pages the rows reach are ever touched, and a block's rows are far
+  // shorter than the longest a row can be.
+  static std::unique_ptr<char[]> Room(qsizetype maxRow, uint32_t rows) {
+    return std::unique_ptr<char[]>(new char[size_t(rows) * size_t(maxRow) + 64]);
+  }
+  static void SendInPieces(const char* p, qsizetype n, const TByteSink& sink, qsizetype piece) {
+    for (qsizetype done = 0; done < n; done += piece) sink(p + done, std::min(piece, n - done));
+  }
+  std::unique_ptr<char[]> FFront, FBack;
+};
 
 // Collects bytes and hands them to the sink in pieces of about a megabyte.
 class TByteBuffer {

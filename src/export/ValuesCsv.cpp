@@ -2,8 +2,6 @@
 // number texts never follow the locale.
 #include <array>
 #include <cstring>
-#include <exception>
-#include <thread>
 
 #include "SampleBlocks.h"
 #include "platform/Format.h"
@@ -53,30 +51,11 @@ void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& s
     }
     return p;
   };
-  // Formatting the numbers is most of the work: the second half of each block is formatted on a
-  // thread of its own while this one does the first.
-  const size_t room = size_t(kExportBlock / 2 + 1) * kMaxRow + kPlainMaxChars;
-  std::vector<char> front(room), back(room);
-  ForEachBlock(rf, channels, range, progress,
-               [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
-                 const uint32_t half = count / 2;
-                 char* backEnd = back.data();
-                 std::exception_ptr backError;
-                 std::thread helper;
-                 if (half >= 1024)
-                   helper = std::thread([&] {
-                     try {
-                       backEnd = rows(first, codes, half, count, back.data());
-                     } catch (...) {
-                       backError = std::current_exception();
-                     }
-                   });
-                 char* frontEnd = rows(first, codes, 0, helper.joinable() ? half : count, front.data());
-                 if (helper.joinable()) {
-                   helper.join();
-                   if (backError) std::rethrow_exception(backError);
-                 }
-                 sink(front.data(), frontEnd - front.data());
-                 if (backEnd != back.data()) sink(back.data(), backEnd - back.data());
-               });
+  TTwoThreadRows halves(kMaxRow, std::min(kExportBlock, range.Count()));
+  ForEachBlock(
+      rf, channels, range, progress, [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+        halves.Write(
+            count, [&](uint32_t from, uint32_t until, char* p) { return rows(first, codes, from, until, p); },
+            sink);
+      });
 }
