@@ -417,7 +417,8 @@ TEST_F(ExportCommandsTest, CsvWithTimeColumnFillsColumnAOfTheExports) {
       EXPECT_EQ(lines[10].startsWith(QStringLiteral("-0.0015,")), time);
       EXPECT_EQ(lines[13].startsWith(QStringLiteral("0.0015,")), time);
       EXPECT_EQ(ReadAll(CsvFileName(path)),
-                BuildCsv(*w.OpenedFiles().back()->RigolFile, TCsvOptions{.TimeColumn = time, .Folder = {}}));
+                BuildCsv(*w.OpenedFiles().back()->RigolFile,
+                         TCsvOptions{.TimeColumn = time, .Folder = {}, .Progress = {}}));
     }
   }
 }

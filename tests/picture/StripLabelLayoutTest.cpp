@@ -239,7 +239,9 @@ TEST(StripLabelLayout, TextReadsOnEveryPresetAndChannel) {
           if (lineRows.count(y) || px == cell) continue;
           ++textPixels;
           ASSERT_GE(ContrastRatio(px, cell), 4.5) << l.Text.toStdString() << " at " << x << "," << y;
-          if (blackReads) ASSERT_EQ(px, QColor(Qt::black)) << l.Text.toStdString();
+          if (blackReads) {
+            ASSERT_EQ(px, QColor(Qt::black)) << l.Text.toStdString();
+          }
         }
       EXPECT_GT(textPixels, 10) << l.Text.toStdString();
     }

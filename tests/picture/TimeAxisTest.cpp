@@ -118,12 +118,17 @@ TEST(TimeAxisTest, MinorTicksFallAtFifthsOfTheStep) {
     for (size_t k = 0; k < r.MinorX.size(); ++k) {
       EXPECT_GE(r.MinorX[k], 0);
       EXPECT_LT(r.MinorX[k], c.Width);
-      if (k > 0) EXPECT_NEAR(r.MinorX[k] - r.MinorX[k - 1], fifth, 1.5);  // two columns, each rounded
+      if (k > 0) {
+        EXPECT_NEAR(r.MinorX[k] - r.MinorX[k - 1], fifth, 1.5);  // two columns, each rounded
+      }
     }
     // Every labelled tick inside the ruler has a minor one on its column: the fifths run through
     // the steps.
-    for (const TRulerTick& t : r.Ticks)
-      if (t.X < c.Width) EXPECT_NE(std::find(r.MinorX.begin(), r.MinorX.end(), t.X), r.MinorX.end()) << t.X;
+    for (const TRulerTick& t : r.Ticks) {
+      if (t.X < c.Width) {
+        EXPECT_NE(std::find(r.MinorX.begin(), r.MinorX.end(), t.X), r.MinorX.end()) << t.X;
+      }
+    }
   }
   EXPECT_TRUE(RulerTicks(1, 0, 100).MinorX.empty());
 }
