@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <cmath>
 
@@ -147,6 +148,10 @@ TEST(CalibrationCli, WhatCannotBeACalibrationGivesOneLineAndChangesNothing) {
 TEST(CalibrationCli, PicturesTakeTheCalibration) {
   TTestDir dir;
   const QString program = CopyProgram(dir);
+  // The pictures are drawn by the window program, which the command line runs from beside it.
+  const QString window = dir.Path(QFileInfo(QStringLiteral(KURVIX_WINDOW_PROGRAM)).fileName());
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KURVIX_WINDOW_PROGRAM), window));
+  QFile(window).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   dir.Write(QStringLiteral("Kurvix.ini"), "[DS1000ZCalibration]\r\nbench.ch1=1.5;-200\r\n");
   TDs1000zFields z;
   z.ch[0] = {.enabled = true, .probe = 6, .scaleVolts = 1.0f, .posVolts = 0.0f};
