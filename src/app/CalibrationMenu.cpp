@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
 #include "platform/SysUtils.h"
+#include "view/OverviewBar.h"
 #include "view/RefHolder.h"
 #include "wfm/Ds1000zCalibration.h"
 
@@ -111,6 +112,7 @@ bool TCalibrationMenu::Use(const QString& Name) {
     }
     if (ref->PaintBox) ref->PaintBox->Invalidate();
     if (ref->pbVoltage) ref->pbVoltage->Invalidate();
+    if (TOverviewBar* bar = TOverviewBar::Of(*ref)) bar->Redraw();
   }
   return true;
 }

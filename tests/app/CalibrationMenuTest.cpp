@@ -11,9 +11,11 @@
 #include "AppTestSupport.h"
 #include "app/CalibrationMenu.h"
 #include "app/MeasureViews.h"
+#include "app/Overview.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "view/MeasurePanel.h"
+#include "view/OverviewBar.h"
 #include "view/RefHolder.h"
 
 namespace {
@@ -105,6 +107,7 @@ TEST_F(CalibrationMenuTest, ChoiceGivesDs1000zRecordingsItsVoltsIsKeptAndTakenAg
   WriteIni(kKept);
   Start();
   W->MeasureViews().itmMeasurements->trigger();
+  W->Overview().itmOverview->trigger();
   Settle();
   const QString zPath = Dir.Write(QStringLiteral("z.wfm"), Ds1000zSquare());
   TRefHolder& e = Open(Dir.Write(QStringLiteral("e.wfm"), Ds1000eSquare()));
@@ -114,6 +117,8 @@ TEST_F(CalibrationMenuTest, ChoiceGivesDs1000zRecordingsItsVoltsIsKeptAndTakenAg
   TRefHolder& z = Open(zPath);
   EXPECT_DOUBLE_EQ(z.aMin[1], -3.8);
   EXPECT_DOUBLE_EQ(z.aMax[1], 3.16);
+  auto bar = [](const TRefHolder& ref) { return TOverviewBar::Of(ref)->grab().toImage(); };
+  const QImage eBar = bar(e), familyBar = bar(z);
   const QStringList familyPanel = PanelMinMax();
   EXPECT_EQ(familyPanel, (QStringList{QString::fromUtf8("−3.8 V"), QStringLiteral("3.16 V")}));
 
@@ -124,12 +129,15 @@ TEST_F(CalibrationMenuTest, ChoiceGivesDs1000zRecordingsItsVoltsIsKeptAndTakenAg
   EXPECT_DOUBLE_EQ(z.aMax[1], 3.4);
   const QStringList benchPanel = PanelMinMax();
   EXPECT_EQ(benchPanel, (QStringList{QString::fromUtf8("−6.2 V"), QStringLiteral("3.4 V")}));
+  // The overview's envelope follows the trace.
+  EXPECT_NE(bar(z), familyBar);
   // The DS1000E recording keeps its volts.
   EXPECT_EQ(e.aMin[1], eMin);
   EXPECT_EQ(e.aMax[1], eMax);
   ClickTab(*W, 0);
   Settle();
   EXPECT_EQ(PanelMinMax(), ePanel);
+  EXPECT_EQ(bar(e), eBar);
   // A DS1000Z recording opened later takes it too.
   EXPECT_DOUBLE_EQ(Open(zPath).aMax[1], 3.4);
   Exit();
