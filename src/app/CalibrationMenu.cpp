@@ -50,8 +50,12 @@ TCalibrationMenu::TCalibrationMenu(QWidget* Window, TOpenedFiles& Files, QMenu* 
 
   // The choice kept, when it still names a calibration that can be used; else none.
   const QString kept = ini ? ini->ReadString(kSection, kKey, QString()) : QString();
-  if (!kept.isEmpty() && ItemOf(kept) && Use(ItemOf(kept)->data().toString()))
-    FSelected = ItemOf(kept)->data().toString();
+  QAction* keptItem = kept.isEmpty() ? nullptr : ItemOf(kept);
+  if (!kept.isEmpty() && !keptItem)
+    LogMsg(QStringLiteral("DS1000Z calibration not used: no calibration ") + kept +
+           QStringLiteral(" in the settings file."));
+  if (keptItem && Use(keptItem->data().toString()))
+    FSelected = keptItem->data().toString();
   else
     Use(QString());
   ItemOf(FSelected)->setChecked(true);

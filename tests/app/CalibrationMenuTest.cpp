@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QMenu>
 
 #include "AppTestSupport.h"
@@ -173,6 +174,9 @@ TEST_F(CalibrationMenuTest, AKeptChoiceThatCannotBeUsedGivesTheFamilyRuleAndStay
     WriteIni(c.Ini);
     Start();
     EXPECT_TRUE(Menu().itmNone->isChecked());
+    // The log says why.
+    EXPECT_FALSE(
+        W->lbLog->findItems(QStringLiteral("DS1000Z calibration not used: "), Qt::MatchStartsWith).isEmpty());
     EXPECT_DOUBLE_EQ(Open(Dir.Write(QStringLiteral("z.wfm"), Ds1000zSquare())).aMax[1], 3.16);
     Exit();
     EXPECT_TRUE(IniBytes().contains("Selected=bench\r\n")) << IniBytes().constData();
