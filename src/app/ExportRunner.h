@@ -15,8 +15,9 @@ class QWidget;
 
 struct TExportTask {
   QString Output;  // the file it writes
-  // Runs on the worker thread. It may read the recording the window shows (the window never
-  // changes a recording it shows) and whatever it owns; it must not touch a widget.
+  // Runs on the worker thread. It may read the recording the window shows (the window changes one
+  // only at a menu choice, which the window-modal progress dialog holds off) and whatever it owns;
+  // it must not touch a widget.
   std::function<void(const TExportProgress& Progress)> Run;
 };
 

@@ -14,6 +14,7 @@
 
 #include "About.h"
 #include "Actions.h"
+#include "CalibrationMenu.h"
 #include "ColorPresets.h"
 #include "CsvTimeOption.h"
 #include "ExportCommands.h"
@@ -59,12 +60,8 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   CreateActionList(*this);
   CreateControls();
   FOpenedFiles = std::make_unique<TOpenedFiles>(this, PageControl1, sl);
-  FOpenedFiles->FStripPaint = [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
-    pbVoltagePaint(Sender, Canvas);
-  };
-  FOpenedFiles->FPlotPaint = [this](TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
-    FlickerFreePaintBox1Paint(Sender, Canvas);
-  };
+  FOpenedFiles->FStripPaint = std::bind_front(&TfmMain::pbVoltagePaint, this);
+  FOpenedFiles->FPlotPaint = std::bind_front(&TfmMain::FlickerFreePaintBox1Paint, this);
   connect(FOpenedFiles.get(), &TOpenedFiles::closed, this, &TfmMain::InvalidateActivePaintBox);
   FCsvTime = std::make_unique<TCsvTimeOption>(this, File1, FileExit);
   FRecent = std::make_unique<TRecentMenu>(this, File1, actFileClose, [this] { return IniFile(); });
@@ -108,6 +105,8 @@ TfmMain::TfmMain(const QString& SettingsPath, QWidget* parent)
   FOverview =
       std::make_unique<TOverview>(this, *FOpenedFiles, View1, [this] { return FColors->PlotStyle(); });
   FSummaryStatus = std::make_unique<TSummaryStatus>(*FOpenedFiles, StatusBar);
+  connect(new TCalibrationMenu(this, *FOpenedFiles, View1, *FMeasureViews, [this] { return IniFile(); }),
+          &TCalibrationMenu::changed, this, &TfmMain::InvalidateActivePaintBox);
   if (FIniFile) {
     FMeasureViews->Load(*FIniFile);
     FOverview->Load(*FIniFile);

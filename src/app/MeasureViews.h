@@ -50,6 +50,12 @@ class TMeasureViews : public QObject {
   // The panel's measurements of the selected tab: between the cursors while they are shown, else
   // over the visible part of the plot.
   void UpdatePanel();
+  // The panel and the pointer read-out again over the same range: the recording's volts changed.
+  void Remeasure() {
+    FMeasureKey = {};
+    UpdatePanel();
+    UpdatePointerReadout();
+  }
   // The read-out at the pointer in the status line, while the time axis or the cursors are shown.
   void PlotPointerMoved(int32_t LogicalX);
   // The read-out again for where the pointer rests on the selected tab's plot; taken away when the

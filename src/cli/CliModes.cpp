@@ -223,7 +223,8 @@ const std::vector<TCliMode>& CliModes() {
       {QStringLiteral("export png"),
        true,
        {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"),
-        QStringLiteral("size"), QStringLiteral("colors"), QStringLiteral("no-grid")},
+        QStringLiteral("size"), QStringLiteral("colors"), QStringLiteral("no-grid"),
+        QStringLiteral("calibration")},
        [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
          return ImageJob(TImageFormat::ifPNG, o, w);
        },
@@ -231,7 +232,8 @@ const std::vector<TCliMode>& CliModes() {
       {QStringLiteral("export jpg"),
        true,
        {QStringLiteral("output"), QStringLiteral("no-clobber"), QStringLiteral("zoom"),
-        QStringLiteral("size"), QStringLiteral("colors"), QStringLiteral("no-grid")},
+        QStringLiteral("size"), QStringLiteral("colors"), QStringLiteral("no-grid"),
+        QStringLiteral("calibration")},
        [](const TCliOptions& o, const std::function<void(const QString&)>& w) {
          return ImageJob(TImageFormat::ifJPG, o, w);
        },

@@ -229,24 +229,7 @@ QString Calibrate(const QString& Recording, const QString& Csv, const QString& N
 QString UseCalibration(const QString& Name) {
   const QString settings = SettingsFileOfStartedProgram();
   try {
-    const TMemIniFile ini(settings);
-    TDs1000zCalibration c;
-    bool any = false;
-    for (int ch = 1; ch <= 4; ++ch) {
-      const QString key = CalibrationKey(Name, ch);
-      if (!ini.ValueExists(QString::fromLatin1(kCalibrationSection), key)) continue;
-      const std::optional<ds1000z::TStepRule> rule =
-          StepRuleOfText(ini.ReadString(QString::fromLatin1(kCalibrationSection), key, QString()));
-      if (!rule)
-        return settings + QStringLiteral(": the calibration ") + Name + QStringLiteral("'s ch") +
-               QString::number(ch) + QStringLiteral(" is not a gain and zero a unit can have.");
-      c.Rules[size_t(ch - 1)] = rule;
-      any = true;
-    }
-    if (!any)
-      return settings + QStringLiteral(": no calibration ") + Name +
-             QStringLiteral(" (kurvix --calibrate REC.wfm REC.csv ") + Name + QStringLiteral(").");
-    SetDs1000zUnitCalibration(Name, c);
+    SetDs1000zUnitCalibration(Name, ReadDs1000zCalibration(TMemIniFile(settings), Name));
     return {};
   } catch (const Exception& e) {
     return settings + QStringLiteral(": ") + e.Message();

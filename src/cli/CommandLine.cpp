@@ -76,8 +76,9 @@ const std::vector<TOptionDef>& OptionDefs() {
                       "instrument's CSV of the same capture and keep them as NAME in the settings file.")},
       {{QStringLiteral("calibration")},
        QStringLiteral("NAME"),
-       QStringLiteral("CSV, values, sr, wav, npy, info, measure: DS1000Z volts by the calibration NAME "
-                      "(default: the family rule, within about two 1/25-division steps).")},
+       QStringLiteral(
+           "CSV, values, sr, wav, npy, png, jpg, info, measure: DS1000Z volts by the calibration NAME "
+           "(default: the family rule, within about two 1/25-division steps).")},
   };
   return defs;
 }

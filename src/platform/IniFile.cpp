@@ -304,6 +304,14 @@ QStringList TMemIniFile::ReadSections() const {
   return names;
 }
 
+QStringList TMemIniFile::ReadSection(const QString& Section) const {
+  QStringList keys;
+  if (const TSection* s = FindSection(Section))
+    for (const TLine& l : s->Lines)
+      if (l.HasName) keys << l.Name;
+  return keys;
+}
+
 QString TMemIniFile::Text() const {
   const QString crlf = QStringLiteral("\r\n");
   QString text;

@@ -64,6 +64,8 @@ class TMemIniFile {
   bool SectionExists(const QString& Section) const;
   bool ValueExists(const QString& Section, const QString& Ident) const;
   QStringList ReadSections() const;
+  // The keys of Section in the file's order; none for a missing section.
+  QStringList ReadSection(const QString& Section) const;
 
   // The file's text as UpdateFile writes it (before encoding).
   QString Text() const;

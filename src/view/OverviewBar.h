@@ -47,6 +47,11 @@ class TOverviewBar : public QWidget {
   // The scroll position that centres the view on the place under envelope column X (a bar
   // column less EnvelopeLeft, with fractions).
   int32_t CentredPosition(double X) const;
+  // The envelope drawn anew at the next paint: the recording's volts have changed.
+  void Redraw() {
+    FEnvelope = QImage();
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,14 @@
 #include "Ds1000zCalibration.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <vector>
 
 #include "platform/Format.h"
+#include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -169,11 +171,42 @@ void ApplyDs1000zUnitCalibration(TDs1000zFile& File) {
     name = unitName;
     c = unitCalibration;
   }
-  if (name.isEmpty()) return;
+  if (name.isEmpty()) c = {};
   for (int ch = 1; ch <= 4; ++ch)
-    if (c.Rules[size_t(ch - 1)]) File.SetCalibration(ch, *c.Rules[size_t(ch - 1)], name);
+    File.SetCalibration(ch, c.Rules[size_t(ch - 1)].value_or(TStepRule{}), name);
 }
 
 QString CalibrationKey(const QString& Name, int Channel) {
   return Name + QStringLiteral(".ch") + QString::number(Channel);
+}
+
+QStringList Ds1000zCalibrationNames(const TMemIniFile& Ini) {
+  static const QRegularExpression channelKey(QStringLiteral("^([A-Za-z0-9_-]{1,40})\\.ch[1-4]$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  QStringList names;
+  for (const QString& key : Ini.ReadSection(QString::fromLatin1(kCalibrationSection))) {
+    const QRegularExpressionMatch m = channelKey.match(key);
+    if (m.hasMatch() && !names.contains(m.captured(1), Qt::CaseInsensitive)) names << m.captured(1);
+  }
+  return names;
+}
+
+TDs1000zCalibration ReadDs1000zCalibration(const TMemIniFile& Ini, const QString& Name) {
+  const QString section = QString::fromLatin1(kCalibrationSection);
+  TDs1000zCalibration c;
+  bool any = false;
+  for (int ch = 1; ch <= 4; ++ch) {
+    const QString key = CalibrationKey(Name, ch);
+    if (!Ini.ValueExists(section, key)) continue;
+    const std::optional<TStepRule> rule = StepRuleOfText(Ini.ReadString(section, key, QString()));
+    if (!rule)
+      throw Exception(QStringLiteral("the calibration ") + Name + QStringLiteral("'s ch") +
+                      QString::number(ch) + QStringLiteral(" is not a gain and zero a unit can have."));
+    c.Rules[size_t(ch - 1)] = rule;
+    any = true;
+  }
+  if (!any)
+    throw Exception(QStringLiteral("no calibration ") + Name +
+                    QStringLiteral(" (kurvix --calibrate REC.wfm REC.csv ") + Name + QStringLiteral(")."));
+  return c;
 }

@@ -5,6 +5,7 @@
 // recordings give the instrument's numbers exactly.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 
@@ -27,11 +28,20 @@ QString StepRuleText(const ds1000z::TStepRule& Rule);
 std::optional<ds1000z::TStepRule> StepRuleOfText(const QString& Text);
 
 // The calibration every DS1000Z recording opened from now on takes (the command line's --calibration,
-// set before any file is opened), under Name for the load report; an empty Name: none.
+// or the window's choice), under Name for the load report; an empty Name: none.
 void SetDs1000zUnitCalibration(const QString& Name, const TDs1000zCalibration& Calibration);
-// Gives File the calibration set above, for the channels it has one for.
+// Gives File the calibration set above: its rule for the channels it has one for, the family rule
+// for the others (all of them while none is set), so that an open file can take another one.
 void ApplyDs1000zUnitCalibration(TDs1000zFile& File);
 
 // The settings file's section, and a channel's key under a calibration's name ("bench.ch1").
 inline constexpr char kCalibrationSection[] = "DS1000ZCalibration";
 QString CalibrationKey(const QString& Name, int Channel);
+
+class TMemIniFile;
+// The names of the calibrations Ini keeps, in the order of their first key: those --calibrate can
+// give (up to 40 letters, digits, '_' or '-').
+QStringList Ds1000zCalibrationNames(const TMemIniFile& Ini);
+// The calibration Ini keeps under Name; raises one line of why not: none kept under Name, or a
+// channel's value that is not a gain and zero a unit can have.
+TDs1000zCalibration ReadDs1000zCalibration(const TMemIniFile& Ini, const QString& Name);

@@ -299,7 +299,9 @@ TEST_F(MainWindowTest, MainMenu) {
                                                 "Time Axis",
                                                 "Cursors",
                                                 "Measurements",
-                                                "Overview"}));
+                                                "Overview",
+                                                "-",
+                                                "DS1000Z Calibration"}));
   EXPECT_EQ(MenuCaptions(w.About1), QStringList{"About..."});
   // The items with their own captions run their actions.
   int jpg = 0, allJpg = 0;

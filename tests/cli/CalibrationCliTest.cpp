@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <cmath>
 
 #include "ProgramRun.h"
 #include "support/TestFiles.h"
+#include "testkit/Ds1000zWriter.h"
+#include "testkit/WfmWriter.h"
 
 namespace {
 
@@ -137,6 +140,52 @@ TEST(CalibrationCli, WhatCannotBeACalibrationGivesOneLineAndChangesNothing) {
     EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.constData();
     EXPECT_TRUE(run.Err.contains(c.says)) << run.Err.constData();
     EXPECT_EQ(ReadAll(settings), kept);
+  }
+}
+
+// The pictures take the calibration as the data exports do: a DS1000Z recording's trace moves to the
+// unit's volts, a DS1000E recording's picture stays as it was.
+TEST(CalibrationCli, PicturesTakeTheCalibration) {
+  TTestDir dir;
+  const QString program = CopyProgram(dir);
+  // The pictures are drawn by the window program, which the command line runs from beside it.
+  const QString window = dir.Path(QFileInfo(QStringLiteral(KURVIX_WINDOW_PROGRAM)).fileName());
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KURVIX_WINDOW_PROGRAM), window));
+  QFile(window).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  dir.Write(QStringLiteral("Kurvix.ini"), "[DS1000ZCalibration]\r\nbench.ch1=1.5;-200\r\n");
+  TDs1000zFields z;
+  z.ch[0] = {.enabled = true, .probe = 6, .scaleVolts = 1.0f, .posVolts = 0.0f};
+  std::array<std::vector<uint8_t>, 4> codes;
+  for (uint32_t j = 0; j < 6000; ++j) codes[0].push_back(uint8_t((j / 50) % 2 ? 30 : 190));
+  dir.Write(QStringLiteral("z.wfm"), BuildDs1000z(z, codes, 6000));
+  TWfmFields e;
+  e.noDatapoints = 6000;
+  dir.Write(QStringLiteral("e.wfm"), BuildWfm(e, GenerateWave(TWaveKind::Square, 6000, 20, 80), {}));
+  for (const char* format : {"png", "jpg"}) {
+    SCOPED_TRACE(format);
+    auto picture = [&](const QString& name, const QStringList& extra) {
+      const QString out = QStringLiteral("out-") + QString::fromLatin1(format) + extra.join(QString());
+      QDir(dir.Path(QString())).mkpath(out);
+      const TProgramRun run = RunKurvix(
+          QStringList{QStringLiteral("--export"), QString::fromLatin1(format), QStringLiteral("-o"), out} +
+              extra + QStringList{dir.Path(name)},
+          dir.Path(QString()), program);
+      EXPECT_EQ(run.Status, 0) << run.Err.constData();
+      const QStringList written =
+          QDir(dir.Path(out)).entryList({QStringLiteral("*.") + QString::fromLatin1(format)});
+      EXPECT_EQ(written.size(), 1);
+      return written.isEmpty() ? QByteArray() : ReadAll(dir.Path(out + QLatin1Char('/') + written[0]));
+    };
+    const QStringList bench{QStringLiteral("--calibration"), QStringLiteral("bench")};
+    const QByteArray zFamily = picture(QStringLiteral("z.wfm"), {}),
+                     zBench = picture(QStringLiteral("z.wfm"), bench);
+    EXPECT_FALSE(zFamily.isEmpty());
+    EXPECT_NE(zFamily, zBench);
+    // Removed in between, so the second picture of each is written anew.
+    QDir(dir.Path(QStringLiteral("out-") + QString::fromLatin1(format))).removeRecursively();
+    QDir(dir.Path(QStringLiteral("out-") + QString::fromLatin1(format) + bench.join(QString())))
+        .removeRecursively();
+    EXPECT_EQ(picture(QStringLiteral("e.wfm"), {}), picture(QStringLiteral("e.wfm"), bench));
   }
 }
 

@@ -180,7 +180,7 @@ TEST(CommandLine, UsageErrors) {
       {{"--calibrate", "--json", "a.wfm", "a.csv", "u"}, "--json does not go with --calibrate."},
       {{"--info", "--calibration", "x/y", "a.wfm"},
        "--calibration takes a name of up to 40 letters, digits, '_' or '-', not \"x/y\"."},
-      {{"--export", "png", "--calibration", "u", "a.wfm"}, "--calibration does not go with --export png."},
+      {{"--calibration", "u", "a.wfm"}, "--calibration does not go with the window."},
   };
   for (const Case& c : cases) {
     const QStringList args = Args(c.Args);
