@@ -33,23 +33,23 @@ void RunReadouts(const TRecording& rec) {
   (void)CursorReadout(rec, 16.5, 16.5);
 }
 
-// --info, and --measure between the times of the record's last few thousand samples: enough to
-// cross the reader's chunk edges, few enough that every input is measured quickly.
-void RunJobs(const QString& path, const TRecording* rec) {
+// --info or --measure (the input's last byte picks which), the latter between the times of the
+// record's last few thousand samples: enough to cross the reader's chunk edges, few enough that every
+// input is measured quickly. Each job opens the file and scans its samples again, so one job per
+// input: both are reached, at half the cost.
+void RunJob(const QString& path, const TRecording* rec, bool info) {
   TCliOptions options;
-  options.Mode = QStringLiteral("info");
-  (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
-  options.Mode = QStringLiteral("measure");
-  try {
-    if (rec) {
-      const uint32_t n = rec->SampleCount();
-      const TSampleClock clock(*rec);
-      options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
-      options.To = clock.TimeOf(n);
+  options.Mode = info ? QStringLiteral("info") : QStringLiteral("measure");
+  if (!info) try {
+      if (rec) {
+        const uint32_t n = rec->SampleCount();
+        const TSampleClock clock(*rec);
+        options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
+        options.To = clock.TimeOf(n);
+      }
+    } catch (const Exception&) {
+      // Times that cannot be had: the job meets the same error, or measures the whole record.
     }
-  } catch (const Exception&) {
-    // Times that cannot be had: the job meets the same error, or measures the whole record.
-  }
   (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
 }
 
@@ -76,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } catch (const Exception&) {
       }
     }
-  RunJobs(path, rec.get());  // the jobs turn errors into their result themselves
+  // The jobs turn errors into their result themselves.
+  RunJob(path, rec.get(), size && (data[size - 1] & 1));
   return 0;
 }
