@@ -1,6 +1,6 @@
 // libFuzzer target: what reads a recording's samples for numbers and texts, for every family and
-// each of its channels. The measurements and their texts over a window of the record; the pointer
-// and cursor read-outs; the command line's --info job and its --measure job with bounds.
+// each of its channels. The measurements and their texts over a window of the record with the
+// command line's --info job, or the pointer and cursor read-outs with its --measure job with bounds.
 #include <cstdint>
 
 #include "FuzzSupport.h"
@@ -62,21 +62,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& path = WriteFuzzInput(data, size);
-  // Opened once for the parts that take a recording: an input that cannot be opened fails each of
-  // them the same way. Each part on its own, so that an error of one does not hide the others.
+  // Half of the parts per input, as its last byte asks, halves of about the same cost: the
+  // measurements with --info, or the read-outs with --measure. Opened once for the part that takes a
+  // recording; an error of that part does not hide the job's.
+  const bool info = size && (data[size - 1] & 1);
   std::unique_ptr<TRecording> rec;
   try {
     rec = OpenValidRecording(path);
   } catch (const Exception&) {
   }
-  if (rec)
-    for (void (*part)(const TRecording&) : {RunMeasurements, RunReadouts}) {
-      try {
-        part(*rec);
-      } catch (const Exception&) {
-      }
+  if (rec) try {
+      (info ? RunMeasurements : RunReadouts)(*rec);
+    } catch (const Exception&) {
     }
   // The jobs turn errors into their result themselves.
-  RunJob(path, rec.get(), size && (data[size - 1] & 1));
+  RunJob(path, rec.get(), info);
   return 0;
 }
