@@ -137,11 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                ? QStringLiteral("/dev/shm/kurvix-fuzz-out-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/kurvix-fuzz-out-XXXXXX"));
   try {
-    // A written picture (PNG or JPEG as the input asks) is one of the parts: the writers' errors need
-    // few inputs, and a file written and flushed costs more than the rest of an input.
+    // A written picture (PNG or JPEG as the input asks) for one input in eight: the writers' errors
+    // need few inputs, and a picture composed, written and flushed costs more than any other part.
+    static constexpr TPart kParts[8] = {TPart::Tile,  TPart::Whole,   TPart::Summary, TPart::Tile,
+                                        TPart::Whole, TPart::Summary, TPart::Tile,    TPart::Write};
     const uint8_t last = size ? data[size - 1] : 0;
-    Run(WriteFuzzInput(data, size), out.path(), TPart(last & 3),
-        last & 4 ? TImageFormat::ifPNG : TImageFormat::ifJPG);
+    Run(WriteFuzzInput(data, size), out.path(), kParts[last & 7],
+        last & 8 ? TImageFormat::ifPNG : TImageFormat::ifJPG);
   } catch (const Exception&) {
     // One of ours: the program shows it and goes on.
   }
