@@ -59,10 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // every channel first, so one of them per input reaches both at half the cost. The CSV in one
     // of its two forms: the time column reads the acquisition's rate and delay.
     const uint8_t last = size ? data[size - 1] : 0;
-    if (last & 1)
-      RunCsv(*rec, last & 2);
-    else
-      RunData(*rec, uint8_t(last >> 1));
+    if (last & 1 || kEveryFuzzPart) RunCsv(*rec, last & 2);
+    if (!(last & 1) || kEveryFuzzPart) RunData(*rec, uint8_t(last >> 1));
   } catch (const Exception&) {
   }
   return 0;

@@ -71,11 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rec = OpenValidRecording(path);
   } catch (const Exception&) {
   }
-  if (rec) try {
-      (info ? RunMeasurements : RunReadouts)(*rec);
-    } catch (const Exception&) {
-    }
-  // The jobs turn errors into their result themselves.
-  RunJob(path, rec.get(), info);
+  for (const bool half : {info, !info}) {
+    if (half != info && !kEveryFuzzPart) break;
+    if (rec) try {
+        (half ? RunMeasurements : RunReadouts)(*rec);
+      } catch (const Exception&) {
+      }
+    // The jobs turn errors into their result themselves.
+    RunJob(path, rec.get(), half);
+  }
   return 0;
 }

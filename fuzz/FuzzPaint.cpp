@@ -142,8 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static constexpr TPart kParts[8] = {TPart::Tile,  TPart::Whole,   TPart::Summary, TPart::Tile,
                                         TPart::Whole, TPart::Summary, TPart::Tile,    TPart::Write};
     const uint8_t last = size ? data[size - 1] : 0;
-    Run(WriteFuzzInput(data, size), out.path(), kParts[last & 7],
-        last & 8 ? TImageFormat::ifPNG : TImageFormat::ifJPG);
+    const QString& path = WriteFuzzInput(data, size);
+    const TImageFormat format = last & 8 ? TImageFormat::ifPNG : TImageFormat::ifJPG;
+    if (!kEveryFuzzPart) Run(path, out.path(), kParts[last & 7], format);
+    for (const TPart part : {TPart::Tile, TPart::Whole, TPart::Summary, TPart::Write}) {
+      if (!kEveryFuzzPart) break;
+      try {
+        Run(path, out.path(), part, format);
+      } catch (const Exception&) {
+      }
+    }
   } catch (const Exception&) {
     // One of ours: the program shows it and goes on.
   }
