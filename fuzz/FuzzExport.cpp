@@ -1,5 +1,5 @@
 // libFuzzer target: the CSV export of a recording of any family, in the plain form or with the time
-// column, stopped after a bounded amount of text (a CSV of a long recording is long), and one of the
+// column, stopped after a bounded amount of text (a CSV of a long recording is long), or one of the
 // data exports (values, sigrok, WAV, NumPy) of its first samples. The pictures are written by the
 // paint target, which draws them anyway.
 #include <cstdint>
@@ -55,9 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& path = WriteFuzzInput(data, size);
   try {
     const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
-    // One of the two forms per input: the time column reads the acquisition's rate and delay.
-    RunCsv(*rec, size && (data[size - 1] & 1));
-    RunData(*rec, size ? uint8_t(data[size - 1] >> 1) : 0);
+    // The CSV or one data format per input, as its last byte asks: each formats every code of
+    // every channel first, so one of them per input reaches both at half the cost. The CSV in one
+    // of its two forms: the time column reads the acquisition's rate and delay.
+    const uint8_t last = size ? data[size - 1] : 0;
+    if (last & 1 || kEveryFuzzPart) RunCsv(*rec, last & 2);
+    if (!(last & 1) || kEveryFuzzPart) RunData(*rec, uint8_t(last >> 1));
   } catch (const Exception&) {
   }
   return 0;

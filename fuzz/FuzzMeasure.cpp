@@ -1,6 +1,6 @@
 // libFuzzer target: what reads a recording's samples for numbers and texts, for every family and
-// each of its channels. The measurements and their texts over a window of the record; the pointer
-// and cursor read-outs; the command line's --info job and its --measure job with bounds.
+// each of its channels. The measurements and their texts over a window of the record with the
+// command line's --info job, or the pointer and cursor read-outs with its --measure job with bounds.
 #include <cstdint>
 
 #include "FuzzSupport.h"
@@ -33,23 +33,23 @@ void RunReadouts(const TRecording& rec) {
   (void)CursorReadout(rec, 16.5, 16.5);
 }
 
-// --info, and --measure between the times of the record's last few thousand samples: enough to
-// cross the reader's chunk edges, few enough that every input is measured quickly.
-void RunJobs(const QString& path, const TRecording* rec) {
+// --info or --measure (the input's last byte picks which), the latter between the times of the
+// record's last few thousand samples: enough to cross the reader's chunk edges, few enough that every
+// input is measured quickly. Each job opens the file and scans its samples again, so one job per
+// input: both are reached, at half the cost.
+void RunJob(const QString& path, const TRecording* rec, bool info) {
   TCliOptions options;
-  options.Mode = QStringLiteral("info");
-  (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
-  options.Mode = QStringLiteral("measure");
-  try {
-    if (rec) {
-      const uint32_t n = rec->SampleCount();
-      const TSampleClock clock(*rec);
-      options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
-      options.To = clock.TimeOf(n);
+  options.Mode = info ? QStringLiteral("info") : QStringLiteral("measure");
+  if (!info) try {
+      if (rec) {
+        const uint32_t n = rec->SampleCount();
+        const TSampleClock clock(*rec);
+        options.From = clock.TimeOf(n > 5000 ? n - 5000 : 0);
+        options.To = clock.TimeOf(n);
+      }
+    } catch (const Exception&) {
+      // Times that cannot be had: the job meets the same error, or measures the whole record.
     }
-  } catch (const Exception&) {
-    // Times that cannot be had: the job meets the same error, or measures the whole record.
-  }
   (void)RunGuarded(FindCliMode(options.Mode)->MakeJob(options, {}), path);
 }
 
@@ -62,20 +62,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString& path = WriteFuzzInput(data, size);
-  // Opened once for the parts that take a recording: an input that cannot be opened fails each of
-  // them the same way. Each part on its own, so that an error of one does not hide the others.
+  // Half of the parts per input, as its last byte asks, halves of about the same cost: the
+  // measurements with --info, or the read-outs with --measure. Opened once for the part that takes a
+  // recording; an error of that part does not hide the job's.
+  const bool info = size && (data[size - 1] & 1);
   std::unique_ptr<TRecording> rec;
   try {
     rec = OpenValidRecording(path);
   } catch (const Exception&) {
   }
-  if (rec)
-    for (void (*part)(const TRecording&) : {RunMeasurements, RunReadouts}) {
-      try {
-        part(*rec);
+  for (const bool half : {info, !info}) {
+    if (half != info && !kEveryFuzzPart) break;
+    if (rec) try {
+        (half ? RunMeasurements : RunReadouts)(*rec);
       } catch (const Exception&) {
       }
-    }
-  RunJobs(path, rec.get());  // the jobs turn errors into their result themselves
+    // The jobs turn errors into their result themselves.
+    RunJob(path, rec.get(), half);
+  }
   return 0;
 }

@@ -1,8 +1,8 @@
-// libFuzzer target: the pictures of a recording of any family. A clipped paint of the plot at a
-// deep zoom, the strip's labels, the whole plot at the smallest zoom on a canvas that clears first,
-// the plot narrow enough to be drawn from the summary of the codes (which must give the picture
-// that reads every code), and for one input in four a small picture written as PNG or JPEG as the
-// command line's picture modes make it. The slowest target: every input paints many samples to a
+// libFuzzer target: the pictures of a recording of any family, one of four per input. A clipped
+// paint of the plot at a deep zoom with the strip's labels; the whole plot at the smallest zoom on a
+// canvas that clears first; the plot narrow enough to be drawn from the summary of the codes (which
+// must give the picture that reads every code); or a small picture written as PNG or JPEG as the
+// command line's picture modes make it. The slowest target: every part paints many samples to a
 // column.
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
 #include "FuzzSupport.h"
 #include "app/PictureModes.h"
@@ -44,9 +43,12 @@ void WritePicture(const TRecording& rec, const TExtremes& extremes, const QStrin
   SaveFileAsImage(&rec, p.Strip, p.Plot, format, folder);
 }
 
-void Run(const QString& path, const QString& folder, std::optional<TImageFormat> write) {
+// What one input paints: each part draws many samples, so one part per input, as its last byte
+// asks, reaches them all at a fraction of the cost.
+enum class TPart { Tile, Whole, Summary, Write };
+
+void Run(const QString& path, const QString& folder, TPart part, TImageFormat format) {
   const std::unique_ptr<TRecording> rec = OpenValidRecording(path);
-  const TExtremes extremes = ScanExtremes(*rec, 15);
 
   const int32_t W = 1000;
   const int32_t range = HorzExtentRange(rec->TimeScaleOf(), rec->SampleRate(), rec->SampleCount(), W);
@@ -63,54 +65,63 @@ void Run(const QString& path, const QString& folder, std::optional<TImageFormat>
 
   // Four trace colours apart, so that a channel drawn in another's place changes the picture.
   const TColorScheme colors{clOlive, clTeal, clBlack, clSilver, true, clFuchsia, clLime};
-
-  // The plot at zoom 4000 of the extent, a tile near its end; then the strip.
   const int32_t tag = range > 0 ? range : 1;
-  const int32_t width = ZoomedWidth(tag, kZoomMax, W);
-  QImage tile(97, 61, QImage::Format_RGB32);
-  tile.fill(Qt::black);
-  TCanvas plot(tile, QPoint(width > 200 ? width - 150 : 0, 3));
-  PaintPlot(plot, *rec, {width, 300, tag}, {colors, 3});
 
-  // The strip's labels and their places for every channel of the family: what can fail there.
-  // Drawing the text is the toolkit's.
-  (void)VoltageStripLabels(StripInput(*rec, extremes, {60, 282, 0, clSilver}),
-                           [](const QString&) { return 13; });
+  switch (part) {
+    case TPart::Tile: {
+      // The plot at zoom 4000 of the extent, a tile near its end; then the strip.
+      const int32_t width = ZoomedWidth(tag, kZoomMax, W);
+      QImage tile(97, 61, QImage::Format_RGB32);
+      tile.fill(Qt::black);
+      TCanvas plot(tile, QPoint(width > 200 ? width - 150 : 0, 3));
+      PaintPlot(plot, *rec, {width, 300, tag}, {colors, 3});
 
-  // The whole plot at the smallest zoom with the thin pen, on a canvas that clears its image first:
-  // many samples to a column, scanned where they lie in the file.
-  const int32_t narrow = ZoomedWidth(tag, kZoomMin, W);
-  QImage whole(std::clamp(narrow, 1, 300), 41, QImage::Format_RGB32);
-  TCanvas all(whole, QPoint(0, 0), clGray);
-  PaintPlot(all, *rec, {narrow, 41, tag}, {colors, 1});
-
-  // The summary of the codes, and the plot narrow enough for its columns to take their blocks from
-  // it: the same picture as the one that reads every code.
-  std::unique_ptr<const TCodeSummary> summary;
-  try {
-    summary = BuildCodeSummary(*rec);
-  } catch (const Exception&) {
-  }
-  if (summary) {
-    const int32_t fit = std::clamp(int32_t(rec->SampleCount() / 300), 1, 200);
-    QImage read(fit, 23, QImage::Format_RGB32), summarised(fit, 23, QImage::Format_RGB32);
-    bool readFailed = false, summarisedFailed = false;
-    try {
-      TCanvas canvas(read, QPoint(0, 0), clGray);
-      PaintPlot(canvas, *rec, {fit, 23, tag}, {colors, 3});
-    } catch (const Exception&) {
-      readFailed = true;
+      // The strip's labels and their places for every channel of the family: what can fail there.
+      // Drawing the text is the toolkit's.
+      (void)VoltageStripLabels(StripInput(*rec, ScanExtremes(*rec, 15), {60, 282, 0, clSilver}),
+                               [](const QString&) { return 13; });
+      break;
     }
-    try {
-      TCanvas canvas(summarised, QPoint(0, 0), clGray);
-      PaintPlot(canvas, *rec, {fit, 23, tag}, {colors, 3}, summary.get());
-    } catch (const Exception&) {
-      summarisedFailed = true;
+    case TPart::Whole: {
+      // The whole plot at the smallest zoom with the thin pen, on a canvas that clears its image
+      // first: many samples to a column, scanned where they lie in the file.
+      const int32_t narrow = ZoomedWidth(tag, kZoomMin, W);
+      QImage whole(std::clamp(narrow, 1, 300), 41, QImage::Format_RGB32);
+      TCanvas all(whole, QPoint(0, 0), clGray);
+      PaintPlot(all, *rec, {narrow, 41, tag}, {colors, 1});
+      break;
     }
-    if (readFailed != summarisedFailed || (!readFailed && read != summarised)) std::abort();
+    case TPart::Summary: {
+      // The summary of the codes, and the plot narrow enough for its columns to take their blocks
+      // from it: the same picture as the one that reads every code.
+      std::unique_ptr<const TCodeSummary> summary;
+      try {
+        summary = BuildCodeSummary(*rec);
+      } catch (const Exception&) {
+      }
+      if (!summary) break;
+      const int32_t fit = std::clamp(int32_t(rec->SampleCount() / 300), 1, 200);
+      QImage read(fit, 23, QImage::Format_RGB32), summarised(fit, 23, QImage::Format_RGB32);
+      bool readFailed = false, summarisedFailed = false;
+      try {
+        TCanvas canvas(read, QPoint(0, 0), clGray);
+        PaintPlot(canvas, *rec, {fit, 23, tag}, {colors, 3});
+      } catch (const Exception&) {
+        readFailed = true;
+      }
+      try {
+        TCanvas canvas(summarised, QPoint(0, 0), clGray);
+        PaintPlot(canvas, *rec, {fit, 23, tag}, {colors, 3}, summary.get());
+      } catch (const Exception&) {
+        summarisedFailed = true;
+      }
+      if (readFailed != summarisedFailed || (!readFailed && read != summarised)) std::abort();
+      break;
+    }
+    case TPart::Write:
+      WritePicture(*rec, ScanExtremes(*rec, 15), folder, format);
+      break;
   }
-
-  if (write) WritePicture(*rec, extremes, folder, *write);
 }
 
 }  // namespace
@@ -126,12 +137,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                ? QStringLiteral("/dev/shm/kurvix-fuzz-out-XXXXXX")
                                : QDir::tempPath() + QStringLiteral("/kurvix-fuzz-out-XXXXXX"));
   try {
-    // A written picture for one input in four, PNG or JPEG as the input asks: the writers' errors
-    // need few inputs, and a file written and flushed costs more than the rest of an input.
+    // A written picture (PNG or JPEG as the input asks) for one input in eight: the writers' errors
+    // need few inputs, and a picture composed, written and flushed costs more than any other part.
+    static constexpr TPart kParts[8] = {TPart::Tile,  TPart::Whole,   TPart::Summary, TPart::Tile,
+                                        TPart::Whole, TPart::Summary, TPart::Tile,    TPart::Write};
     const uint8_t last = size ? data[size - 1] : 0;
-    std::optional<TImageFormat> write;
-    if ((last & 6) == 6) write = last & 8 ? TImageFormat::ifPNG : TImageFormat::ifJPG;
-    Run(WriteFuzzInput(data, size), out.path(), write);
+    const QString& path = WriteFuzzInput(data, size);
+    const TImageFormat format = last & 8 ? TImageFormat::ifPNG : TImageFormat::ifJPG;
+    if (!kEveryFuzzPart) Run(path, out.path(), kParts[last & 7], format);
+    for (const TPart part : {TPart::Tile, TPart::Whole, TPart::Summary, TPart::Write}) {
+      if (!kEveryFuzzPart) break;
+      try {
+        Run(path, out.path(), part, format);
+      } catch (const Exception&) {
+      }
+    }
   } catch (const Exception&) {
     // One of ours: the program shows it and goes on.
   }

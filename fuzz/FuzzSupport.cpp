@@ -1,10 +1,13 @@
 #include "FuzzSupport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,10 +27,16 @@ const QString& FuzzFile() {
 
 const QString& WriteFuzzInput(const uint8_t* Data, size_t Size) {
   const QString& path = FuzzFile();
-  FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!f) std::abort();
-  if (Size && std::fwrite(Data, 1, Size, f) != Size) std::abort();
-  std::fclose(f);
+  // One descriptor for the whole run, the file rewritten in place and cut to the input's length:
+  // no open and close per input, and the memory file system keeps the pages it already has.
+  static const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) std::abort();
+  for (size_t done = 0; done < Size;) {
+    const ssize_t n = ::pwrite(fd, Data + done, Size - done, off_t(done));
+    if (n <= 0) std::abort();
+    done += size_t(n);
+  }
+  if (::ftruncate(fd, off_t(Size)) != 0) std::abort();
   return path;
 }
 
