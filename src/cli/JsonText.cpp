@@ -100,10 +100,8 @@ QByteArray InfoJson(const QString& File, const QStringList& Lines, const std::ve
       if (m.hasCaptured(3)) o.Add(ch + QStringLiteral("Inverted"), JsonValue(m.captured(3)));
       const size_t at = static_cast<size_t>(m.captured(1).toInt()) - 1;
       const bool recorded = at < Volts.size() && Volts[at].Recorded;
-      o.Add(ch + QStringLiteral("min_v"),
-            recorded ? JsonValue(Format(QStringLiteral("%g"), {Volts[at].Min})) : "null");
-      o.Add(ch + QStringLiteral("max_v"),
-            recorded ? JsonValue(Format(QStringLiteral("%g"), {Volts[at].Max})) : "null");
+      o.Add(ch + QStringLiteral("min_v"), recorded ? JsonValue(FloatToStrPlain(Volts[at].Min)) : "null");
+      o.Add(ch + QStringLiteral("max_v"), recorded ? JsonValue(FloatToStrPlain(Volts[at].Max)) : "null");
     } else if ((m = extremes.match(line)).hasMatch()) {
       continue;  // the volts come with the channel's "is written" line
     } else if ((m = note.match(line)).hasMatch()) {

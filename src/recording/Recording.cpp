@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "SampleLevel.h"
@@ -20,7 +21,12 @@ void LogExtremes(const TExtremes& Extremes, int ChannelCount) {
 
 TVoltExtremes VoltExtremes(const TRecording& File, TChannel Ch, const TChannelExtremes& Extremes) {
   const TChannelVoltage voltage(File, Ch);
-  const double a = voltage.CodeVoltages()[Extremes.CodeLo], b = voltage.CodeVoltages()[Extremes.CodeHi];
+  const auto& volts = voltage.CodeVoltages();
+  // As --measure gives them: a level within a thousandth of a code step of zero is the rounding of
+  // the volts rule (1e-17 V), not signal.
+  const double step = std::fabs(volts[1] - volts[0]);
+  auto plain = [step](double v) { return std::fabs(v) < step / 1000 ? 0.0 : v; };
+  const double a = plain(volts[Extremes.CodeLo]), b = plain(volts[Extremes.CodeHi]);
   return {std::min(a, b), std::max(a, b)};
 }
 
@@ -29,7 +35,8 @@ void LogExtremes(const TRecording& File, const TExtremes& Extremes) {
   for (int i = 1; i <= File.ChannelCount(); ++i) {
     if (!File.Recorded(i) || !Extremes[i].Scanned) continue;
     const TVoltExtremes v = VoltExtremes(File, i, Extremes[i]);
-    LogMsg(QStringLiteral("Ch%d: Min/Max (V): %g/%g"), {i, v.Min, v.Max});
+    // The digits --measure writes (14), so that the two say the same number.
+    LogMsg(QStringLiteral("Ch%d: Min/Max (V): %.14g/%.14g"), {i, v.Min, v.Max});
   }
 }
 

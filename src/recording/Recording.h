@@ -43,7 +43,7 @@ TExtremes ScanExtremes(const TRecording& RigolFile, int32_t Skip);
 void LogExtremes(const TExtremes& Extremes, int ChannelCount);
 // The extremes lines a recording's log shows: DS1000E/D's as above (the lines it has always had);
 // the later families' in the volts of the measurements (probe factor applied), "Ch%d: Min/Max (V):
-// %g/%g", for the channels recorded only.
+// %.14g/%.14g" (the digits of --measure), for the channels recorded only.
 void LogExtremes(const TRecording& File, const TExtremes& Extremes);
 // A Scanned channel's smallest and largest volts as the measurements give them.
 struct TVoltExtremes {

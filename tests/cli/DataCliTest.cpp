@@ -203,7 +203,7 @@ TEST(DataCli, ARecordingWithoutSamplesSaysSoInEveryModeAndWritesNoFile) {
   f.noDatapoints = 100;
   f.ch1.written = 0;
   dir.Write(QStringLiteral("none.wfm"), BuildWfm(f, GenerateWave(TWaveKind::Sine, 100, 1, 50), {}));
-  for (const QString name :
+  for (const QString& name :
        {QStringLiteral("tail.wfm"), QStringLiteral("short.wfm"), QStringLiteral("none.wfm")}) {
     SCOPED_TRACE(name.toStdString());
     const TRun info = RunKurvix({QStringLiteral("--info"), name}, dir.Path(QString()));
@@ -321,9 +321,18 @@ TEST(DataCli, InfoJsonHasTheTextsNamesAndValues) {
             EXPECT_FALSE(measured.contains(of)) << of.toStdString();
           } else {
             ASSERT_TRUE(measured.value(of).isDouble()) << of.toStdString();
+            // The same number as --measure writes, digit for digit, in the JSON and in the text's
+            // "ChN: Min/Max (V): a/b" line where the family has one.
             const double m = measured.value(of).toDouble();
-            EXPECT_NEAR(it.value().toDouble(), m, 1e-5 * std::max(1.0, std::abs(m)))
-                << it.key().toStdString();
+            EXPECT_EQ(it.value().toDouble(), m) << it.key().toStdString();
+            const QRegularExpressionMatch line =
+                QRegularExpression(
+                    QStringLiteral("(^|\\n)Ch%1: Min/Max \\(V\\): (\\S+)/(\\S+)\\n").arg(ch.captured(1)))
+                    .match(lines);
+            if (line.hasMatch()) {
+              const QString said = line.captured(name == QStringLiteral("min_v") ? 2 : 3);
+              EXPECT_EQ(said.toDouble(), m) << it.key().toStdString() << " reads " << said.toStdString();
+            }
           }
           continue;
         }
