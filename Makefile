@@ -34,8 +34,9 @@ run: setup
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	@BUILD=$(BUILD) scripts/run
 
-# Every test, once in the normal build and once with AddressSanitizer and UndefinedBehaviorSanitizer.
-test: test-release test-asan
+# Every test, once in the normal build and once with AddressSanitizer and UndefinedBehaviorSanitizer,
+# after clang-tidy found nothing.
+test: lint test-release test-asan
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -79,9 +80,11 @@ fuzz: setup
 	@if find $(FUZZ_BUILD)/artifacts -type f | grep -q .; then \
 	  echo "Faulting inputs:"; find $(FUZZ_BUILD)/artifacts -type f; exit 1; fi
 
-# clang-tidy with the house naming rules (.clang-tidy) over every source of src/.
-lint: build
-	clang-tidy -p $(BUILD) --quiet $$(git ls-files 'src/*.cpp') 2>/dev/null
+# clang-tidy with the house naming rules (.clang-tidy) over every source of src/; any warning fails.
+# It needs the compile commands of a configured build, not its objects.
+lint: setup
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	git ls-files 'src/*.cpp' | xargs -P $(JOBS) -n 12 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 
 # Applies .clang-format to every source; `make test` checks that nothing is left to apply.
 format:

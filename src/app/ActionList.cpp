@@ -9,38 +9,38 @@
 #include "Main.h"
 
 void TActionList::CreateActionList(TfmMain& Window) {
-  using R = TActionRow<TActionList, TfmMain>;
+  using TR = TActionRow<TActionList, TfmMain>;
   const auto key = [](QKeyCombination k) { return QList<QKeySequence>{QKeySequence(k)}; };
   // The window's own commands get the keys Linux programs use for them.
   MakeActions<TActionList, TfmMain>(
       &Window, *this, Window,
-      {R{&TActionList::actFileOpenMultiple,
-         {"actFileOpenMultiple", "&Open...", "", key(Qt::CTRL | Qt::Key_O), "File", imgOpen},
-         &TfmMain::actFileOpenMultipleExecute},
-       R{&TActionList::actFileClose,
-         {"actFileClose", "Close", "", key(Qt::CTRL | Qt::Key_W), "File"},
-         &TfmMain::actFileCloseExecute},
-       R{
+      {TR{&TActionList::actFileOpenMultiple,
+          {"actFileOpenMultiple", "&Open...", "", key(Qt::CTRL | Qt::Key_O), "File", imgOpen},
+          &TfmMain::actFileOpenMultipleExecute},
+       TR{&TActionList::actFileClose,
+          {"actFileClose", "Close", "", key(Qt::CTRL | Qt::Key_W), "File"},
+          &TfmMain::actFileCloseExecute},
+       TR{
            &TActionList::actFileSaveAsCSV,
            {"actFileSaveAsCSV", "Export CSV", "", {}, "File", imgExportCSV},
        },
-       R{
+       TR{
            &TActionList::actExportJPG,
            {"actExportJPG", "Export JPG", "", {}, "File"},
        },
-       R{
+       TR{
            &TActionList::actExportAllCSV,
            {"actExportAllCSV", "Export All CSVs", "", {}, "File"},
        },
-       R{
+       TR{
            &TActionList::actExportAllJPG,
            {"actExportAllJPG", "Export All JPGs", "", {}, "File"},
        },
        // The exports and the colour presets are run by their units (ExportCommands.h, ColorPresets.h);
        // the exit by the platform's close (below).
-       R{&TActionList::FileExit,
-         {"FileExit", "E&xit", "Exit|Quits the application", key(Qt::CTRL | Qt::Key_Q), "File"}},
-       R{
+       TR{&TActionList::FileExit,
+          {"FileExit", "E&xit", "Exit|Quits the application", key(Qt::CTRL | Qt::Key_Q), "File"}},
+       TR{
            &TActionList::actRigolStandard,
            {"actRigolStandard",
             "Rigol Standard Colors (Dark)",
@@ -49,7 +49,7 @@ void TActionList::CreateActionList(TfmMain& Window) {
             "View",
             imgColors},
        },
-       R{
+       TR{
            &TActionList::actRigolInverted,
            {"actRigolInverted",
             "Rigol Inverted Colors (Light)",
@@ -58,7 +58,7 @@ void TActionList::CreateActionList(TfmMain& Window) {
             "View",
             imgLightColors},
        },
-       R{
+       TR{
            &TActionList::actProgramStandard,
            {"actProgramStandard",
             "Program Standard Colors",
@@ -67,7 +67,7 @@ void TActionList::CreateActionList(TfmMain& Window) {
             "View",
             imgColors},
        },
-       R{
+       TR{
            &TActionList::actLoaduserColors,
            {"actLoaduserColors",
             "Load User Standard Colors",
@@ -76,7 +76,7 @@ void TActionList::CreateActionList(TfmMain& Window) {
             "View",
             imgColors},
        },
-       R{
+       TR{
            &TActionList::actSaveUserColors,
            {"actSaveUserColors",
             "Save Current Colors As User Colors",
@@ -85,17 +85,17 @@ void TActionList::CreateActionList(TfmMain& Window) {
             "View",
             imgColors},
        },
-       R{&TActionList::aAbout, {"aAbout", "About...", "", key(Qt::Key_F1), "Help"}, &TfmMain::aAboutExecute},
-       R{&TActionList::ExportJPG1, {"ExportJPG1", "Export Image"}, nullptr, &TActionList::actExportJPG},
-       R{&TActionList::ExportJPG2,
-         {"ExportJPG2", "Export All Images"},
-         nullptr,
-         &TActionList::actExportAllJPG},
-       R{&TActionList::itmAsJPG, {.Name = "itmAsJPG", .Caption = "Image As JPG", .Checkable = true}},
-       R{&TActionList::itmAsPNG, {.Name = "itmAsPNG", .Caption = "Image As PNG", .Checkable = true}},
-       R{&TActionList::itmMessageLog,
-         {.Name = "itmMessageLog", .Caption = "Message Log", .Checkable = true},
-         &TfmMain::itmMessageLogClick}});
+       TR{&TActionList::aAbout, {"aAbout", "About...", "", key(Qt::Key_F1), "Help"}, &TfmMain::aAboutExecute},
+       TR{&TActionList::ExportJPG1, {"ExportJPG1", "Export Image"}, nullptr, &TActionList::actExportJPG},
+       TR{&TActionList::ExportJPG2,
+          {"ExportJPG2", "Export All Images"},
+          nullptr,
+          &TActionList::actExportAllJPG},
+       TR{&TActionList::itmAsJPG, {.Name = "itmAsJPG", .Caption = "Image As JPG", .Checkable = true}},
+       TR{&TActionList::itmAsPNG, {.Name = "itmAsPNG", .Caption = "Image As PNG", .Checkable = true}},
+       TR{&TActionList::itmMessageLog,
+          {.Name = "itmMessageLog", .Caption = "Message Log", .Checkable = true},
+          &TfmMain::itmMessageLogClick}});
   QObject::connect(FileExit, &QAction::triggered, &Window, &QWidget::close);
 
   grpImageFormat = new QActionGroup(&Window);

@@ -60,7 +60,7 @@ void TRecentMenu::Fill() {
   const QStringList list = FFiles;
   if (list.isEmpty()) itmOpenRecent->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
   for (int i = 0; i < list.size(); ++i) {
-    const QString path = list[i];
+    const QString& path = list[i];
     QAction* a = itmOpenRecent->addAction(RecentFileCaption(i, path));
     a->setStatusTip(path);
     if (!IsRegularFile(path)) {
