@@ -64,7 +64,7 @@ struct TCodeLayout {
 //   zero = Zero + Position / Scale * CodesPerSpan / DivisionsPerSpan,
 //   voltsPerCode = +-Probe * ScaleOrig * DivisionsPerSpan / CodesPerSpan.
 // A span of codes rather than codes per division, because DS1000E/D's numbers have always been formed
-// as (code - 125) / 250 * -10 divisions (250 codes on a ten-division span, codes growing downward),
+// as (125 - code) / 250 * 10 divisions (250 codes on a ten-division span, codes growing downward),
 // and the two roundings of that are its numbers bit for bit; a family with a plain codes-per-division
 // count gives DivisionsPerSpan 1 (or -1). Each step is in extended precision, the data rounded once.
 struct TCodeLine {
@@ -75,11 +75,15 @@ struct TCodeLine {
   friend bool operator==(const TCodeLine&, const TCodeLine&) = default;
 };
 
-// The data of a code on Line, for any code width.
+// The data of a code on Line, for any code width. A line whose codes grow downward takes the codes
+// below its zero as the positive ones, so that its zero code's data is +0 (not -0), as DS1000E/D's
+// (125 - code) / 250 * 10 always was.
 inline double LineData(const TCodeLine& Line, uint32_t Code) {
-  const long double divisions = (static_cast<long double>(Code) - static_cast<long double>(Line.Zero)) /
-                                static_cast<long double>(Line.CodesPerSpan) *
-                                static_cast<long double>(Line.DivisionsPerSpan);
+  const long double code = static_cast<long double>(Code), zero = static_cast<long double>(Line.Zero);
+  const bool downward = Line.DivisionsPerSpan < 0;
+  const long double divisions =
+      (downward ? zero - code : code - zero) / static_cast<long double>(Line.CodesPerSpan) *
+      static_cast<long double>(downward ? -Line.DivisionsPerSpan : Line.DivisionsPerSpan);
   return static_cast<double>(divisions * static_cast<long double>(Line.Scale));
 }
 

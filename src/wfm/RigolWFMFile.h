@@ -66,7 +66,7 @@ constexpr uint32_t kChannelDataHeaderEnd = kCh2Block + kWritten + 1;
 
 // The line of a channel's codes at a channel scale (volts per division): code 125 at the screen's
 // centre, 250 codes on a span of ten divisions, higher codes lower on the screen. Its data is the
-// code's divisions, (code - 125) / 250 * -10, times the scale in extended precision, rounded to
+// code's divisions, (125 - code) / 250 * 10, times the scale in extended precision, rounded to
 // double: what GetChannelData has always delivered.
 inline TCodeLine CodeLineAt(double chScale) {
   return {125, 250, -10, chScale};
