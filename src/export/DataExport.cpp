@@ -43,11 +43,10 @@ TSampleRange ExportedRange(const TRecording& rf, TSampleRange Range) {
   return SignalRange(rf, Range);
 }
 
-std::vector<std::array<double, 256>> ExportedVolts(const TRecording& rf,
-                                                   const std::vector<TChannel>& channels) {
-  std::vector<std::array<double, 256>> tables;
+std::vector<TCodeTable> ExportedVolts(const TRecording& rf, const std::vector<TChannel>& channels) {
+  std::vector<TCodeTable> tables;
   for (const TChannel ch : channels) {
-    std::array<double, 256> volts = TChannelVoltage(rf, ch).CodeVoltages();
+    TCodeTable volts = TChannelVoltage(rf, ch).CodeVoltages();
     const double step = std::fabs(volts[1] - volts[0]);
     for (double& v : volts)
       if (std::fabs(v) < step / 1000) v = 0;

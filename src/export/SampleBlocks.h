@@ -17,8 +17,7 @@
 // The volts of each code of every exported channel, as TChannelVoltage gives them, with volts below
 // a thousandth of the channel's code step written as 0, as --measure writes them: what is left of
 // the position's subtraction (2.8e-17 V) is rounding, not signal.
-std::vector<std::array<double, 256>> ExportedVolts(const TRecording& Recording,
-                                                   const std::vector<TChannel>& Channels);
+std::vector<TCodeTable> ExportedVolts(const TRecording& Recording, const std::vector<TChannel>& Channels);
 
 // Samples per block: the codes of a block stay in the cache while a format turns them into bytes.
 constexpr uint32_t kExportBlock = 1u << 16;

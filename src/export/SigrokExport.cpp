@@ -157,7 +157,7 @@ QByteArray LogicBytes(const TRecording& rf, TSampleRange range, uint32_t unitSiz
 void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink,
                  const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
+  const std::vector<TCodeTable> volts = ExportedVolts(rf, channels);
   const uint64_t rate = SigrokRate(rf.SampleRate());
   const int lanes = std::max(rf.LogicLanes(), 0);
   const uint32_t unitSize = static_cast<uint32_t>((lanes + 7) / 8);

@@ -22,7 +22,7 @@ constexpr qsizetype kMaxRow = (1 + kMaxChannels) * (kPlainMaxChars + 1) + 1;
 void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& sink,
                     const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
+  const std::vector<TCodeTable> volts = ExportedVolts(rf, channels);
   std::vector<TCodeTexts> texts(channels.size());
   for (size_t k = 0; k < channels.size(); ++k)
     for (int code = 0; code < 256; ++code) {

@@ -70,7 +70,7 @@ uint32_t WavRate(double rate) {
 void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink,
               const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
+  const std::vector<TCodeTable> volts = ExportedVolts(rf, channels);
   std::vector<std::array<float, 256>> floats(channels.size());
   for (size_t k = 0; k < channels.size(); ++k)
     for (int code = 0; code < 256; ++code) floats[k][code] = static_cast<float>(volts[k][code]);
@@ -91,7 +91,7 @@ void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink,
 void WriteNpy(const TRecording& rf, TSampleRange range, const TByteSink& sink,
               const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::array<double, 256>> volts = ExportedVolts(rf, channels);
+  const std::vector<TCodeTable> volts = ExportedVolts(rf, channels);
   const size_t columns = 1 + channels.size();
   // Format version 1.0: the magic, the version, the header's length and a Python literal padded with
   // spaces and ended by a line break, so that the data start at a multiple of 64 bytes.

@@ -7,17 +7,41 @@
 #include "platform/Checked.h"
 #include "platform/SysUtils.h"
 
+namespace {
+// Probe factor x scale ratio; the same ratio the extremes scan and the plot use: 1 when the scales
+// agree (zero included).
+long double FactorOf(long double att, double chScale, double chScaleOrig) {
+  const long double ratio = chScaleOrig != chScale ? FDiv(chScaleOrig, chScale) : 1.0L;
+  return CheckFloat(att * ratio);
+}
+}  // namespace
+
 TChannelVoltage::TChannelVoltage(const TRecording& rf, TChannel ch) {
   const long double att = rf.ProbeFactor(ch);
   const double chScale = rf.Scale(ch);
   const double chScaleOrig = rf.ScaleOrig(ch);
-  // The same ratio the extremes scan and the plot use: 1 when the scales agree (zero included).
-  const long double ratio = chScaleOrig != chScale ? FDiv(chScaleOrig, chScale) : 1.0L;
-  FFactor = CheckFloat(att * ratio);
+  FFactor = FactorOf(att, chScale, chScaleOrig);
   if (rf.Inverted(ch)) FFactor = -FFactor;
   FPosOrig = rf.PosOrig(ch);
+  FLine = rf.CodeLine(ch);
   const TCodeTable data = rf.CodeData(ch);
-  for (int code = 0; code < 256; ++code) FCodeVoltages[code] = Of(data[code]);
+  FCodeVoltages = CodeTableOf([&](uint32_t code) { return Of(data[code]); });
+}
+
+TChannelVoltage::TChannelVoltage(const TVoltsLine& line)
+    : FFactor(FactorOf(line.Probe, line.Codes.Scale, line.ScaleOrig)),
+      FPosOrig(line.Position),
+      FLine(line.Codes) {
+  if (line.Inverted) FFactor = -FFactor;
+  FCodeVoltages = CodeTableOf([&](uint32_t code) { return OfCode(code); });
+}
+
+double CodeVolts(const TVoltsLine& Line, uint32_t Code) {
+  long double factor = FactorOf(Line.Probe, Line.Codes.Scale, Line.ScaleOrig);
+  if (Line.Inverted) factor = -factor;
+  return ToDouble(
+      (static_cast<long double>(LineData(Line.Codes, Code)) - static_cast<long double>(Line.Position)) *
+      factor);
 }
 
 double TChannelVoltage::Of(double channelData) const {

@@ -18,17 +18,29 @@
 class TChannelVoltage {
  public:
   TChannelVoltage(const TRecording& RigolFile, TChannel ChNum);
+  // The same constants from a channel's line (TVoltsLine), for codes of any width.
+  explicit TChannelVoltage(const TVoltsLine& Line);
 
   // The voltage of a value GetChannelData delivered.
   double Of(double channelData) const;
-  // The voltage of every sample code; a sample's voltage depends on nothing else.
-  const std::array<double, 256>& CodeVoltages() const { return FCodeVoltages; }
+  // The voltage of a code of any width on the line (the table's entry for an 8-bit code of a family
+  // without a per-code exception).
+  double OfCode(uint32_t Code) const { return Of(LineData(FLine, Code)); }
+  // The voltage of every 8-bit sample code; a sample's voltage depends on nothing else. The 8-bit
+  // fast paths' cache: built from the channel's data table, itself the line's (or the exception's).
+  const TCodeTable& CodeVoltages() const { return FCodeVoltages; }
 
  private:
   long double FFactor;  // probe factor x scale ratio, negative for an inverted channel
   long double FPosOrig;
-  std::array<double, 256> FCodeVoltages{};
+  TCodeLine FLine;
+  TCodeTable FCodeVoltages{};
 };
+
+// The voltage of a code of any width on a channel's line: the 16-bit paths' conversion, and for an
+// 8-bit code of a linear family bit for bit the entry of TChannelVoltage's table. Raises what
+// TChannelVoltage raises. For many codes, TChannelVoltage(Line) once and OfCode spare the factor.
+double CodeVolts(const TVoltsLine& Line, uint32_t Code);
 
 // The voltage of sample j of a channel, by way of GetChannelData (and its checks).
 double SampleVoltage(const TRecording& RigolFile, TChannel ChNum, uint32_t j);

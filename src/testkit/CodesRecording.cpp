@@ -43,23 +43,12 @@ TCodesRecording::TCodesRecording(const QString& Path, const TCodesSetup& Setup)
   Open(Path);
 }
 
-TCodeTable TCodesRecording::CodeData(TChannel Ch) const {
-  TCodeTable t;
-  for (int code = 0; code < 256; ++code)
-    t[size_t(code)] = (code - kCentreCode) * Scale(Ch) / kCodesPerDivision;
-  return t;
+TCodeLine TCodesRecording::CodeLine(TChannel Ch) const {
+  return {kCentreCode, kCodesPerDivision, 1, Scale(Ch)};
 }
 
 double TCodesRecording::SampleData(TChannel Ch, uint32_t j) const {
   const TCodeLayout at = CodeLayout(Ch);
   const uint8_t code = GetAsByte(CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
-  return (code - kCentreCode) * Scale(Ch) / kCodesPerDivision;
-}
-
-TCodeTableX TCodesRecording::CsvVolts(TChannel Ch) const {
-  const TCodeTable data = CodeData(Ch);
-  TCodeTableX t;
-  for (int code = 0; code < 256; ++code)
-    t[size_t(code)] = static_cast<long double>(data[size_t(code)]) - static_cast<long double>(Pos(Ch));
-  return t;
+  return LineData(CodeLine(Ch), code);
 }

@@ -249,10 +249,20 @@ double TDs1000zFile::VoltsOfCode(const TChannelFields& C, int Code) const {
   return StepOfCode(C.Rule, Code) * C.ScaleVolts / kStepsPerDivision - C.PosVolts;
 }
 
-TCodeTable TDs1000zFile::CodeData(TChannel Ch) const {
+TCodeLine TDs1000zFile::CodeLine(TChannel Ch) const {
   const TChannelFields& c = FChannels[Ch - 1];
-  TCodeTable t;
-  for (int code = 0; code < 256; ++code) t[code] = StepOfCode(c.Rule, code) * c.Scale / kStepsPerDivision;
+  return {-c.Rule.Zero / c.Rule.Gain, kStepsPerDivision / c.Rule.Gain, 1, c.Scale};
+}
+
+TCodeCorrection TDs1000zFile::CorrectionOf(const TChannelFields& c) {
+  TCodeCorrection t;
+  t.Data =
+      CodeTableOf([&](uint32_t code) { return StepOfCode(c.Rule, int(code)) * c.Scale / kStepsPerDivision; });
+  t.CsvVolts = CodeTableOf<TCodeTableX>([&](uint32_t code) {
+    return static_cast<long double>(StepOfCode(c.Rule, int(code))) * static_cast<long double>(c.ScaleVolts) /
+               static_cast<long double>(kStepsPerDivision) -
+           static_cast<long double>(c.PosVolts);
+  });
   return t;
 }
 
@@ -260,17 +270,7 @@ double TDs1000zFile::SampleData(TChannel Ch, uint32_t j) const {
   const TChannelFields& c = FChannels[Ch - 1];
   const uint8_t code =
       GetAsByte(CheckedAdd<uint32_t>(c.Layout.Offset, CheckedMul<uint32_t>(j, c.Layout.Stride)));
-  return StepOfCode(c.Rule, code) * c.Scale / kStepsPerDivision;
-}
-
-TCodeTableX TDs1000zFile::CsvVolts(TChannel Ch) const {
-  const TChannelFields& c = FChannels[Ch - 1];
-  TCodeTableX t;
-  for (int code = 0; code < 256; ++code)
-    t[code] = static_cast<long double>(StepOfCode(c.Rule, code)) * static_cast<long double>(c.ScaleVolts) /
-                  static_cast<long double>(kStepsPerDivision) -
-              static_cast<long double>(c.PosVolts);
-  return t;
+  return c.Correction.Data[code];
 }
 
 void TDs1000zFile::WriteLoadReport() const {

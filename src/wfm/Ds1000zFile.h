@@ -106,9 +106,12 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   double ProbeFactor(TChannel Ch) const override { return FChannels[Ch - 1].Probe; }
   bool Inverted(TChannel Ch) const override { return FChannels[Ch - 1].Inverted; }
   QString Label(TChannel Ch) const override { return QStringLiteral("CH%1").arg(int(Ch)); }
-  TCodeTable CodeData(TChannel Ch) const override;
+  // The line is the step rule before its rounding: step = Gain * code + Zero, 25 steps a division.
+  TCodeLine CodeLine(TChannel Ch) const override;
+  // The rule's rounding to the grid makes the volts no line: each code's data and CSV volts are the
+  // family's exception (TCodeCorrection), made from the channel's fields and rule whenever a rule is set.
+  const TCodeCorrection* CodeCorrection(TChannel Ch) const override { return &FChannels[Ch - 1].Correction; }
   double SampleData(TChannel Ch, uint32_t j) const override;
-  TCodeTableX CsvVolts(TChannel Ch) const override;
   int LogicLanes() const override { return 0; }
   void WriteLoadReport() const override;
 
@@ -128,6 +131,7 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   // Name names the calibration in the load report.
   void SetCalibration(TChannel Ch, const ds1000z::TStepRule& Rule, const QString& Name) {
     FChannels[Ch - 1].Rule = Rule;
+    FChannels[Ch - 1].Correction = CorrectionOf(FChannels[Ch - 1]);
     FCalibrationName = Name;
   }
   const ds1000z::TStepRule& Calibration(TChannel Ch) const { return FChannels[Ch - 1].Rule; }
@@ -143,7 +147,9 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
     double PosVolts = 0;
     TCodeLayout Layout;
     ds1000z::TStepRule Rule;
+    TCodeCorrection Correction;
   };
+  static TCodeCorrection CorrectionOf(const TChannelFields& C);
   // The record's start in each lane: the header's estimate, moved to put the trigger's crossing in
   // the sample before time 0 where there is one to find.
   void PlaceRecord();

@@ -52,10 +52,84 @@ struct TCodeLayout {
   friend bool operator==(const TCodeLayout&, const TCodeLayout&) = default;
 };
 
-// A value for each of the 256 codes.
+// ---- Volts as a line per channel ----
+//
+// Every family promises each channel's volts as a line of its codes, whatever their width (codes are
+// unsigned; a signed format's are offset binary, so Zero is in those codes). Two parts:
+//   data(code)  = (code - Zero) / CodesPerSpan * DivisionsPerSpan * Scale           (TCodeLine)
+//                 the model's "data": volts at the scale, from the screen's centre
+//   volts(code) = (data(code) - Position) * Probe * ScaleOrig / Scale, negated when Inverted
+//                 the signal measured from the channel's zero line (TVoltsLine; CodeVolts in measure)
+// that is volts = (code - zero) * voltsPerCode with
+//   zero = Zero + Position / Scale * CodesPerSpan / DivisionsPerSpan,
+//   voltsPerCode = +-Probe * ScaleOrig * DivisionsPerSpan / CodesPerSpan.
+// A span of codes rather than codes per division, because DS1000E/D's numbers have always been formed
+// as (125 - code) / 250 * 10 divisions (250 codes on a ten-division span, codes growing downward),
+// and the two roundings of that are its numbers bit for bit; a family with a plain codes-per-division
+// count gives DivisionsPerSpan 1 (or -1). Each step is in extended precision, the data rounded once.
+struct TCodeLine {
+  double Zero = 128;
+  double CodesPerSpan = 25;
+  double DivisionsPerSpan = 1;  // negative where higher codes lie lower
+  double Scale = 1;             // volts per division, without the probe factor
+  friend bool operator==(const TCodeLine&, const TCodeLine&) = default;
+};
+
+// The data of a code on Line, for any code width. A line whose codes grow downward takes the codes
+// below its zero as the positive ones, so that its zero code's data is +0 (not -0), as DS1000E/D's
+// (125 - code) / 250 * 10 always was.
+inline double LineData(const TCodeLine& Line, uint32_t Code) {
+  const long double code = static_cast<long double>(Code), zero = static_cast<long double>(Line.Zero);
+  const bool downward = Line.DivisionsPerSpan < 0;
+  const long double divisions =
+      (downward ? zero - code : code - zero) / static_cast<long double>(Line.CodesPerSpan) *
+      static_cast<long double>(downward ? -Line.DivisionsPerSpan : Line.DivisionsPerSpan);
+  return static_cast<double>(divisions * static_cast<long double>(Line.Scale));
+}
+
+// The whole line of a channel's volts: its codes' line and what turns their data into the signal.
+struct TVoltsLine {
+  TCodeLine Codes;
+  double ScaleOrig = 1;  // the scale the codes were taken at (DS1000E/D: the screen's may differ)
+  double Position = 0;   // the zero line's data, without the probe factor (PosOrig)
+  double Probe = 1;
+  bool Inverted = false;
+  // The CSV's volts of a code: data * Probe from the screen's centre (DS1000E/D, as its CSV always
+  // wrote them), or (data - Position) * Probe from the zero line, never inverted (every other family).
+  bool CsvFromScreenCentre = false;
+  friend bool operator==(const TVoltsLine&, const TVoltsLine&) = default;
+};
+
+// The CSV's volts of a code on Line, in extended precision (the CSV's texts are formed from these).
+inline long double LineCsvVolts(const TVoltsLine& Line, uint32_t Code) {
+  const long double probe = static_cast<long double>(Line.Probe);
+  const long double data = static_cast<long double>(LineData(Line.Codes, Code)) * probe;
+  return Line.CsvFromScreenCentre ? data : data - static_cast<long double>(Line.Position) * probe;
+}
+
+// A value for each of the 256 codes: the cache the 8-bit fast paths look codes up in, always built
+// from a channel's line (or its family's exception below) by CodeTableOf.
 using TCodeTable = std::array<double, 256>;
 // The same in extended precision: the CSV's texts are formed from these.
 using TCodeTableX = std::array<long double, 256>;
+
+// The one builder of the 256-entry tables: Value(code) for every 8-bit code.
+template <class TTable = TCodeTable, class F>
+TTable CodeTableOf(F&& Value) {
+  TTable t{};
+  for (uint32_t code = 0; code < t.size(); ++code) t[code] = Value(code);
+  return t;
+}
+
+// The exception to the line: a family whose 8-bit codes map onto the screen by a rule that is no
+// line (DS1000Z: each code rounded to a step of the 1/25-division grid, by the family's or the unit's
+// gain and zero) gives each code's data and CSV volts itself, computed as its own reader always did.
+// Only a family whose channels all have 8-bit codes may: 16-bit paths use the line alone, so a wider
+// format must be a line (its rounding, if any, is already in its codes).
+struct TCodeCorrection {
+  TCodeTable Data{};
+  TCodeTableX CsvVolts{};
+};
 
 class TRecording {
  public:
@@ -100,14 +174,47 @@ class TRecording {
   virtual bool Inverted(TChannel Ch) const = 0;
   // The channel's name as the instrument shows it ("CH1").
   virtual QString Label(TChannel Ch) const = 0;
-  // The data (volts at the scale, from the screen's centre) of each code at the channel's scale, and
-  // of sample j read as the family's reader reads a single sample (with its checks).
-  virtual TCodeTable CodeData(TChannel Ch) const = 0;
+  // The line of the channel's codes (TCodeLine): reads the scale alone, so that drawing a channel
+  // raises nothing the probe's field could.
+  virtual TCodeLine CodeLine(TChannel Ch) const = 0;
+  // The whole line of the channel's volts, read in the order the voltage of a sample reads them
+  // (probe factor, scale, original scale, inversion, original position): raises what they raise.
+  TVoltsLine VoltsLine(TChannel Ch) const {
+    TVoltsLine line;
+    line.Probe = ProbeFactor(Ch);
+    line.Codes = CodeLine(Ch);
+    line.ScaleOrig = ScaleOrig(Ch);
+    line.Inverted = Inverted(Ch);
+    line.Position = PosOrig(Ch);
+    line.CsvFromScreenCentre = CsvFromScreenCentre();
+    return line;
+  }
+  // Whether the family's CSV writes the screen's volts (TVoltsLine::CsvFromScreenCentre).
+  virtual bool CsvFromScreenCentre() const { return false; }
+  // The family's per-code exception to the line (TCodeCorrection), 8-bit families only; none for
+  // a family whose volts are its line.
+  virtual const TCodeCorrection* CodeCorrection(TChannel) const { return nullptr; }
+  // The data (volts at the scale, from the screen's centre) of each code, from the line (or the
+  // exception), and of sample j read as the family's reader reads a single sample (with its checks).
+  TCodeTable CodeData(TChannel Ch) const {
+    if (const TCodeCorrection* c = CodeCorrection(Ch)) return c->Data;
+    const TCodeLine line = CodeLine(Ch);
+    return CodeTableOf([&](uint32_t code) { return LineData(line, code); });
+  }
   virtual double SampleData(TChannel Ch, uint32_t j) const = 0;
 
   // The volts the family's CSV writes for each code: DS1000E/D the data times the probe factor (the
   // screen's volts), other families the instrument's volts as its own CSV shows them.
-  virtual TCodeTableX CsvVolts(TChannel Ch) const = 0;
+  TCodeTableX CsvVolts(TChannel Ch) const {
+    if (const TCodeCorrection* c = CodeCorrection(Ch)) return c->CsvVolts;
+    // Only what the CSV's volts take, the scale first, as the CSV always read them.
+    TVoltsLine line;
+    line.Codes = CodeLine(Ch);
+    line.Probe = ProbeFactor(Ch);
+    line.CsvFromScreenCentre = CsvFromScreenCentre();
+    if (!line.CsvFromScreenCentre) line.Position = PosOrig(Ch);
+    return CodeTableOf<TCodeTableX>([&](uint32_t code) { return LineCsvVolts(line, code); });
+  }
   // The channels the CSV has a column for, in order: the recorded ones (none: no text at all).
   virtual std::vector<TChannel> CsvChannels() const {
     std::vector<TChannel> channels;

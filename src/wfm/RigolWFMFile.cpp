@@ -37,29 +37,13 @@ double TRigolWFMFile::TimeDelayOrig() const {
 }
 
 void TRigolWFMFile::FillCodeVolts(TCodeVolts& t, uint32_t scaleField) {
-  for (int code = 0; code < 256; ++code) t.volts[code] = SampleVolts(static_cast<uint8_t>(code), scaleField);
+  const TCodeLine line = wfm::CodeLineAt(ScaleOf(scaleField));
+  t.volts = CodeTableOf([&](uint32_t code) { return LineData(line, code); });
   t.field = scaleField;
 }
 
 double TRigolWFMFile::ChannelDataShortFile(TRigolChNum ChNum, uint32_t Position) const {
   return ChannelData<false>(ChNum, Position);
-}
-
-TCodeTable TRigolWFMFile::CodeData(TChannel Ch) const {
-  const double scale = GetChScale(TRigolChNum(int(Ch)));
-  TCodeTable t;
-  for (int code = 0; code < 256; ++code) t[code] = wfm::SampleVolts(static_cast<uint8_t>(code), scale);
-  return t;
-}
-
-TCodeTableX TRigolWFMFile::CsvVolts(TChannel Ch) const {
-  const double scale = GetChScale(TRigolChNum(int(Ch)));
-  const int32_t factor = GetChAttenuation(TRigolChNum(int(Ch)));
-  TCodeTableX t;
-  for (int code = 0; code < 256; ++code)
-    t[code] = static_cast<long double>(wfm::SampleVolts(static_cast<uint8_t>(code), scale)) *
-              static_cast<long double>(factor);
-  return t;
 }
 
 void TRigolWFMFile::WriteLoadReport() const {

@@ -64,19 +64,12 @@ constexpr uint16_t kSignatureWord = 0xA5A5;
 // One past the last byte of the header fields that GetChannelData reads (channel 2's written flag).
 constexpr uint32_t kChannelDataHeaderEnd = kCh2Block + kWritten + 1;
 
-// (125 - code) / 250 * 10 for every sample code, formed in extended precision. A constant of the
-// format, not of any file: it spares the division in the sample conversion without changing a bit.
-inline constexpr std::array<long double, 256> kCodeDivisions = [] {
-  std::array<long double, 256> t{};
-  for (int code = 0; code < 256; ++code) t[code] = static_cast<long double>(125 - code) / 250.0L * 10.0L;
-  return t;
-}();
-
-// The volts of a sample code at a channel scale (volts per division): the code's divisions times the
-// scale in extended precision, rounded to double. GetChannelData delivers exactly this; the users
-// that convert a whole channel at once build their 256-entry tables from it.
-inline double SampleVolts(uint8_t code, double chScale) {
-  return static_cast<double>(kCodeDivisions[code] * static_cast<long double>(chScale));
+// The line of a channel's codes at a channel scale (volts per division): code 125 at the screen's
+// centre, 250 codes on a span of ten divisions, higher codes lower on the screen. Its data is the
+// code's divisions, (125 - code) / 250 * 10, times the scale in extended precision, rounded to
+// double: what GetChannelData has always delivered.
+inline TCodeLine CodeLineAt(double chScale) {
+  return {125, 250, -10, chScale};
 }
 }  // namespace wfm
 
@@ -109,12 +102,12 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
   double ProbeFactor(TChannel Ch) const override { return GetChAttenuation(TRigolChNum(int(Ch))); }
   bool Inverted(TChannel Ch) const override { return bool(GetIsChInverted(TRigolChNum(int(Ch)))); }
   QString Label(TChannel Ch) const override { return QStringLiteral("CH%1").arg(int(Ch)); }
-  TCodeTable CodeData(TChannel Ch) const override;
+  TCodeLine CodeLine(TChannel Ch) const override { return wfm::CodeLineAt(GetChScale(TRigolChNum(int(Ch)))); }
   double SampleData(TChannel Ch, uint32_t j) const override {
     return GetChannelData(TRigolChNum(int(Ch)), j);
   }
-  // The data times the probe factor, formed in extended precision as the CSV always formed it.
-  TCodeTableX CsvVolts(TChannel Ch) const override;
+  // The CSV writes the data times the probe factor, formed in extended precision.
+  bool CsvFromScreenCentre() const override { return true; }
   // Both channels whenever either is recorded (channel 2's flag read only when channel 1 is not
   // recorded): the CSV always had both columns.
   std::vector<TChannel> CsvChannels() const override {
@@ -202,18 +195,15 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
   static double ScaleOf(uint32_t microVolts) {
     return static_cast<double>(static_cast<long double>(microVolts) * 1e-6L);
   }
-  static double SampleVolts(uint8_t code, uint32_t scaleField) {
-    return wfm::SampleVolts(code, ScaleOf(scaleField));
-  }
 
   // The volts of all 256 codes at one scale, per channel, keyed by the raw scale field they were
   // made from. GetChannelData still reads the field (and every other input) from the file on each
   // call; only the arithmetic, a pure function of the field and the code, is looked up instead of
-  // redone, so a changed field gives a new table and the result is bit for bit SampleVolts. Like
+  // redone, so a changed field gives a new table and the result is bit for bit the line's data. Like
   // every use of the reader, this is for one thread.
   struct TCodeVolts {
     uint64_t field = UINT64_MAX;  // no 32-bit field has this key
-    std::array<double, 256> volts{};
+    TCodeTable volts{};
   };
   [[gnu::always_inline]] const double* CodeVolts(TRigolChNum ChNum, uint32_t scaleField) const {
     TCodeVolts& t = FCodeVolts[ChNum - 1];
