@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include "CodeSse2.h"
 #endif
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -50,46 +50,6 @@ void FoldLaneExtremesScalar16(const uint16_t* p, size_t n, uint32_t Lanes, TCode
 #ifdef __SSE2__
 namespace {
 
-// The SSE2 operations on codes of type T. SSE2 compares 16-bit words only as signed numbers, so
-// 16-bit codes are folded with their top bit flipped (offset binary to two's complement, an order
-// kept), and flipped back when read out; 8-bit codes are taken as they are.
-template <class T>
-struct TSse2Codes;
-template <>
-struct TSse2Codes<uint8_t> {
-  static __m128i In(__m128i v) { return v; }
-  static __m128i Min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
-  static __m128i Max(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
-  static __m128i Highest() { return _mm_set1_epi8(char(0xFF)); }
-  static __m128i Lowest() { return _mm_setzero_si128(); }
-};
-template <>
-struct TSse2Codes<uint16_t> {
-  static __m128i In(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(short(0x8000))); }
-  static __m128i Min(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
-  static __m128i Max(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
-  static __m128i Highest() { return _mm_set1_epi16(0x7FFF); }
-  static __m128i Lowest() { return _mm_set1_epi16(short(0x8000)); }
-};
-
-// Folds the halves of a register's extremes together while the halves keep Lanes lanes apart:
-// afterwards code l of the register holds lane l's extreme.
-template <class T, bool kMax>
-__m128i FoldHalves(__m128i v, uint32_t Lanes) {
-  auto fold = [](__m128i a, __m128i b) { return kMax ? TSse2Codes<T>::Max(a, b) : TSse2Codes<T>::Min(a, b); };
-  if (Lanes * sizeof(T) <= 8) v = fold(v, _mm_srli_si128(v, 8));
-  if (Lanes * sizeof(T) <= 4) v = fold(v, _mm_srli_si128(v, 4));
-  if (Lanes * sizeof(T) <= 2) v = fold(v, _mm_srli_si128(v, 2));
-  if (Lanes * sizeof(T) <= 1) v = fold(v, _mm_srli_si128(v, 1));
-  return v;
-}
-
-// The codes of a register in the order they lie, flipped back from the folding domain.
-template <class T>
-void Store(__m128i v, T* out) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), TSse2Codes<T>::In(v));
-}
-
 // Sixteen bytes at a time, the last sixteen overlapping the ones before (a code counted twice
 // changes no extreme), the register's codes folded in halves at the end; the extremes stay in
 // registers throughout.
@@ -108,8 +68,8 @@ void FoldCodeExtremesSse2(const T* p, size_t n, TCodeSpanOf<T>& Span) {
   vmin = FoldHalves<T, false>(vmin, 1);
   vmax = FoldHalves<T, true>(vmax, 1);
   T lo[kCodes], hi[kCodes];
-  Store(vmin, lo);
-  Store(vmax, hi);
+  StoreCodes(vmin, lo);
+  StoreCodes(vmax, hi);
   Span.Lo = std::min(Span.Lo, lo[0]);
   Span.Hi = std::max(Span.Hi, hi[0]);
 }
@@ -147,8 +107,8 @@ void FoldLaneExtremesSse2(const T* p, size_t n, uint32_t Lanes, TCodeSpanOf<T>* 
   const __m128i vmin = FoldHalves<T, false>(C::Min(C::Min(min0, min1), C::Min(min2, min3)), Lanes);
   const __m128i vmax = FoldHalves<T, true>(C::Max(C::Max(max0, max1), C::Max(max2, max3)), Lanes);
   T lo[kCodes], hi[kCodes];
-  Store(vmin, lo);
-  Store(vmax, hi);
+  StoreCodes(vmin, lo);
+  StoreCodes(vmax, hi);
   for (uint32_t l = 0; l < Lanes; ++l) {
     Spans[l].Lo = std::min(Spans[l].Lo, lo[l]);
     Spans[l].Hi = std::max(Spans[l].Hi, hi[l]);
