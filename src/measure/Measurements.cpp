@@ -477,16 +477,21 @@ class TChannelMeasure {
 
 }  // namespace
 
-TMeasurements MeasureCodes16(const TCodePieces<uint16_t>& Pieces, TSampleRange Range, double Zero,
-                             double VoltsPerCode, const TSampleClock& Clock, int Channel) {
-  TCodeMeasure<uint16_t> m(Channel, Range);
+template <class T>
+TMeasurements MeasureCodes(const TCodePieces<T>& Pieces, TSampleRange Range, double Zero, double VoltsPerCode,
+                           const TSampleClock& Clock, int Channel) {
+  TCodeMeasure<T> m(Channel, Range);
   if (Range.Empty()) return m.Result([&] { return Clock; });
   m.UseLine(Zero, VoltsPerCode);
-  Pieces(Range, [&](const uint16_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
+  Pieces(Range, [&](const T* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
   m.Levels();
-  Pieces(Range, [&](const uint16_t* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
+  Pieces(Range, [&](const T* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
   return m.Result([&] { return Clock; });
 }
+template TMeasurements MeasureCodes(const TCodePieces<uint8_t>&, TSampleRange, double, double,
+                                    const TSampleClock&, int);
+template TMeasurements MeasureCodes(const TCodePieces<uint16_t>&, TSampleRange, double, double,
+                                    const TSampleClock&, int);
 
 TMeasurements MeasureChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
   TChannelMeasure m(rf, ch, Range);

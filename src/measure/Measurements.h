@@ -41,11 +41,13 @@ template <class T>
 using TCodePieces = std::function<void(
     TSampleRange Range, const std::function<void(const T* Codes, uint32_t Count, uint32_t First)>& Piece)>;
 
-// The measurements of one channel of 16-bit codes over Range (already the samples that hold signal,
-// clipped to the record), its volts on the line volts = (code - Zero) * VoltsPerCode, its times on
-// Clock. The histogram is exact: 65,536 bins per table, the values taken over the codes seen only.
-TMeasurements MeasureCodes16(const TCodePieces<uint16_t>& Pieces, TSampleRange Range, double Zero,
-                             double VoltsPerCode, const TSampleClock& Clock, int Channel = 1);
+// The measurements of one channel of 8- or 16-bit codes over Range (already the samples that hold
+// signal, clipped to the record), its volts on the line volts = (code - Zero) * VoltsPerCode, its
+// times on Clock: the core MeasureChannel runs, fed code pieces. The histogram is exact for 16-bit
+// codes too: tables of 65,536 bins, the values taken over the span of codes seen only.
+template <class T>
+TMeasurements MeasureCodes(const TCodePieces<T>& Pieces, TSampleRange Range, double Zero, double VoltsPerCode,
+                           const TSampleClock& Clock, int Channel = 1);
 
 // Errors of the reader (an unknown probe code, samples the file does not hold) and of the checked
 // arithmetic (a zero sampling frequency once a time is needed) pass through.

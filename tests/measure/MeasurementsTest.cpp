@@ -617,7 +617,7 @@ TEST_P(Measure16, EqualsThePlainReference) {
       for (size_t k = 0; k + 1 < cuts.size(); ++k)
         piece(codes.data() + cuts[k], cuts[k + 1] - cuts[k], cuts[k]);
     };
-    const TMeasurements m = MeasureCodes16(pieces, r, c.zero, c.voltsPerCode, clock, 2);
+    const TMeasurements m = MeasureCodes<uint16_t>(pieces, r, c.zero, c.voltsPerCode, clock, 2);
     EXPECT_EQ(m.Channel, 2);
     EXPECT_EQ(m.Range, r);
     if (r.Empty()) {
@@ -663,7 +663,9 @@ TEST_P(Measure16, EqualsThePlainReference) {
     }
     const TRisingEdge edge = FirstRisingEdgeByDefinition(codes.data(), volts, r);
     ASSERT_EQ(bool(m.RiseTime), edge.Found);
-    if (edge.Found) EXPECT_EQ(*m.RiseTime, clock.Duration(edge.To - edge.From));
+    if (edge.Found) {
+      EXPECT_EQ(*m.RiseTime, clock.Duration(edge.To - edge.From));
+    }
   }
 }
 
