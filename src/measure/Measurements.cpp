@@ -65,12 +65,21 @@ struct TCodeRun {
       const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(char(Lo)));
       return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, span), span)));
     } else {
-      // Unsigned d <= Span as signed words with the top bits flipped.
-      const __m128i flip = _mm_set1_epi16(short(0x8000));
-      const __m128i span = _mm_set1_epi16(short(Span ^ 0x8000));
-      const __m128i d = _mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(short(Lo))), flip);
-      const __m128i beyond = _mm_cmpgt_epi16(d, span);
-      return ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(beyond, beyond))) & 0xFFu;
+      return Mask2(v, v) & 0xFFu;
+    }
+  }
+  // The masks of two registers, the first in the low bits: 2 * kPerRegister bits.
+  unsigned Mask2(__m128i v0, __m128i v1) const {
+    if constexpr (sizeof(T) == 1) {
+      return Mask(v0) | Mask(v1) << 16;
+    } else {
+      if (Empty) return 0;
+      // Unsigned d <= Span: nothing left when Span is taken from d with saturation.
+      const __m128i lo = _mm_set1_epi16(short(Lo)), span = _mm_set1_epi16(short(Span)),
+                    zero = _mm_setzero_si128();
+      const __m128i in0 = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v0, lo), span), zero);
+      const __m128i in1 = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v1, lo), span), zero);
+      return unsigned(_mm_movemask_epi8(_mm_packs_epi16(in0, in1)));
     }
   }
 };
@@ -131,8 +140,8 @@ class TCodeMeasure {
         std::memcpy(&w, c + k, 8);
         ++h[w & 0xFFFF];
         ++h[kCodes + ((w >> 16) & 0xFFFF)];
-        ++h[2 * kCodes + ((w >> 32) & 0xFFFF)];
-        ++h[3 * kCodes + (w >> 48)];
+        ++h[(w >> 32) & 0xFFFF];
+        ++h[kCodes + (w >> 48)];
       }
       for (; k < n; ++k) ++h[c[k]];
       FoldCodeExtremes(c, n, FSeen);
@@ -178,7 +187,7 @@ class TCodeMeasure {
       sum += n * static_cast<long double>(v);
       sumSq += n * static_cast<long double>(v) * v;
     }
-    if constexpr (sizeof(T) == 2) FHist = {};  // 1 MiB, no longer needed
+    if constexpr (sizeof(T) == 2) FHist = {};  // 512 KiB, no longer needed
     const long double mean = sum / total;
     long double dev = 0;
     for (uint32_t code = from; code <= to; ++code)
@@ -287,16 +296,25 @@ class TCodeMeasure {
       // at or before it, from its own block or carried over from the blocks before.
       auto stepOf = [&](uint32_t kk) { return Pack<T>(j0 + kk, c[kk - 1], c[kk]); };
       const TCodeRun<T>&lowRun = FRuns->Low, &highRun = FRuns->High, &belowRun = FRuns->BelowMid;
-      constexpr uint32_t kPer = TCodeRun<T>::kPerRegister;
       for (uint32_t base = k; base < n;) {  // codes[base - 1] is at hand: base > 0
         const uint32_t len = std::min<uint32_t>(64, n - base);
         uint64_t low = 0, high = 0, below = 0;
         if (len == 64) {
-          for (uint32_t q = 0; q < 64 / kPer; ++q) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + kPer * q));
-            low |= uint64_t(lowRun.Mask(v)) << (kPer * q);
-            high |= uint64_t(highRun.Mask(v)) << (kPer * q);
-            below |= uint64_t(belowRun.Mask(v)) << (kPer * q);
+          if constexpr (sizeof(T) == 1) {
+            for (uint32_t q = 0; q < 4; ++q) {
+              const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q));
+              low |= uint64_t(lowRun.Mask(v)) << (16 * q);
+              high |= uint64_t(highRun.Mask(v)) << (16 * q);
+              below |= uint64_t(belowRun.Mask(v)) << (16 * q);
+            }
+          } else {
+            for (uint32_t q = 0; q < 4; ++q) {  // two registers of eight codes at a time
+              const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q));
+              const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q + 8));
+              low |= uint64_t(lowRun.Mask2(v0, v1)) << (16 * q);
+              high |= uint64_t(highRun.Mask2(v0, v1)) << (16 * q);
+              below |= uint64_t(belowRun.Mask2(v0, v1)) << (16 * q);
+            }
           }
         } else {
           for (uint32_t q = 0; q < len; ++q) {
@@ -382,7 +400,7 @@ class TCodeMeasure {
     double Zero, VoltsPerCode;
   };
   // Histogram tables of 16-bit codes, side by side in one block.
-  static constexpr size_t kTables = 4;
+  static constexpr size_t kTables = 2;
 
   // The first full rising edge among the len (at most 64) steps into c[0..len), sample j the step
   // into c[0], by masks of the runs of codes below the 10 % and the 90 % level: the first rise
@@ -394,10 +412,11 @@ class TCodeMeasure {
     constexpr uint32_t kPer = TCodeRun<T>::kPerRegister;
     uint64_t below10 = 0, below90 = 0;
     if (len == 64) {
-      for (uint32_t q = 0; q < 64 / kPer; ++q) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kPer * q));
-        below10 |= uint64_t(run10.Mask(v)) << (kPer * q);
-        below90 |= uint64_t(run90.Mask(v)) << (kPer * q);
+      for (uint32_t q = 0; q < 64 / kPer; q += 2) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kPer * q));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kPer * (q + 1)));
+        below10 |= uint64_t(run10.Mask2(v0, v1)) << (kPer * q);
+        below90 |= uint64_t(run90.Mask2(v0, v1)) << (kPer * q);
       }
     } else {
       for (uint32_t q = 0; q < len; ++q) {
