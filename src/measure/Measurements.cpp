@@ -274,14 +274,18 @@ class TCodeMeasure {
         FRiseDone = true;
       }
     };
+    uint32_t k = 1;
     if (j0 == FM.Range.First) {
       arm = flags[c[0]] & fLow;
-    } else {
-      // The step into the piece, from the code kept.
+    } else if (!FRuns || (!FRiseDone && !FEdgeRuns)) {
+      // The step into the piece, from the code kept, where steps are taken one by one.
       const auto [rose, step] = stepWith(FPrev, c[0], j0);
       if (!FRiseDone) edgeStep(rose, step);
+    } else {
+      k = 0;  // the masks below take it, their blocks where the piece's are
     }
-    uint32_t k = 1;
+    // The code before step kk of the piece.
+    auto prevOf = [&](uint32_t kk) { return kk ? c[kk - 1] : FPrev; };
     // The edge is looked for step by step, unless the walk below finds it by its masks.
     for (; k < n && !FRiseDone && !FEdgeRuns; ++k) {
       const auto [rose, step] = stepAt(k);
@@ -294,9 +298,9 @@ class TCodeMeasure {
       // to arm, above the high one to count. Sixty-four codes at a time become bit masks of
       // those two runs and of the rises through the middle level; a count takes the last rise
       // at or before it, from its own block or carried over from the blocks before.
-      auto stepOf = [&](uint32_t kk) { return Pack<T>(j0 + kk, c[kk - 1], c[kk]); };
+      auto stepOf = [&](uint32_t kk) { return Pack<T>(j0 + kk, prevOf(kk), c[kk]); };
       const TCodeRun<T>&lowRun = FRuns->Low, &highRun = FRuns->High, &belowRun = FRuns->BelowMid;
-      for (uint32_t base = k; base < n;) {  // codes[base - 1] is at hand: base > 0
+      for (uint32_t base = k; base < n;) {
         const uint32_t len = std::min<uint32_t>(64, n - base);
         uint64_t low = 0, high = 0, below = 0;
         if (len == 64) {
@@ -324,7 +328,7 @@ class TCodeMeasure {
           }
         }
         const uint64_t valid = len == 64 ? ~0ull : (1ull << len) - 1;
-        const uint64_t belowBefore = (below << 1) | uint64_t(belowRun.Has(c[base - 1]));
+        const uint64_t belowBefore = (below << 1) | uint64_t(belowRun.Has(prevOf(base)));
         const uint64_t rise = belowBefore & ~below & valid;
         // Whether the walk is armed after each step: a code below the low level arms it, one above
         // the high level disarms it (counting when it was armed), others keep the state. So the
@@ -354,7 +358,7 @@ class TCodeMeasure {
           arm = uint32_t((armedAfter >> (len - 1)) & 1);
         }
         if (rise) last = stepOf(base + 63 - __builtin_clzll(rise));
-        if (!FRiseDone) FindEdge(c + base, len, j0 + base);
+        if (!FRiseDone) FindEdge(c + base, len, j0 + base, prevOf(base));
         base += len;
       }
     }
@@ -406,8 +410,8 @@ class TCodeMeasure {
   // into c[0], by masks of the runs of codes below the 10 % and the 90 % level: the first rise
   // through 90 % that has a rise through 10 % at or before it (in the same step or an earlier one,
   // of these blocks or one before), from the last such rise through 10 %. As the steps taken one by
-  // one find it. c[-1] is at hand.
-  void FindEdge(const T* c, uint32_t len, uint32_t j) {
+  // one find it. Prev is the code before c[0].
+  void FindEdge(const T* c, uint32_t len, uint32_t j, T Prev) {
     const TCodeRun<T>&run10 = FEdgeRuns->Below10, &run90 = FEdgeRuns->Below90;
     constexpr uint32_t kPer = TCodeRun<T>::kPerRegister;
     uint64_t below10 = 0, below90 = 0;
@@ -425,9 +429,9 @@ class TCodeMeasure {
       }
     }
     const uint64_t valid = len == 64 ? ~0ull : (1ull << len) - 1;
-    const uint64_t rise10 = ((below10 << 1) | uint64_t(run10.Has(c[-1]))) & ~below10 & valid;
-    const uint64_t rise90 = ((below90 << 1) | uint64_t(run90.Has(c[-1]))) & ~below90 & valid;
-    auto stepAt = [&](int q) { return Pack<T>(j + uint32_t(q), c[q - 1], c[q]); };
+    const uint64_t rise10 = ((below10 << 1) | uint64_t(run10.Has(Prev))) & ~below10 & valid;
+    const uint64_t rise90 = ((below90 << 1) | uint64_t(run90.Has(Prev))) & ~below90 & valid;
+    auto stepAt = [&](int q) { return Pack<T>(j + uint32_t(q), q ? c[q - 1] : Prev, c[q]); };
     uint64_t edge = rise90;
     if (!FHaveUp10) edge = rise10 ? edge & (~0ull << __builtin_ctzll(rise10)) : 0;
     if (edge) {
