@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include "CodeSse2.h"
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // One block of every lane
@@ -101,6 +104,83 @@ void SummaryBlockSse2Any(const T* p, uint32_t Lanes, TCodeSpanOf<T>* Spans) {
 }
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KURVIX_HAS_AVX2_SUMMARY 1
+// 16-bit codes on processors with AVX2, which has unsigned minima and maxima of words and twice the
+// register: a whole block is kSummaryBlock * Lanes / 16 registers of sixteen codes, code k of each
+// in lane k % Lanes; the two halves of the register hold the same lanes and are folded first, then
+// the halves of the half while they keep the lanes apart.
+template <uint32_t Lanes>
+__attribute__((target("avx2"))) inline void SummaryBlockAvx2(const uint16_t* p, TCodeSpan16* Spans) {
+  static_assert(8 % Lanes == 0);
+  constexpr uint32_t kRegisters = kSummaryBlock * Lanes / 16;
+  const __m256i* const v = reinterpret_cast<const __m256i*>(p);
+  __m256i min0 = _mm256_loadu_si256(v), max0 = min0, min1 = _mm256_loadu_si256(v + 1), max1 = min1;
+  for (uint32_t k = 2; k < kRegisters; k += 2) {
+    const __m256i v0 = _mm256_loadu_si256(v + k), v1 = _mm256_loadu_si256(v + k + 1);
+    min0 = _mm256_min_epu16(min0, v0);
+    max0 = _mm256_max_epu16(max0, v0);
+    min1 = _mm256_min_epu16(min1, v1);
+    max1 = _mm256_max_epu16(max1, v1);
+  }
+  const __m256i wmin = _mm256_min_epu16(min0, min1), wmax = _mm256_max_epu16(max0, max1);
+  __m128i vmin = _mm_min_epu16(_mm256_castsi256_si128(wmin), _mm256_extracti128_si256(wmin, 1));
+  __m128i vmax = _mm_max_epu16(_mm256_castsi256_si128(wmax), _mm256_extracti128_si256(wmax, 1));
+  if constexpr (Lanes <= 4) {
+    vmin = _mm_min_epu16(vmin, _mm_srli_si128(vmin, 8));
+    vmax = _mm_max_epu16(vmax, _mm_srli_si128(vmax, 8));
+  }
+  if constexpr (Lanes <= 2) {
+    vmin = _mm_min_epu16(vmin, _mm_srli_si128(vmin, 4));
+    vmax = _mm_max_epu16(vmax, _mm_srli_si128(vmax, 4));
+  }
+  if constexpr (Lanes <= 1) {
+    vmin = _mm_min_epu16(vmin, _mm_srli_si128(vmin, 2));
+    vmax = _mm_max_epu16(vmax, _mm_srli_si128(vmax, 2));
+  }
+  uint16_t lo[8], hi[8];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), vmin);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), vmax);
+  for (uint32_t l = 0; l < Lanes; ++l) Spans[l] = {lo[l], hi[l]};
+}
+
+__attribute__((target("avx2"))) void SummaryBlockAvx2Any(const uint16_t* p, uint32_t Lanes,
+                                                         TCodeSpan16* Spans) {
+  switch (Lanes) {
+    case 1:
+      return SummaryBlockAvx2<1>(p, Spans);
+    case 2:
+      return SummaryBlockAvx2<2>(p, Spans);
+    case 4:
+      return SummaryBlockAvx2<4>(p, Spans);
+    case 8:
+      return SummaryBlockAvx2<8>(p, Spans);
+    default:
+      return SummaryBlockScalarWhole(p, Lanes, Spans);
+  }
+}
+
+// FoldWholeBlocks' loop with the AVX2 block.
+template <uint32_t Lanes>
+__attribute__((target("avx2"))) void FoldWholeBlocksAvx2(const uint16_t* p, size_t blocks, TCodeSpan16* spans,
+                                                         uint16_t* const* lo, uint16_t* const* hi,
+                                                         const uint32_t* lanes, size_t members,
+                                                         size_t first) {
+  for (size_t b = 0; b < blocks; ++b) {
+    SummaryBlockAvx2<Lanes>(p + b * kSummaryBlock * Lanes, spans);
+    for (size_t k = 0; k < members; ++k) {
+      lo[k][first + b] = spans[lanes[k]].Lo;
+      hi[k][first + b] = spans[lanes[k]].Hi;
+    }
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 // The widest version for Lanes, chosen once per build rather than per block.
 template <class T, uint32_t Lanes>
 void FoldWholeBlocks(const T* p, size_t blocks, TCodeSpanOf<T>* spans, T* const* lo, T* const* hi,
@@ -123,6 +203,21 @@ void FoldWholeBlocks(const T* p, size_t blocks, TCodeSpanOf<T>* spans, T* const*
 template <class T>
 void FoldWholeBlocksAny(uint32_t stride, const T* p, size_t blocks, TCodeSpanOf<T>* spans, T* const* lo,
                         T* const* hi, const uint32_t* lanes, size_t members, size_t first) {
+#ifdef KURVIX_HAS_AVX2_SUMMARY
+  if constexpr (sizeof(T) == 2)
+    if (HasAvx2()) switch (stride) {
+        case 1:
+          return FoldWholeBlocksAvx2<1>(p, blocks, spans, lo, hi, lanes, members, first);
+        case 2:
+          return FoldWholeBlocksAvx2<2>(p, blocks, spans, lo, hi, lanes, members, first);
+        case 4:
+          return FoldWholeBlocksAvx2<4>(p, blocks, spans, lo, hi, lanes, members, first);
+        case 8:
+          return FoldWholeBlocksAvx2<8>(p, blocks, spans, lo, hi, lanes, members, first);
+        default:
+          break;
+      }
+#endif
   switch (stride) {
     case 1:
       return FoldWholeBlocks<T, 1>(p, blocks, spans, lo, hi, lanes, members, first);
@@ -204,6 +299,10 @@ std::vector<TSummaryBlockFoldOf<T>> AvailableSummaryBlockFoldsOf() {
   std::vector<TSummaryBlockFoldOf<T>> folds{&SummaryBlockScalarWhole<T>};
 #ifdef __SSE2__
   folds.push_back(&SummaryBlockSse2Any<T>);
+#endif
+#ifdef KURVIX_HAS_AVX2_SUMMARY
+  if constexpr (sizeof(T) == 2)
+    if (HasAvx2()) folds.push_back(&SummaryBlockAvx2Any);
 #endif
   return folds;
 }
