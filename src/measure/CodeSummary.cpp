@@ -2,17 +2,25 @@
 
 #include <algorithm>
 
+#include <limits>
+
 #include "ChannelCodes.h"
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include "CodeSse2.h"
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 // ---------------------------------------------------------------------------------------------
 // One block of every lane
 
-void SummaryBlockScalar(const uint8_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan* Spans) {
+namespace {
+
+template <class T>
+void BlockScalar(const T* p, uint32_t Samples, uint32_t Lanes, TCodeSpanOf<T>* Spans) {
   for (uint32_t l = 0; l < Lanes; ++l) {
-    TCodeSpan s;
+    TCodeSpanOf<T> s;
     for (uint32_t j = 0; j < Samples; ++j) {
       s.Lo = std::min(s.Lo, p[size_t(j) * Lanes + l]);
       s.Hi = std::max(s.Hi, p[size_t(j) * Lanes + l]);
@@ -21,84 +29,165 @@ void SummaryBlockScalar(const uint8_t* p, uint32_t Samples, uint32_t Lanes, TCod
   }
 }
 
+}  // namespace
+
+void SummaryBlockScalar(const uint8_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan* Spans) {
+  BlockScalar(p, Samples, Lanes, Spans);
+}
+void SummaryBlockScalar(const uint16_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan16* Spans) {
+  BlockScalar(p, Samples, Lanes, Spans);
+}
+
 namespace {
 
-void SummaryBlockScalarWhole(const uint8_t* p, uint32_t Lanes, TCodeSpan* Spans) {
-  SummaryBlockScalar(p, kSummaryBlock, Lanes, Spans);
+template <class T>
+void SummaryBlockScalarWhole(const T* p, uint32_t Lanes, TCodeSpanOf<T>* Spans) {
+  BlockScalar(p, kSummaryBlock, Lanes, Spans);
 }
 
 #ifdef __SSE2__
-// A whole block is 4 * Lanes registers of sixteen bytes, each starting at a multiple of sixteen
-// from the block, so byte k of every register belongs to lane k % Lanes: the registers are folded
-// into one, then in halves while the halves keep the lanes apart, which leaves lane l's extremes in
-// byte l. Two pairs of accumulators, so that no step waits on the one before.
-template <uint32_t Lanes>
-void SummaryBlockSse2(const uint8_t* p, TCodeSpan* Spans) {
-  static_assert(16 % Lanes == 0);
-  constexpr uint32_t kRegisters = kSummaryBlock * Lanes / 16;
-  auto load = [p](uint32_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k)); };
+// A whole block is kSummaryBlock * Lanes codes in registers of sixteen bytes, each starting at a
+// multiple of sixteen bytes from the block, so code k of every register belongs to lane k % Lanes:
+// the registers are folded into one, then in halves while the halves keep the lanes apart, which
+// leaves lane l's extremes in code l. Two pairs of accumulators, so that no step waits on the one
+// before.
+template <class T, uint32_t Lanes>
+void SummaryBlockSse2(const T* p, TCodeSpanOf<T>* Spans) {
+  using C = TSse2Codes<T>;
+  constexpr uint32_t kCodes = 16 / sizeof(T);
+  static_assert(kCodes % Lanes == 0);
+  constexpr uint32_t kRegisters = kSummaryBlock * Lanes / kCodes;
+  auto load = [p](uint32_t k) {
+    return C::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kCodes * k)));
+  };
   __m128i min0 = load(0), max0 = min0, min1 = load(1), max1 = min1;
   for (uint32_t k = 2; k < kRegisters; k += 2) {
     const __m128i v0 = load(k), v1 = load(k + 1);
-    min0 = _mm_min_epu8(min0, v0);
-    max0 = _mm_max_epu8(max0, v0);
-    min1 = _mm_min_epu8(min1, v1);
-    max1 = _mm_max_epu8(max1, v1);
+    min0 = C::Min(min0, v0);
+    max0 = C::Max(max0, v0);
+    min1 = C::Min(min1, v1);
+    max1 = C::Max(max1, v1);
   }
-  __m128i vmin = _mm_min_epu8(min0, min1), vmax = _mm_max_epu8(max0, max1);
-  if constexpr (Lanes <= 8) {
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 8));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 8));
-  }
-  if constexpr (Lanes <= 4) {
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 4));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 4));
-  }
-  if constexpr (Lanes <= 2) {
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 2));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 2));
-  }
-  if constexpr (Lanes <= 1) {
-    vmin = _mm_min_epu8(vmin, _mm_srli_si128(vmin, 1));
-    vmax = _mm_max_epu8(vmax, _mm_srli_si128(vmax, 1));
-  }
-  if constexpr (Lanes <= 4) {
-    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(vmin));
-    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(vmax));
-    for (uint32_t l = 0; l < Lanes; ++l) Spans[l] = {uint8_t(lo >> (8 * l)), uint8_t(hi >> (8 * l))};
+  const __m128i vmin = FoldHalves<T, false>(C::Min(min0, min1), Lanes);
+  const __m128i vmax = FoldHalves<T, true>(C::Max(max0, max1), Lanes);
+  if constexpr (Lanes * sizeof(T) <= 4) {
+    // The lanes' extremes fit the register's first four bytes.
+    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(C::In(vmin)));
+    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(C::In(vmax)));
+    for (uint32_t l = 0; l < Lanes; ++l)
+      Spans[l] = {T(lo >> (8 * sizeof(T) * l)), T(hi >> (8 * sizeof(T) * l))};
   } else {
-    alignas(16) uint8_t lo[16], hi[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lo), vmin);
-    _mm_store_si128(reinterpret_cast<__m128i*>(hi), vmax);
+    T lo[kCodes], hi[kCodes];
+    StoreCodes(vmin, lo);
+    StoreCodes(vmax, hi);
     for (uint32_t l = 0; l < Lanes; ++l) Spans[l] = {lo[l], hi[l]};
   }
 }
 
-void SummaryBlockSse2Any(const uint8_t* p, uint32_t Lanes, TCodeSpan* Spans) {
+template <class T>
+void SummaryBlockSse2Any(const T* p, uint32_t Lanes, TCodeSpanOf<T>* Spans) {
   switch (Lanes) {
     case 1:
-      return SummaryBlockSse2<1>(p, Spans);
+      return SummaryBlockSse2<T, 1>(p, Spans);
     case 2:
-      return SummaryBlockSse2<2>(p, Spans);
+      return SummaryBlockSse2<T, 2>(p, Spans);
     case 4:
-      return SummaryBlockSse2<4>(p, Spans);
+      return SummaryBlockSse2<T, 4>(p, Spans);
     case 8:
-      return SummaryBlockSse2<8>(p, Spans);
+      return SummaryBlockSse2<T, 8>(p, Spans);
     case 16:
-      return SummaryBlockSse2<16>(p, Spans);
+      if constexpr (sizeof(T) == 1) return SummaryBlockSse2<T, 16>(p, Spans);
+      [[fallthrough]];
     default:
       return SummaryBlockScalarWhole(p, Lanes, Spans);
   }
 }
 #endif
 
-// The widest version for Lanes, chosen once per build rather than per block.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KURVIX_HAS_AVX2_SUMMARY 1
+// 16-bit codes on processors with AVX2, which has unsigned minima and maxima of words and twice the
+// register: a whole block is kSummaryBlock * Lanes / 16 registers of sixteen codes, code k of each
+// in lane k % Lanes; the two halves of the register hold the same lanes and are folded first, then
+// the halves of the half while they keep the lanes apart.
 template <uint32_t Lanes>
-void FoldWholeBlocks(const uint8_t* p, size_t blocks, TCodeSpan* spans, uint8_t* const* lo,
-                     uint8_t* const* hi, const uint32_t* lanes, size_t members, size_t first) {
+__attribute__((target("avx2"))) inline void SummaryBlockAvx2(const uint16_t* p, TCodeSpan16* Spans) {
+  static_assert(8 % Lanes == 0);
+  constexpr uint32_t kRegisters = kSummaryBlock * Lanes / 16;
+  const __m256i* const v = reinterpret_cast<const __m256i*>(p);
+  __m256i min0 = _mm256_loadu_si256(v), max0 = min0, min1 = _mm256_loadu_si256(v + 1), max1 = min1;
+  for (uint32_t k = 2; k < kRegisters; k += 2) {
+    const __m256i v0 = _mm256_loadu_si256(v + k), v1 = _mm256_loadu_si256(v + k + 1);
+    min0 = _mm256_min_epu16(min0, v0);
+    max0 = _mm256_max_epu16(max0, v0);
+    min1 = _mm256_min_epu16(min1, v1);
+    max1 = _mm256_max_epu16(max1, v1);
+  }
+  const __m256i wmin = _mm256_min_epu16(min0, min1), wmax = _mm256_max_epu16(max0, max1);
+  __m128i vmin = _mm_min_epu16(_mm256_castsi256_si128(wmin), _mm256_extracti128_si256(wmin, 1));
+  __m128i vmax = _mm_max_epu16(_mm256_castsi256_si128(wmax), _mm256_extracti128_si256(wmax, 1));
+  if constexpr (Lanes <= 4) {
+    vmin = _mm_min_epu16(vmin, _mm_srli_si128(vmin, 8));
+    vmax = _mm_max_epu16(vmax, _mm_srli_si128(vmax, 8));
+  }
+  if constexpr (Lanes <= 2) {
+    vmin = _mm_min_epu16(vmin, _mm_srli_si128(vmin, 4));
+    vmax = _mm_max_epu16(vmax, _mm_srli_si128(vmax, 4));
+  }
+  if constexpr (Lanes <= 1) {
+    vmin = _mm_min_epu16(vmin, _mm_srli_si128(vmin, 2));
+    vmax = _mm_max_epu16(vmax, _mm_srli_si128(vmax, 2));
+  }
+  uint16_t lo[8], hi[8];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), vmin);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), vmax);
+  for (uint32_t l = 0; l < Lanes; ++l) Spans[l] = {lo[l], hi[l]};
+}
+
+__attribute__((target("avx2"))) void SummaryBlockAvx2Any(const uint16_t* p, uint32_t Lanes,
+                                                         TCodeSpan16* Spans) {
+  switch (Lanes) {
+    case 1:
+      return SummaryBlockAvx2<1>(p, Spans);
+    case 2:
+      return SummaryBlockAvx2<2>(p, Spans);
+    case 4:
+      return SummaryBlockAvx2<4>(p, Spans);
+    case 8:
+      return SummaryBlockAvx2<8>(p, Spans);
+    default:
+      return SummaryBlockScalarWhole(p, Lanes, Spans);
+  }
+}
+
+// FoldWholeBlocks' loop with the AVX2 block.
+template <uint32_t Lanes>
+__attribute__((target("avx2"))) void FoldWholeBlocksAvx2(const uint16_t* p, size_t blocks, TCodeSpan16* spans,
+                                                         uint16_t* const* lo, uint16_t* const* hi,
+                                                         const uint32_t* lanes, size_t members,
+                                                         size_t first) {
+  for (size_t b = 0; b < blocks; ++b) {
+    SummaryBlockAvx2<Lanes>(p + b * kSummaryBlock * Lanes, spans);
+    for (size_t k = 0; k < members; ++k) {
+      lo[k][first + b] = spans[lanes[k]].Lo;
+      hi[k][first + b] = spans[lanes[k]].Hi;
+    }
+  }
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// The widest version for Lanes, chosen once per build rather than per block.
+template <class T, uint32_t Lanes>
+void FoldWholeBlocks(const T* p, size_t blocks, TCodeSpanOf<T>* spans, T* const* lo, T* const* hi,
+                     const uint32_t* lanes, size_t members, size_t first) {
   for (size_t b = 0; b < blocks; ++b) {
 #ifdef __SSE2__
-    SummaryBlockSse2<Lanes>(p + b * kSummaryBlock * Lanes, spans);
+    SummaryBlockSse2<T, Lanes>(p + b * kSummaryBlock * Lanes, spans);
 #else
     SummaryBlockScalarWhole(p + b * kSummaryBlock * Lanes, Lanes, spans);
 #endif
@@ -109,27 +198,46 @@ void FoldWholeBlocks(const uint8_t* p, size_t blocks, TCodeSpan* spans, uint8_t*
   }
 }
 
-void FoldWholeBlocksAny(uint32_t stride, const uint8_t* p, size_t blocks, TCodeSpan* spans,
-                        uint8_t* const* lo, uint8_t* const* hi, const uint32_t* lanes, size_t members,
-                        size_t first) {
+// Whole blocks of stride lanes at p into the finest levels lo[k], hi[k] of the members (lane lanes[k]),
+// from block first on. spans has room for 16 lanes.
+template <class T>
+void FoldWholeBlocksAny(uint32_t stride, const T* p, size_t blocks, TCodeSpanOf<T>* spans, T* const* lo,
+                        T* const* hi, const uint32_t* lanes, size_t members, size_t first) {
+#ifdef KURVIX_HAS_AVX2_SUMMARY
+  if constexpr (sizeof(T) == 2)
+    if (HasAvx2()) switch (stride) {
+        case 1:
+          return FoldWholeBlocksAvx2<1>(p, blocks, spans, lo, hi, lanes, members, first);
+        case 2:
+          return FoldWholeBlocksAvx2<2>(p, blocks, spans, lo, hi, lanes, members, first);
+        case 4:
+          return FoldWholeBlocksAvx2<4>(p, blocks, spans, lo, hi, lanes, members, first);
+        case 8:
+          return FoldWholeBlocksAvx2<8>(p, blocks, spans, lo, hi, lanes, members, first);
+        default:
+          break;
+      }
+#endif
   switch (stride) {
     case 1:
-      return FoldWholeBlocks<1>(p, blocks, spans, lo, hi, lanes, members, first);
+      return FoldWholeBlocks<T, 1>(p, blocks, spans, lo, hi, lanes, members, first);
     case 2:
-      return FoldWholeBlocks<2>(p, blocks, spans, lo, hi, lanes, members, first);
+      return FoldWholeBlocks<T, 2>(p, blocks, spans, lo, hi, lanes, members, first);
     case 4:
-      return FoldWholeBlocks<4>(p, blocks, spans, lo, hi, lanes, members, first);
+      return FoldWholeBlocks<T, 4>(p, blocks, spans, lo, hi, lanes, members, first);
     case 8:
-      return FoldWholeBlocks<8>(p, blocks, spans, lo, hi, lanes, members, first);
+      return FoldWholeBlocks<T, 8>(p, blocks, spans, lo, hi, lanes, members, first);
     case 16:
-      return FoldWholeBlocks<16>(p, blocks, spans, lo, hi, lanes, members, first);
+      if constexpr (sizeof(T) == 1)
+        return FoldWholeBlocks<T, 16>(p, blocks, spans, lo, hi, lanes, members, first);
+      [[fallthrough]];
     default:
       // Lanes the folds do not keep apart: each member's codes one by one.
       for (size_t b = 0; b < blocks; ++b)
         for (size_t k = 0; k < members; ++k) {
-          TCodeSpan s;
+          TCodeSpanOf<T> s;
           for (size_t j = 0; j < kSummaryBlock; ++j) {
-            const uint8_t code = p[(b * kSummaryBlock + j) * stride + lanes[k]];
+            const T code = p[(b * kSummaryBlock + j) * stride + lanes[k]];
             s.Lo = std::min(s.Lo, code);
             s.Hi = std::max(s.Hi, code);
           }
@@ -143,21 +251,23 @@ void FoldWholeBlocksAny(uint32_t stride, const uint8_t* p, size_t blocks, TCodeS
 // The levels above the finest, each block the extremes of kSummaryFanOut blocks below, up to the
 // first level of at most kSummaryFanOut blocks (a level above it would never be asked); and below
 // the top, each block's extremes from its group's start and to its group's end.
-void AddUpperLevels(std::vector<TChannelSummary::TLevel>& levels) {
+template <class T>
+void AddUpperLevels(std::vector<TSummaryLevelOf<T>>& levels) {
+  constexpr T kTop = std::numeric_limits<T>::max();
   while (levels.back().Lo.size() > kSummaryFanOut) {
-    TChannelSummary::TLevel& below = levels.back();
+    TSummaryLevelOf<T>& below = levels.back();
     const size_t n = below.Lo.size(), blocks = (n + kSummaryFanOut - 1) / kSummaryFanOut;
     below.PrefixLo.resize(n);
     below.PrefixHi.resize(n);
     below.SuffixLo.resize(n);
     below.SuffixHi.resize(n);
-    TChannelSummary::TLevel up;
+    TSummaryLevelOf<T> up;
     up.BlockSamples = below.BlockSamples * kSummaryFanOut;
     up.Lo.resize(blocks);
     up.Hi.resize(blocks);
     for (size_t b = 0; b < blocks; ++b) {
       const size_t from = b * kSummaryFanOut, to = std::min(n, from + kSummaryFanOut);
-      uint8_t l = 0xFF, h = 0;
+      T l = kTop, h = 0;
       for (size_t i = from; i < to; ++i) {
         l = std::min(l, below.Lo[i]);
         h = std::max(h, below.Hi[i]);
@@ -166,7 +276,7 @@ void AddUpperLevels(std::vector<TChannelSummary::TLevel>& levels) {
       }
       up.Lo[b] = l;
       up.Hi[b] = h;
-      l = 0xFF;
+      l = kTop;
       h = 0;
       for (size_t i = to; i-- > from;) {
         l = std::min(l, below.Lo[i]);
@@ -184,21 +294,30 @@ constexpr size_t kBytesPerStep = size_t(1) << 22;
 
 }  // namespace
 
-std::vector<TSummaryBlockFold> AvailableSummaryBlockFolds() {
-  std::vector<TSummaryBlockFold> folds{&SummaryBlockScalarWhole};
+template <class T>
+std::vector<TSummaryBlockFoldOf<T>> AvailableSummaryBlockFoldsOf() {
+  std::vector<TSummaryBlockFoldOf<T>> folds{&SummaryBlockScalarWhole<T>};
 #ifdef __SSE2__
-  folds.push_back(&SummaryBlockSse2Any);
+  folds.push_back(&SummaryBlockSse2Any<T>);
+#endif
+#ifdef KURVIX_HAS_AVX2_SUMMARY
+  if constexpr (sizeof(T) == 2)
+    if (HasAvx2()) folds.push_back(&SummaryBlockAvx2Any);
 #endif
   return folds;
 }
+template std::vector<TSummaryBlockFoldOf<uint8_t>> AvailableSummaryBlockFoldsOf<uint8_t>();
+template std::vector<TSummaryBlockFoldOf<uint16_t>> AvailableSummaryBlockFoldsOf<uint16_t>();
 
 // ---------------------------------------------------------------------------------------------
 // The summary
 
-TChannelSummary::TChannelSummary(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels)
+template <class T>
+TChannelSummaryOf<T>::TChannelSummaryOf(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels)
     : FSamples(Samples), FLayout(Layout), FLevels(std::move(Levels)) {}
 
-TSampleRange TChannelSummary::WholeBlocks(TSampleRange r) const {
+template <class T>
+TSampleRange TChannelSummaryOf<T>::WholeBlocks(TSampleRange r) const {
   r.Last = std::min(r.Last, FSamples);
   if (r.Empty()) return {};
   const uint32_t first = r.First / kSummaryBlock + (r.First % kSummaryBlock != 0);
@@ -207,10 +326,11 @@ TSampleRange TChannelSummary::WholeBlocks(TSampleRange r) const {
   return first < last ? TSampleRange{first, last} : TSampleRange{};
 }
 
-void TChannelSummary::FoldBlocks(TSampleRange Blocks, TCodeSpan& Span) const {
+template <class T>
+void TChannelSummaryOf<T>::FoldBlocks(TSampleRange Blocks, TCodeSpanOf<T>& Span) const {
   size_t i = Blocks.First, j = Blocks.Last;
-  uint8_t lo = Span.Lo, hi = Span.Hi;
-  auto take = [&](uint8_t l, uint8_t h) {
+  T lo = Span.Lo, hi = Span.Hi;
+  auto take = [&](T l, T h) {
     lo = std::min(lo, l);
     hi = std::max(hi, h);
   };
@@ -241,13 +361,108 @@ void TChannelSummary::FoldBlocks(TSampleRange Blocks, TCodeSpan& Span) const {
   Span.Hi = hi;
 }
 
-size_t TChannelSummary::Bytes() const {
+template <class T>
+size_t TChannelSummaryOf<T>::Bytes() const {
   size_t n = 0;
   for (const TLevel& level : FLevels)
     n += level.Lo.size() + level.Hi.size() + level.PrefixLo.size() + level.PrefixHi.size() +
          level.SuffixLo.size() + level.SuffixHi.size();
-  return n;
+  return n * sizeof(T);
 }
+
+template class TChannelSummaryOf<uint8_t>;
+template class TChannelSummaryOf<uint16_t>;
+
+// ---------------------------------------------------------------------------------------------
+// Levels from pieces of codes
+
+template <class T>
+TSummaryBuilderOf<T>::TSummaryBuilderOf(uint32_t Samples, uint32_t Lanes)
+    : FSamples(Samples), FLanes(Lanes), FLevels(Lanes), FPart(Lanes) {
+  const size_t blocks = (size_t(Samples) + kSummaryBlock - 1) / kSummaryBlock;
+  for (auto& levels : FLevels) {
+    levels.resize(1);
+    levels[0].BlockSamples = kSummaryBlock;
+    levels[0].Lo.resize(blocks);
+    levels[0].Hi.resize(blocks);
+  }
+}
+
+template <class T>
+void TSummaryBuilderOf<T>::Add(const T* p, size_t Rows) {
+  std::array<T*, 16> lo{}, hi{};
+  std::array<uint32_t, 16> lanes{};
+  for (uint32_t l = 0; l < FLanes; ++l) {
+    lo[l] = FLevels[l][0].Lo.data();
+    hi[l] = FLevels[l][0].Hi.data();
+    lanes[l] = l;
+  }
+  while (Rows > 0) {
+    const size_t inBlock = FRow % kSummaryBlock;
+    if (inBlock == 0 && Rows >= kSummaryBlock) {
+      // Whole blocks where they lie, every lane at once.
+      const size_t blocks = Rows / kSummaryBlock;
+      std::array<TCodeSpanOf<T>, 16> spans{};
+      FoldWholeBlocksAny<T>(FLanes, p, blocks, spans.data(), lo.data(), hi.data(), lanes.data(), FLanes,
+                            FRow / kSummaryBlock);
+      p += blocks * kSummaryBlock * FLanes;
+      Rows -= blocks * kSummaryBlock;
+      FRow += blocks * kSummaryBlock;
+      continue;
+    }
+    // A piece that begins or ends inside a block: its rows there one by one.
+    const size_t take = std::min<size_t>(Rows, kSummaryBlock - inBlock);
+    if (inBlock == 0) std::fill(FPart.begin(), FPart.end(), TCodeSpanOf<T>{});
+    FoldLaneExtremes(p, take * FLanes, FLanes, FPart.data());
+    p += take * FLanes;
+    Rows -= take;
+    FRow += take;
+    if (FRow % kSummaryBlock == 0 || FRow == FSamples)
+      for (uint32_t l = 0; l < FLanes; ++l) {
+        lo[l][(FRow - 1) / kSummaryBlock] = FPart[l].Lo;
+        hi[l][(FRow - 1) / kSummaryBlock] = FPart[l].Hi;
+      }
+  }
+}
+
+template <class T>
+std::vector<std::vector<TSummaryLevelOf<T>>> TSummaryBuilderOf<T>::Finish() {
+  for (auto& levels : FLevels) AddUpperLevels(levels);
+  return std::move(FLevels);
+}
+
+template class TSummaryBuilderOf<uint8_t>;
+template class TSummaryBuilderOf<uint16_t>;
+
+template <class T>
+TChannelSummaryOf<T> SummariseCodes(const T* p, uint32_t n, TCodeLayout Layout) {
+  TSummaryBuilderOf<T> builder(n, 1);
+  builder.Add(p, n);
+  return TChannelSummaryOf<T>(n, Layout, std::move(builder.Finish()[0]));
+}
+template TChannelSummaryOf<uint8_t> SummariseCodes(const uint8_t*, uint32_t, TCodeLayout);
+template TChannelSummaryOf<uint16_t> SummariseCodes(const uint16_t*, uint32_t, TCodeLayout);
+
+template <class T>
+TCodeSpanOf<T> SummarisedSpanOfCodes(const TChannelSummaryOf<T>& s, const T* codes, TSampleRange r) {
+  TCodeSpanOf<T> span;
+  const TSampleRange blocks = s.WholeBlocks(r);
+  if (blocks.Empty()) {
+    if (!r.Empty()) FoldCodeExtremes(codes + r.First, r.Count(), span);
+    return span;
+  }
+  const uint32_t a = blocks.First * kSummaryBlock;
+  const uint32_t b =
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t(blocks.Last) * kSummaryBlock, s.Samples()));
+  if (r.First < a) FoldCodeExtremes(codes + r.First, a - r.First, span);
+  if (b < r.Last) FoldCodeExtremes(codes + b, r.Last - b, span);
+  s.FoldBlocks(blocks, span);
+  return span;
+}
+template TCodeSpanOf<uint8_t> SummarisedSpanOfCodes(const TChannelSummaryOf<uint8_t>&, const uint8_t*,
+                                                    TSampleRange);
+template TCodeSpanOf<uint16_t> SummarisedSpanOfCodes(const TChannelSummaryOf<uint16_t>&, const uint16_t*,
+                                                     TSampleRange);
 
 TCodeSummary::TCodeSummary(uint32_t FileSize,
                            std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> Channels)

@@ -21,20 +21,24 @@
 constexpr uint32_t kSummaryBlock = 64;
 constexpr uint32_t kSummaryFanOut = 8;
 
-// The summary of one channel's codes.
-class TChannelSummary {
- public:
-  // One level: the smallest and the largest code of each of its blocks, in order. Below the top
-  // level, also the extremes from the first block of its group (the blocks that make one block of
-  // the level above) up to it, and from it to the group's last, so that the part of a group a range
-  // takes is one look-up.
-  struct TLevel {
-    uint32_t BlockSamples = 0;  // samples per block
-    std::vector<uint8_t> Lo, Hi;
-    std::vector<uint8_t> PrefixLo, PrefixHi, SuffixLo, SuffixHi;  // empty at the top level
-  };
+// One level: the smallest and the largest code of each of its blocks, in order. Below the top
+// level, also the extremes from the first block of its group (the blocks that make one block of the
+// level above) up to it, and from it to the group's last, so that the part of a group a range takes
+// is one look-up.
+template <class T>
+struct TSummaryLevelOf {
+  uint32_t BlockSamples = 0;  // samples per block
+  std::vector<T> Lo, Hi;
+  std::vector<T> PrefixLo, PrefixHi, SuffixLo, SuffixHi;  // empty at the top level
+};
 
-  TChannelSummary(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels);
+// The summary of one channel's codes, 8 or 16 bits.
+template <class T>
+class TChannelSummaryOf {
+ public:
+  using TLevel = TSummaryLevelOf<T>;
+
+  TChannelSummaryOf(uint32_t Samples, TCodeLayout Layout, std::vector<TLevel> Levels);
 
   uint32_t Samples() const { return FSamples; }
   TCodeLayout Layout() const { return FLayout; }
@@ -47,13 +51,51 @@ class TChannelSummary {
   TSampleRange WholeBlocks(TSampleRange Range) const;
   // Folds the codes of the finest blocks [First, Last) into Span, taking each level's blocks where
   // the level above has no block that lies wholly inside.
-  void FoldBlocks(TSampleRange Blocks, TCodeSpan& Span) const;
+  void FoldBlocks(TSampleRange Blocks, TCodeSpanOf<T>& Span) const;
 
  private:
   uint32_t FSamples;
   TCodeLayout FLayout;
   std::vector<TLevel> FLevels;
 };
+extern template class TChannelSummaryOf<uint8_t>;
+extern template class TChannelSummaryOf<uint16_t>;
+using TChannelSummary = TChannelSummaryOf<uint8_t>;
+using TChannelSummary16 = TChannelSummaryOf<uint16_t>;
+
+// The summary's levels made of codes handed over in pieces, whatever reads them: Lanes channels
+// interleaved code by code (lane l's sample j at row j, code l of the row), fed as whole rows in
+// the order of the samples, in pieces of any length. The finest blocks are folded where they lie,
+// every lane at once; the levels above are formed at the end.
+template <class T>
+class TSummaryBuilderOf {
+ public:
+  // Samples rows to come, of Lanes codes each (1 to 16).
+  TSummaryBuilderOf(uint32_t Samples, uint32_t Lanes);
+  // The next Rows rows, at p.
+  void Add(const T* p, size_t Rows);
+  // Every lane's levels, once all rows were added.
+  std::vector<std::vector<TSummaryLevelOf<T>>> Finish();
+
+ private:
+  uint32_t FSamples, FLanes;
+  size_t FRow = 0;  // rows added
+  std::vector<std::vector<TSummaryLevelOf<T>>> FLevels;
+  std::vector<TCodeSpanOf<T>> FPart;  // the extremes of the rows added of the block under way
+};
+extern template class TSummaryBuilderOf<uint8_t>;
+extern template class TSummaryBuilderOf<uint16_t>;
+
+// The summary of one channel's n codes at p (one lane).
+template <class T>
+TChannelSummaryOf<T> SummariseCodes(const T* p, uint32_t n, TCodeLayout Layout = {});
+
+// The smallest and largest of the codes of Range (clipped to the record by the caller), by
+// SummarisedCodeSpan's rule over codes that lie in memory: the whole blocks from the summary S of
+// those codes, the codes before the first and after the last whole block read from Codes (sample j's
+// code at Codes[j]).
+template <class T>
+TCodeSpanOf<T> SummarisedSpanOfCodes(const TChannelSummaryOf<T>& S, const T* Codes, TSampleRange Range);
 
 // The summaries of a recording's channels. A channel has one when it is recorded, holds a block's
 // samples at least (a shorter record is read in a moment) and the file holds its whole record.
@@ -95,7 +137,15 @@ TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TChannelSummary&
 // One finest-level block of every lane by its definition, for the tests of the wide versions: the
 // smallest and largest of Samples codes at p, lane l's at p[l], p[l + Lanes], ..., for each of Lanes.
 void SummaryBlockScalar(const uint8_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan* Spans);
-// The versions of a whole block (kSummaryBlock samples of Lanes lanes, Lanes 1 to 16 dividing 16) this
-// processor runs, the scalar rule first, the widest last.
-using TSummaryBlockFold = void (*)(const uint8_t* p, uint32_t Lanes, TCodeSpan* Spans);
-std::vector<TSummaryBlockFold> AvailableSummaryBlockFolds();
+void SummaryBlockScalar(const uint16_t* p, uint32_t Samples, uint32_t Lanes, TCodeSpan16* Spans);
+// The versions of a whole block (kSummaryBlock samples of Lanes lanes, Lanes 1 to 16; the wide
+// versions keep lanes apart that divide a register's codes, 16 of 8 bits or 8 of 16) this processor
+// runs, the scalar rule first, the widest last.
+template <class T>
+using TSummaryBlockFoldOf = void (*)(const T* p, uint32_t Lanes, TCodeSpanOf<T>* Spans);
+using TSummaryBlockFold = TSummaryBlockFoldOf<uint8_t>;
+template <class T>
+std::vector<TSummaryBlockFoldOf<T>> AvailableSummaryBlockFoldsOf();
+inline std::vector<TSummaryBlockFold> AvailableSummaryBlockFolds() {
+  return AvailableSummaryBlockFoldsOf<uint8_t>();
+}

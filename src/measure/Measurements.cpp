@@ -6,141 +6,194 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "ChannelCodes.h"
+#include "CodeExtremes.h"
 #include "Voltage.h"
 #include "platform/Checked.h"
 
 namespace {
 
-// What the second pass finds, in fractional sample indices.
-struct TEdges {
-  uint64_t Crossings = 0;
-  long double FirstCrossing = 0, LastCrossing = 0;
-  std::optional<long double> Rise10, Rise90;
-};
-
 // A step from sample J - 1 (code Prev) to sample J (code Cur); packed in one integer while the
 // walk carries it, so that keeping or replacing it is a conditional move.
+template <class T>
 struct TCodeStep {
   uint32_t J = 0;
-  uint8_t Prev = 0, Cur = 0;
+  T Prev = 0, Cur = 0;
 };
-inline uint64_t Pack(uint32_t j, uint8_t prev, uint8_t cur) {
-  return j | uint64_t(prev) << 32 | uint64_t(cur) << 40;
+template <class T>
+inline uint64_t Pack(uint32_t j, T prev, T cur) {
+  return j | uint64_t(prev) << 32 | uint64_t(cur) << (32 + 8 * sizeof(T));
 }
-inline TCodeStep Unpack(uint64_t s) {
-  return {uint32_t(s), uint8_t(s >> 32), uint8_t(s >> 40)};
+template <class T>
+inline TCodeStep<T> Unpack(uint64_t s) {
+  return {uint32_t(s), T(s >> 32), T(s >> (32 + 8 * sizeof(T)))};
 }
 
 // A set of sample codes that is one run lo..lo + span (the codes whose voltage lies beyond a level:
-// the voltage is monotone in the code, rising or falling), tested sixteen codes at a time.
+// the voltage is monotone in the code, rising or falling), tested sixteen bytes of codes at a time.
+template <class T>
 struct TCodeRun {
+  static constexpr uint32_t kPerRegister = 16 / sizeof(T);
   bool Empty = true;
-  uint8_t Lo = 0, Span = 0;
+  T Lo = 0, Span = 0;
 
-  // The run of the codes with In[code], or nothing when they do not form one.
-  static std::optional<TCodeRun> Of(const std::array<bool, 256>& In) {
-    int first = -1, last = -1;
-    for (int code = 0; code < 256; ++code)
-      if (In[code]) {
+  // The run of the codes from..to with In(code), or nothing when they do not form one.
+  template <class TIn>
+  static std::optional<TCodeRun> Of(uint32_t from, uint32_t to, TIn In) {
+    int64_t first = -1, last = -1;
+    for (uint32_t code = from; code <= to; ++code)
+      if (In(code)) {
         if (first < 0)
           first = code;
-        else if (last != code - 1)
+        else if (last != int64_t(code) - 1)
           return std::nullopt;
         last = code;
       }
     if (first < 0) return TCodeRun{};
-    return TCodeRun{false, uint8_t(first), uint8_t(last - first)};
+    return TCodeRun{false, T(first), T(last - first)};
   }
-  bool Has(uint8_t c) const { return !Empty && uint8_t(c - Lo) <= Span; }
+  bool Has(T c) const { return !Empty && T(c - Lo) <= Span; }
+  // Bit k set when code k of the register is in the run (kPerRegister bits).
   unsigned Mask(__m128i v) const {
     if (Empty) return 0;
-    const __m128i span = _mm_set1_epi8(char(Span));
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(char(Lo)));
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, span), span)));
+    if constexpr (sizeof(T) == 1) {
+      const __m128i span = _mm_set1_epi8(char(Span));
+      const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(char(Lo)));
+      return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(d, span), span)));
+    } else {
+      return Mask2(v, v) & 0xFFu;
+    }
   }
-  // The first k in [from, to) with codes[k] in the run, or to.
-  uint32_t FindFirst(const uint8_t* c, uint32_t from, uint32_t to) const {
-    if (Empty) return to;
-    uint32_t k = from;
-    for (; k + 16 <= to; k += 16)
-      if (const unsigned m = Mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k))))
-        return k + unsigned(__builtin_ctz(m));
-    for (; k < to; ++k)
-      if (Has(c[k])) return k;
-    return to;
+  // The masks of two registers, the first in the low bits: 2 * kPerRegister bits.
+  unsigned Mask2(__m128i v0, __m128i v1) const {
+    if constexpr (sizeof(T) == 1) {
+      return Mask(v0) | Mask(v1) << 16;
+    } else {
+      if (Empty) return 0;
+      // Unsigned d <= Span: nothing left when Span is taken from d with saturation.
+      const __m128i lo = _mm_set1_epi16(short(Lo)), span = _mm_set1_epi16(short(Span)),
+                    zero = _mm_setzero_si128();
+      const __m128i in0 = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v0, lo), span), zero);
+      const __m128i in1 = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v1, lo), span), zero);
+      return unsigned(_mm_movemask_epi8(_mm_packs_epi16(in0, in1)));
+    }
   }
 };
 
-}  // namespace
-
-namespace {
-
-// One channel's measurements, made in two walks over its codes, each fed piece by piece in the order
-// of the samples: the counting of the codes, then the walk for the crossings and the rising edge.
-// The channels of one block of lanes are measured side by side, their pieces gathered together.
-class TChannelMeasure {
+// The measurements of one channel's codes of type T, made in two walks over them, each fed piece by
+// piece in the order of the samples: the counting of the codes, then the walk for the crossings and
+// the rising edge. Only the codes and their volts: the recording, the probe and the clock are the
+// caller's.
+template <class T>
+class TCodeMeasure {
  public:
-  TChannelMeasure(const TRecording& rf, TChannel ch, TSampleRange Range) : FFile(rf), FCh(ch) {
-    FM.Channel = int(ch);
-    FM.Range = SignalRange(rf, Range);
-    if (FM.Range.Empty()) return;
-    FVolts.emplace(rf, ch);
+  static constexpr uint32_t kCodes = uint32_t(1) << (8 * sizeof(T));
+
+  // Range: the samples measured, already those that hold signal, clipped to the record.
+  TCodeMeasure(int Channel, TSampleRange Range) {
+    FM.Channel = Channel;
+    FM.Range = Range;
   }
 
-  TChannel Channel() const { return FCh; }
   TSampleRange Range() const { return FM.Range; }
 
-  // Pass 1: the code histogram. Eight tables, so that runs of one code do not wait on their own
-  // increments.
-  void CountCodes(const uint8_t* c, uint32_t n) {
-    uint32_t k = 0;
-    for (; k + 8 <= n; k += 8) {  // a word at a time: one load for eight codes
-      uint64_t w;
-      std::memcpy(&w, c + k, 8);
-      ++FHist[0][w & 0xFF];
-      ++FHist[1][(w >> 8) & 0xFF];
-      ++FHist[2][(w >> 16) & 0xFF];
-      ++FHist[3][(w >> 24) & 0xFF];
-      ++FHist[4][(w >> 32) & 0xFF];
-      ++FHist[5][(w >> 40) & 0xFF];
-      ++FHist[6][(w >> 48) & 0xFF];
-      ++FHist[7][w >> 56];
+  // The volts of every code, a table of kCodes.
+  void UseVolts(const double* Table) {
+    FV.reset(new double[kCodes]);
+    std::copy(Table, Table + kCodes, FV.get());
+  }
+  // The volts on a line, (code - Zero) * VoltsPerCode, for the codes found by the counting.
+  void UseLine(double Zero, double VoltsPerCode) {
+    FLine = {Zero, VoltsPerCode};
+    FV.reset(new double[kCodes]);
+  }
+
+  // Pass 1: the code histogram. Several tables, so that runs of one code do not wait on their own
+  // increments; 16-bit codes also keep their smallest and largest code, so that nothing after this
+  // pass looks at codes that were never seen.
+  void CountCodes(const T* c, uint32_t n) {
+    if constexpr (sizeof(T) == 1) {
+      uint32_t k = 0;
+      for (; k + 8 <= n; k += 8) {  // a word at a time: one load for eight codes
+        uint64_t w;
+        std::memcpy(&w, c + k, 8);
+        ++FHist[0][w & 0xFF];
+        ++FHist[1][(w >> 8) & 0xFF];
+        ++FHist[2][(w >> 16) & 0xFF];
+        ++FHist[3][(w >> 24) & 0xFF];
+        ++FHist[4][(w >> 32) & 0xFF];
+        ++FHist[5][(w >> 40) & 0xFF];
+        ++FHist[6][(w >> 48) & 0xFF];
+        ++FHist[7][w >> 56];
+      }
+      for (; k < n; ++k) ++FHist[0][c[k]];
+    } else {
+      if (FHist.empty()) FHist.assign(kTables * size_t(kCodes), 0);
+      uint32_t* const h = FHist.data();
+      uint32_t k = 0;
+      for (; k + 4 <= n; k += 4) {  // a word at a time: one load for four codes
+        uint64_t w;
+        std::memcpy(&w, c + k, 8);
+        ++h[w & 0xFFFF];
+        ++h[kCodes + ((w >> 16) & 0xFFFF)];
+        ++h[(w >> 32) & 0xFFFF];
+        ++h[kCodes + (w >> 48)];
+      }
+      for (; k < n; ++k) ++h[c[k]];
+      FoldCodeExtremes(c, n, FSeen);
     }
-    for (; k < n; ++k) ++FHist[0][c[k]];
   }
 
   // Pass 1 done elsewhere: counts of each code among the channel's samples, added to the histogram.
-  void AddCounts(const std::array<uint32_t, 256>& counts) {
+  void AddCounts(const std::array<uint32_t, 256>& counts) requires(sizeof(T) == 1) {
     for (int code = 0; code < 256; ++code) FHist[0][code] += counts[code];
   }
 
   // Between the passes: the values the histogram gives, and the levels the walk compares with.
   void Levels() {
-    const std::array<double, 256>& V = FVolts->CodeVoltages();
-    std::array<uint64_t, 256> count{};
+    // The codes seen: all 256 of 8 bits (a table that small is looked through whole), the span
+    // found by the counting of 16 bits.
+    uint32_t from = 0, to = kCodes - 1;
+    if constexpr (sizeof(T) == 2) {
+      if (FSeen.Empty()) FHist.assign(kTables * size_t(kCodes), 0);
+      from = FSeen.Empty() ? 0 : FSeen.Lo;
+      to = FSeen.Empty() ? 0 : FSeen.Hi;
+    }
+    if (FLine)
+      for (uint32_t code = from; code <= to; ++code)
+        FV[code] = (double(code) - FLine->Zero) * FLine->VoltsPerCode;
+    const double* const V = FV.get();
+    std::vector<uint64_t> count(size_t(to - from) + 1);
+    auto countOf = [&](uint32_t code) { return count[code - from]; };
     double lo = 0, hi = 0;
     bool any = false;
     long double sum = 0, sumSq = 0;
     const long double total = FM.Range.Count();
-    for (int code = 0; code < 256; ++code) {
-      for (const auto& h : FHist) count[code] += h[code];
-      if (!count[code]) continue;
+    for (uint32_t code = from; code <= to; ++code) {
+      uint64_t& n = count[code - from];
+      if constexpr (sizeof(T) == 1)
+        for (const auto& h : FHist) n += h[code];
+      else
+        for (size_t t = 0; t < kTables; ++t) n += FHist[t * kCodes + code];
+      if (!n) continue;
       const double v = V[code];
       if (!any || v < lo) lo = v;
       if (!any || v > hi) hi = v;
       any = true;
-      sum += count[code] * static_cast<long double>(v);
-      sumSq += count[code] * static_cast<long double>(v) * v;
+      sum += n * static_cast<long double>(v);
+      sumSq += n * static_cast<long double>(v) * v;
     }
+    if constexpr (sizeof(T) == 2) FHist = {};  // 512 KiB, no longer needed
     const long double mean = sum / total;
     long double dev = 0;
-    for (int code = 0; code < 256; ++code)
-      if (count[code]) {
+    for (uint32_t code = from; code <= to; ++code)
+      if (countOf(code)) {
         const long double d = V[code] - mean;
-        dev += count[code] * d * d;
+        dev += countOf(code) * d * d;
       }
     FM.Minimum = lo;
     FM.Maximum = hi;
@@ -153,57 +206,49 @@ class TChannelMeasure {
     const long double pp = static_cast<long double>(hi) - lo;
     FMid = ToDouble((static_cast<long double>(hi) + lo) / 2);
     uint64_t above = 0;
-    for (int code = 0; code < 256; ++code)
-      if (V[code] > FMid) above += count[code];
+    for (uint32_t code = from; code <= to; ++code)
+      if (V[code] > FMid) above += countOf(code);
     FM.DutyCycle = ToDouble(above / total);
 
-    // Every later step compares voltages with fixed levels, so it asks a per-code table of flags.
+    // Every later step compares voltages with fixed levels, so it asks a per-code table of flags
+    // (of the codes seen: no other comes).
     const double low = ToDouble(FMid - pp / 10), high = ToDouble(FMid + pp / 10);
     FLevel10 = ToDouble(lo + pp / 10);
     FLevel90 = ToDouble(lo + pp * 9 / 10);
-    for (int code = 0; code < 256; ++code) {
+    if constexpr (sizeof(T) == 2) FFlags.assign(kCodes, 0);
+    for (uint32_t code = from; code <= to; ++code) {
       const double v = V[code];
       FFlags[code] = uint8_t((v < low ? fLow : 0) | (v > high ? fHigh : 0) | (v < FMid ? fBelowMid : 0) |
                              (v < FLevel10 ? fBelow10 : 0) | (v < FLevel90 ? fBelow90 : 0));
     }
     // The same levels as runs of codes, when they are runs (they are whenever the voltage is
     // monotone in the code, as it is); otherwise every step is taken one by one.
-    std::array<bool, 256> lowIn{}, highIn{}, belowMid{}, below10{}, below90{};
-    for (int code = 0; code < 256; ++code) {
-      lowIn[code] = FFlags[code] & fLow;
-      highIn[code] = FFlags[code] & fHigh;
-      belowMid[code] = FFlags[code] & fBelowMid;
-      below10[code] = FFlags[code] & fBelow10;
-      below90[code] = FFlags[code] & fBelow90;
-    }
-    const auto l = TCodeRun::Of(lowIn), h = TCodeRun::Of(highIn), b = TCodeRun::Of(belowMid);
+    auto runOf = [&](uint8_t flag) {
+      return TCodeRun<T>::Of(from, to, [&](uint32_t code) { return (FFlags[code] & flag) != 0; });
+    };
+    const auto l = runOf(fLow), h = runOf(fHigh), b = runOf(fBelowMid);
     if (l && h && b) FRuns = TRuns{*l, *h, *b};
-    const auto b10 = TCodeRun::Of(below10), b90 = TCodeRun::Of(below90);
+    const auto b10 = runOf(fBelow10), b90 = runOf(fBelow90);
     if (FRuns && b10 && b90) FEdgeRuns = TEdgeRuns{*b10, *b90};
     FRiseDone = pp == 0;
   }
 
   // Pass 2: the rising crossings of the middle level, and the first full rising edge. Noise would
   // defeat any branch prediction, so the crossing state is kept in integers and chosen with
-  // conditional moves; the edge's branches run only until the edge is found, usually early. c[-1]
-  // is the code before the piece, except in the range's first piece.
-  void WalkCodes(const uint8_t* c, uint32_t n, uint32_t j0) {
+  // conditional moves; the edge's branches run only until the edge is found, usually early. The
+  // code before a piece is the last of the piece before, kept here.
+  void WalkCodes(const T* c, uint32_t n, uint32_t j0) {
+    if (n == 0) return;
     const uint8_t* const flags = FFlags.data();
-    uint32_t k = 0;
-    if (j0 == FM.Range.First) {
-      FArmed = flags[c[0]] & fLow;
-      k = 1;
-    }
     // The state lives in registers for the piece: through the members it would make a round trip
     // to memory on every sample.
     uint64_t count = FCrossings, last = FLastRise, firstC = FFirstCrossing, lastC = FLastCrossing;
     uint32_t arm = FArmed;
     // One step: every choice a conditional move.
-    auto stepAt = [&](uint32_t kk) {
-      const uint8_t prev = c[static_cast<ptrdiff_t>(kk) - 1];
-      const uint8_t f = flags[c[kk]];
+    auto stepWith = [&](T prev, T cur, uint32_t j) {
+      const uint8_t f = flags[cur];
       const uint8_t rose = flags[prev] & ~f;  // the levels it rose through in this step
-      const uint64_t step = Pack(j0 + kk, prev, c[kk]);
+      const uint64_t step = Pack<T>(j, prev, cur);
       // Selections by mask: the compiler turns a plain ?: here into a branch.
       const uint64_t roseMid = -uint64_t((rose >> 2) & 1);  // fBelowMid is bit 2
       last = (step & roseMid) | (last & ~roseMid);
@@ -216,18 +261,35 @@ class TChannelMeasure {
       arm = (f & fLow) | (arm & ~(f >> 1) & 1u);
       return std::pair{rose, step};
     };
-    // The edge is looked for step by step, unless the walk below finds it by its masks.
-    for (; k < n && !FRiseDone && !FEdgeRuns; ++k) {
-      const auto [rose, step] = stepAt(k);
+    auto stepAt = [&](uint32_t kk) { return stepWith(c[kk - 1], c[kk], j0 + kk); };
+    // The edge one step at a time.
+    auto edgeStep = [&](uint8_t rose, uint64_t step) {
       if (rose & fBelow10) {
         FUp10 = step;
         FHaveUp10 = true;
       }
       if ((rose & fBelow90) && FHaveUp10) {
-        FRise10 = RiseThrough(Unpack(FUp10), FLevel10);
-        FRise90 = RiseThrough(Unpack(step), FLevel90);
+        FRise10 = RiseThrough(Unpack<T>(FUp10), FLevel10);
+        FRise90 = RiseThrough(Unpack<T>(step), FLevel90);
         FRiseDone = true;
       }
+    };
+    uint32_t k = 1;
+    if (j0 == FM.Range.First) {
+      arm = flags[c[0]] & fLow;
+    } else if (!FRuns || (!FRiseDone && !FEdgeRuns)) {
+      // The step into the piece, from the code kept, where steps are taken one by one.
+      const auto [rose, step] = stepWith(FPrev, c[0], j0);
+      if (!FRiseDone) edgeStep(rose, step);
+    } else {
+      k = 0;  // the masks below take it, their blocks where the piece's are
+    }
+    // The code before step kk of the piece.
+    auto prevOf = [&](uint32_t kk) { return kk ? c[kk - 1] : FPrev; };
+    // The edge is looked for step by step, unless the walk below finds it by its masks.
+    for (; k < n && !FRiseDone && !FEdgeRuns; ++k) {
+      const auto [rose, step] = stepAt(k);
+      edgeStep(rose, step);
     }
     if (!FRuns) {
       for (; k < n; ++k) (void)stepAt(k);
@@ -236,19 +298,27 @@ class TChannelMeasure {
       // to arm, above the high one to count. Sixty-four codes at a time become bit masks of
       // those two runs and of the rises through the middle level; a count takes the last rise
       // at or before it, from its own block or carried over from the blocks before.
-      // Only the sample index: the codes of the two steps that reach the result are read again at
-      // the end.
-      auto stepOf = [&](uint32_t kk) { return uint64_t(j0 + kk); };
-      const TCodeRun &lowRun = FRuns->Low, &highRun = FRuns->High, &belowRun = FRuns->BelowMid;
-      for (uint32_t base = k; base < n;) {  // codes[base - 1] is at hand: base > 0 in the first piece
+      auto stepOf = [&](uint32_t kk) { return Pack<T>(j0 + kk, prevOf(kk), c[kk]); };
+      const TCodeRun<T>&lowRun = FRuns->Low, &highRun = FRuns->High, &belowRun = FRuns->BelowMid;
+      for (uint32_t base = k; base < n;) {
         const uint32_t len = std::min<uint32_t>(64, n - base);
         uint64_t low = 0, high = 0, below = 0;
         if (len == 64) {
-          for (int q = 0; q < 4; ++q) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q));
-            low |= uint64_t(lowRun.Mask(v)) << (16 * q);
-            high |= uint64_t(highRun.Mask(v)) << (16 * q);
-            below |= uint64_t(belowRun.Mask(v)) << (16 * q);
+          if constexpr (sizeof(T) == 1) {
+            for (uint32_t q = 0; q < 4; ++q) {
+              const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q));
+              low |= uint64_t(lowRun.Mask(v)) << (16 * q);
+              high |= uint64_t(highRun.Mask(v)) << (16 * q);
+              below |= uint64_t(belowRun.Mask(v)) << (16 * q);
+            }
+          } else {
+            for (uint32_t q = 0; q < 4; ++q) {  // two registers of eight codes at a time
+              const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q));
+              const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + base + 16 * q + 8));
+              low |= uint64_t(lowRun.Mask2(v0, v1)) << (16 * q);
+              high |= uint64_t(highRun.Mask2(v0, v1)) << (16 * q);
+              below |= uint64_t(belowRun.Mask2(v0, v1)) << (16 * q);
+            }
           }
         } else {
           for (uint32_t q = 0; q < len; ++q) {
@@ -258,8 +328,7 @@ class TChannelMeasure {
           }
         }
         const uint64_t valid = len == 64 ? ~0ull : (1ull << len) - 1;
-        const uint64_t belowBefore =
-            (below << 1) | uint64_t(belowRun.Has(c[static_cast<ptrdiff_t>(base) - 1]));
+        const uint64_t belowBefore = (below << 1) | uint64_t(belowRun.Has(prevOf(base)));
         const uint64_t rise = belowBefore & ~below & valid;
         // Whether the walk is armed after each step: a code below the low level arms it, one above
         // the high level disarms it (counting when it was armed), others keep the state. So the
@@ -289,7 +358,7 @@ class TChannelMeasure {
           arm = uint32_t((armedAfter >> (len - 1)) & 1);
         }
         if (rise) last = stepOf(base + 63 - __builtin_clzll(rise));
-        if (!FRiseDone) FindEdge(c + base, len, j0 + base);
+        if (!FRiseDone) FindEdge(c + base, len, j0 + base, prevOf(base));
         base += len;
       }
     }
@@ -298,21 +367,60 @@ class TChannelMeasure {
     FFirstCrossing = firstC;
     FLastCrossing = lastC;
     FArmed = arm;
+    FPrev = c[n - 1];
   }
+
+  // After pass 2: the crossings and the edge in time, on the clock Clock() gives (asked only when
+  // a time is needed).
+  template <class TClock>
+  TMeasurements Result(TClock&& Clock) {
+    if (FM.Range.Empty()) return FM;
+    long double firstCrossing = 0, lastCrossing = 0;
+    if (FCrossings) {
+      firstCrossing = RiseThrough(Unpack<T>(FFirstCrossing), FMid);
+      lastCrossing = RiseThrough(Unpack<T>(FLastCrossing), FMid);
+    }
+    if (FCrossings >= 2) {
+      // In sample intervals first, so that the one rounding to seconds comes last.
+      const TSampleClock clock = Clock();
+      const long double periods = FCrossings - 1;
+      const long double perPeriod = FDiv(lastCrossing - firstCrossing, periods);
+      FM.Period = clock.Duration(perPeriod);
+      FM.Frequency = ToDouble(FDiv(static_cast<long double>(clock.SamplingFrequency()), perPeriod));
+    }
+    if (FRise10) FM.RiseTime = Clock().Duration(*FRise90 - *FRise10);
+    return FM;
+  }
+
+ private:
+  enum : uint8_t { fLow = 1, fHigh = 2, fBelowMid = 4, fBelow10 = 8, fBelow90 = 16 };
+  struct TRuns {
+    TCodeRun<T> Low, High, BelowMid;
+  };
+  struct TEdgeRuns {
+    TCodeRun<T> Below10, Below90;
+  };
+  struct TLine {
+    double Zero, VoltsPerCode;
+  };
+  // Histogram tables of 16-bit codes, side by side in one block.
+  static constexpr size_t kTables = 2;
 
   // The first full rising edge among the len (at most 64) steps into c[0..len), sample j the step
   // into c[0], by masks of the runs of codes below the 10 % and the 90 % level: the first rise
   // through 90 % that has a rise through 10 % at or before it (in the same step or an earlier one,
   // of these blocks or one before), from the last such rise through 10 %. As the steps taken one by
-  // one find it.
-  void FindEdge(const uint8_t* c, uint32_t len, uint32_t j) {
-    const TCodeRun &run10 = FEdgeRuns->Below10, &run90 = FEdgeRuns->Below90;
+  // one find it. Prev is the code before c[0].
+  void FindEdge(const T* c, uint32_t len, uint32_t j, T Prev) {
+    const TCodeRun<T>&run10 = FEdgeRuns->Below10, &run90 = FEdgeRuns->Below90;
+    constexpr uint32_t kPer = TCodeRun<T>::kPerRegister;
     uint64_t below10 = 0, below90 = 0;
     if (len == 64) {
-      for (int q = 0; q < 4; ++q) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16 * q));
-        below10 |= uint64_t(run10.Mask(v)) << (16 * q);
-        below90 |= uint64_t(run90.Mask(v)) << (16 * q);
+      for (uint32_t q = 0; q < 64 / kPer; q += 2) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kPer * q));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + kPer * (q + 1)));
+        below10 |= uint64_t(run10.Mask2(v0, v1)) << (kPer * q);
+        below90 |= uint64_t(run90.Mask2(v0, v1)) << (kPer * q);
       }
     } else {
       for (uint32_t q = 0; q < len; ++q) {
@@ -321,16 +429,16 @@ class TChannelMeasure {
       }
     }
     const uint64_t valid = len == 64 ? ~0ull : (1ull << len) - 1;
-    const uint64_t rise10 = ((below10 << 1) | uint64_t(run10.Has(c[-1]))) & ~below10 & valid;
-    const uint64_t rise90 = ((below90 << 1) | uint64_t(run90.Has(c[-1]))) & ~below90 & valid;
-    auto stepAt = [&](int q) { return Pack(j + uint32_t(q), c[q - 1], c[q]); };
+    const uint64_t rise10 = ((below10 << 1) | uint64_t(run10.Has(Prev))) & ~below10 & valid;
+    const uint64_t rise90 = ((below90 << 1) | uint64_t(run90.Has(Prev))) & ~below90 & valid;
+    auto stepAt = [&](int q) { return Pack<T>(j + uint32_t(q), q ? c[q - 1] : Prev, c[q]); };
     uint64_t edge = rise90;
     if (!FHaveUp10) edge = rise10 ? edge & (~0ull << __builtin_ctzll(rise10)) : 0;
     if (edge) {
       const int at = __builtin_ctzll(edge);
       if (const uint64_t up = rise10 & ~((~0ull << at) << 1)) FUp10 = stepAt(63 - __builtin_clzll(up));
-      FRise10 = RiseThrough(Unpack(FUp10), FLevel10);
-      FRise90 = RiseThrough(Unpack(stepAt(at)), FLevel90);
+      FRise10 = RiseThrough(Unpack<T>(FUp10), FLevel10);
+      FRise90 = RiseThrough(Unpack<T>(stepAt(at)), FLevel90);
       FRiseDone = true;
     } else if (rise10) {
       FUp10 = stepAt(63 - __builtin_clzll(rise10));
@@ -338,69 +446,75 @@ class TChannelMeasure {
     }
   }
 
-  // After pass 2: the crossings and the edge in time.
-  TMeasurements Result() {
-    TEdges e;
-    e.Crossings = FCrossings;
-    if (FCrossings) {
-      // The step's codes, read again: the fast walk keeps only its index. The record was found
-      // whole by the walk, so these reads cannot fail.
-      auto withCodes = [&](uint64_t s) {
-        const uint32_t j = uint32_t(s);
-        return TCodeStep{j, CodeAt(FFile, FCh, j - 1), CodeAt(FFile, FCh, j)};
-      };
-      e.FirstCrossing = RiseThrough(withCodes(FFirstCrossing), FMid);
-      e.LastCrossing = RiseThrough(withCodes(FLastCrossing), FMid);
-    }
-    e.Rise10 = FRise10;
-    e.Rise90 = FRise90;
-    if (e.Crossings >= 2) {
-      // In sample intervals first, so that the one rounding to seconds comes last.
-      const TSampleClock clock(FFile);
-      const long double periods = e.Crossings - 1;
-      const long double perPeriod = FDiv(e.LastCrossing - e.FirstCrossing, periods);
-      FM.Period = clock.Duration(perPeriod);
-      FM.Frequency = ToDouble(FDiv(static_cast<long double>(clock.SamplingFrequency()), perPeriod));
-    }
-    if (e.Rise10) FM.RiseTime = TSampleClock(FFile).Duration(*e.Rise90 - *e.Rise10);
-    return FM;
-  }
-
- private:
-  enum : uint8_t { fLow = 1, fHigh = 2, fBelowMid = 4, fBelow10 = 8, fBelow90 = 16 };
-  struct TRuns {
-    TCodeRun Low, High, BelowMid;
-  };
-  struct TEdgeRuns {
-    TCodeRun Below10, Below90;
-  };
-
   // Where the signal rose through `level` in the step to sample J from the sample before.
-  long double RiseThrough(const TCodeStep& s, double level) const {
-    const std::array<double, 256>& V = FVolts->CodeVoltages();
-    const double prev = V[s.Prev], v = V[s.Cur];
+  long double RiseThrough(const TCodeStep<T>& s, double level) const {
+    const double prev = FV[s.Prev], v = FV[s.Cur];
     return static_cast<long double>(s.J - 1) +
            (static_cast<long double>(level) - prev) / (static_cast<long double>(v) - prev);
   }
 
-  const TRecording& FFile;
-  const TChannel FCh;
   TMeasurements FM;
-  std::optional<TChannelVoltage> FVolts;
-  std::array<std::array<uint32_t, 256>, 8> FHist{};
+  std::unique_ptr<double[]> FV;  // volts by code
+  std::optional<TLine> FLine;
+  // 8 tables of 256 counts for 8 bits; kTables of 65,536 for 16 bits, made on the first piece.
+  std::conditional_t<sizeof(T) == 1, std::array<std::array<uint32_t, 256>, 8>, std::vector<uint32_t>> FHist{};
+  TCodeSpanOf<T> FSeen;  // the codes counted (16 bits)
   double FMid = 0, FLevel10 = 0, FLevel90 = 0;
-  std::array<uint8_t, 256> FFlags{};
+  std::conditional_t<sizeof(T) == 1, std::array<uint8_t, 256>, std::vector<uint8_t>> FFlags{};
   std::optional<TRuns> FRuns;
   std::optional<TEdgeRuns> FEdgeRuns;  // only beside FRuns
   // The walk's state between pieces (steps packed as Pack makes them).
   uint64_t FCrossings = 0, FLastRise = 0, FFirstCrossing = 0, FLastCrossing = 0;
   uint32_t FArmed = 0;
+  T FPrev = 0;
   bool FRiseDone = false, FHaveUp10 = false;
   uint64_t FUp10 = 0;
   std::optional<long double> FRise10, FRise90;
 };
 
+// One channel of a recording measured: its signal range, its volts by way of the probe, its clock.
+// The channels of one block of lanes are measured side by side, their pieces gathered together.
+class TChannelMeasure {
+ public:
+  TChannelMeasure(const TRecording& rf, TChannel ch, TSampleRange Range)
+      : FFile(rf), FCh(ch), FCore(int(ch), SignalRange(rf, Range)) {
+    if (FCore.Range().Empty()) return;
+    FCore.UseVolts(TChannelVoltage(rf, ch).CodeVoltages().data());
+  }
+
+  TChannel Channel() const { return FCh; }
+  TSampleRange Range() const { return FCore.Range(); }
+  void CountCodes(const uint8_t* c, uint32_t n) { FCore.CountCodes(c, n); }
+  void AddCounts(const std::array<uint32_t, 256>& counts) { FCore.AddCounts(counts); }
+  void Levels() { FCore.Levels(); }
+  void WalkCodes(const uint8_t* c, uint32_t n, uint32_t j0) { FCore.WalkCodes(c, n, j0); }
+  TMeasurements Result() {
+    return FCore.Result([&] { return TSampleClock(FFile); });
+  }
+
+ private:
+  const TRecording& FFile;
+  const TChannel FCh;
+  TCodeMeasure<uint8_t> FCore;
+};
+
 }  // namespace
+
+template <class T>
+TMeasurements MeasureCodes(const TCodePieces<T>& Pieces, TSampleRange Range, double Zero, double VoltsPerCode,
+                           const TSampleClock& Clock, int Channel) {
+  TCodeMeasure<T> m(Channel, Range);
+  if (Range.Empty()) return m.Result([&] { return Clock; });
+  m.UseLine(Zero, VoltsPerCode);
+  Pieces(Range, [&](const T* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
+  m.Levels();
+  Pieces(Range, [&](const T* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
+  return m.Result([&] { return Clock; });
+}
+template TMeasurements MeasureCodes(const TCodePieces<uint8_t>&, TSampleRange, double, double,
+                                    const TSampleClock&, int);
+template TMeasurements MeasureCodes(const TCodePieces<uint16_t>&, TSampleRange, double, double,
+                                    const TSampleClock&, int);
 
 TMeasurements MeasureChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
   TChannelMeasure m(rf, ch, Range);
@@ -486,8 +600,10 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
   return all;
 }
 
-TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
-                                             TSampleRange r) {
+namespace {
+
+template <class T, class TVolts>
+TRisingCrossings CrossingsByDefinition(const T* codes, const TVolts& volts, TSampleRange r) {
   double lo = INFINITY, hi = -INFINITY;
   for (uint32_t j = r.First; j < r.Last; ++j) {
     lo = std::min(lo, volts[codes[j]]);
@@ -519,8 +635,8 @@ TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::ar
   return x;
 }
 
-TRisingEdge FirstRisingEdgeByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
-                                        TSampleRange r) {
+template <class T, class TVolts>
+TRisingEdge EdgeByDefinition(const T* codes, const TVolts& volts, TSampleRange r) {
   double lo = INFINITY, hi = -INFINITY;
   for (uint32_t j = r.First; j < r.Last; ++j) {
     lo = std::min(lo, volts[codes[j]]);
@@ -548,4 +664,23 @@ TRisingEdge FirstRisingEdgeByDefinition(const uint8_t* codes, const std::array<d
     }
   }
   return edge;
+}
+
+}  // namespace
+
+TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
+                                             TSampleRange r) {
+  return CrossingsByDefinition(codes, volts, r);
+}
+TRisingCrossings RisingCrossingsByDefinition(const uint16_t* codes, const std::vector<double>& volts,
+                                             TSampleRange r) {
+  return CrossingsByDefinition(codes, volts, r);
+}
+TRisingEdge FirstRisingEdgeByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
+                                        TSampleRange r) {
+  return EdgeByDefinition(codes, volts, r);
+}
+TRisingEdge FirstRisingEdgeByDefinition(const uint16_t* codes, const std::vector<double>& volts,
+                                        TSampleRange r) {
+  return EdgeByDefinition(codes, volts, r);
 }

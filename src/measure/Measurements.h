@@ -16,6 +16,7 @@
 // range, frequency and period with fewer than two crossings, the rise time without a full edge.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,21 @@ struct TMeasurements {
   std::optional<double> DutyCycle;                                       // a fraction, 0 .. 1
   std::optional<double> RiseTime;                                        // seconds
 };
+
+// The codes of one channel over a range, handed over in pieces in the order of the samples: Pieces(
+// Range, Piece) calls Piece(codes, count, first sample's index) for each, and is called once per
+// pass over the codes.
+template <class T>
+using TCodePieces = std::function<void(
+    TSampleRange Range, const std::function<void(const T* Codes, uint32_t Count, uint32_t First)>& Piece)>;
+
+// The measurements of one channel of 8- or 16-bit codes over Range (already the samples that hold
+// signal, clipped to the record), its volts on the line volts = (code - Zero) * VoltsPerCode, its
+// times on Clock: the core MeasureChannel runs, fed code pieces. The histogram is exact for 16-bit
+// codes too: tables of 65,536 bins, the values taken over the span of codes seen only.
+template <class T>
+TMeasurements MeasureCodes(const TCodePieces<T>& Pieces, TSampleRange Range, double Zero, double VoltsPerCode,
+                           const TSampleClock& Clock, int Channel = 1);
 
 // Errors of the reader (an unknown probe code, samples the file does not hold) and of the checked
 // arithmetic (a zero sampling frequency once a time is needed) pass through.
@@ -50,6 +66,9 @@ struct TRisingCrossings {
 };
 TRisingCrossings RisingCrossingsByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
                                              TSampleRange r);
+// The same for 16-bit codes, volts[code] the voltage of a code.
+TRisingCrossings RisingCrossingsByDefinition(const uint16_t* codes, const std::vector<double>& volts,
+                                             TSampleRange r);
 
 // The first full rising edge by its definition, one sample at a time, over the codes of samples r
 // (as above): from the last rise through the 10 % level to the first rise through the 90 % level
@@ -59,4 +78,6 @@ struct TRisingEdge {
   long double From = 0, To = 0;
 };
 TRisingEdge FirstRisingEdgeByDefinition(const uint8_t* codes, const std::array<double, 256>& volts,
+                                        TSampleRange r);
+TRisingEdge FirstRisingEdgeByDefinition(const uint16_t* codes, const std::vector<double>& volts,
                                         TSampleRange r);

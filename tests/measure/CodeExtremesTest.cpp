@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -76,6 +78,101 @@ TEST(CodeExtremes, EveryLaneVersionGivesTheScalarRulesSpans) {
       ASSERT_EQ(used, want);
     }
   }
+}
+
+// Both code widths through one test: lengths from 0 past four registers' worth (every tail a wide
+// version leaves), every start within a register (misaligned), every lane count, and codes from the
+// whole range with the extreme values 0 and the largest planted anywhere, in any lane.
+template <class T>
+class TypedCodeExtremes : public ::testing::Test {};
+using TCodeTypes = ::testing::Types<uint8_t, uint16_t>;
+TYPED_TEST_SUITE(TypedCodeExtremes, TCodeTypes);
+
+template <class T>
+std::vector<T> RandomCodes(std::mt19937& random, size_t n, bool narrow) {
+  std::vector<T> codes(n);
+  const uint32_t top = std::numeric_limits<T>::max();
+  const uint32_t lo = random() % (top + 1), width = narrow ? random() % 5 : top;
+  for (T& c : codes) c = T(std::min<uint32_t>(top, lo + random() % (width + 1)));
+  return codes;
+}
+
+TYPED_TEST(TypedCodeExtremes, EveryVersionGivesThePlainSpan) {
+  using T = TypeParam;
+  constexpr T kTop = std::numeric_limits<T>::max();
+  std::mt19937 random(17);
+  const auto folds = AvailableCodeExtremesFoldsOf<T>();
+  ASSERT_GE(folds.size(), 1u);
+  constexpr size_t kRegister = 16 / sizeof(T);
+  for (size_t n = 0; n <= 5 * kRegister + 3; ++n)
+    for (size_t at = 0; at < kRegister; ++at)
+      for (int trial = 0; trial < 6; ++trial) {
+        std::vector<T> codes = RandomCodes<T>(random, at + n + 8, trial % 2 == 0);
+        if (n > 0 && trial >= 2) codes[at + random() % n] = trial % 2 ? 0 : kTop;
+        if (n > 0 && trial == 5) codes[at + random() % n] = 0;
+        for (const TCodeSpanOf<T> start : {TCodeSpanOf<T>{}, TCodeSpanOf<T>{T(kTop / 3), T(kTop / 2)}}) {
+          // The rule itself, by hand.
+          TCodeSpanOf<T> want = start;
+          for (size_t i = 0; i < n; ++i) {
+            want.Lo = std::min(want.Lo, codes[at + i]);
+            want.Hi = std::max(want.Hi, codes[at + i]);
+          }
+          for (size_t v = 0; v < folds.size(); ++v) {
+            TCodeSpanOf<T> got = start;
+            folds[v](codes.data() + at, n, got);
+            ASSERT_EQ(got, want) << "version " << v << ", " << n << " codes at " << at;
+          }
+          TCodeSpanOf<T> used = start;
+          FoldCodeExtremes(codes.data() + at, n, used);
+          ASSERT_EQ(used, want) << n << " codes at " << at;
+        }
+      }
+  // Every value of the 8-bit codes, and the two ends of the 16-bit ones, as the only codes.
+  for (const uint32_t value : {0u, 1u, 0x7Fu, 0x80u, 0xFFu, 0x7FFFu, 0x8000u, 0xFFFFu}) {
+    if (value > kTop) continue;
+    const std::vector<T> codes(3 * kRegister + 1, T(value));
+    for (size_t v = 0; v < folds.size(); ++v) {
+      TCodeSpanOf<T> got;
+      folds[v](codes.data(), codes.size(), got);
+      ASSERT_EQ(got, (TCodeSpanOf<T>{T(value), T(value)})) << "version " << v << " value " << value;
+    }
+  }
+}
+
+TYPED_TEST(TypedCodeExtremes, EveryLaneVersionGivesThePlainSpans) {
+  using T = TypeParam;
+  constexpr T kTop = std::numeric_limits<T>::max();
+  std::mt19937 random(23);
+  const auto folds = AvailableLaneExtremesFoldsOf<T>();
+  ASSERT_GE(folds.size(), 1u);
+  constexpr size_t kRegister = 16 / sizeof(T);
+  for (uint32_t lanes = 1; lanes <= 16; ++lanes)
+    for (int trial = 0; trial < 150; ++trial) {
+      const size_t at = random() % (2 * kRegister);
+      // Around the widths of one, four and eight registers of either version, and longer.
+      const size_t n = trial < 100 ? size_t(trial) * 3 % (18 * kRegister) : random() % (40 * kRegister);
+      // Each lane its own narrow band, counted from at, so a code folded into the wrong lane shows.
+      std::vector<T> codes(at + n + 8);
+      const uint32_t band = kTop / 20;
+      for (size_t i = 0; i < codes.size(); ++i)
+        codes[i] = T(band * (1 + (i + lanes * 64 - at) % lanes) + random() % 3);
+      if (n > 0 && trial % 3) codes[at + random() % n] = trial % 2 ? 0 : kTop;
+      for (const TCodeSpanOf<T> start : {TCodeSpanOf<T>{}, TCodeSpanOf<T>{T(band), T(2 * band)}}) {
+        std::vector<TCodeSpanOf<T>> want(lanes, start);
+        for (size_t i = 0; i < n; ++i) {
+          want[i % lanes].Lo = std::min(want[i % lanes].Lo, codes[at + i]);
+          want[i % lanes].Hi = std::max(want[i % lanes].Hi, codes[at + i]);
+        }
+        for (size_t v = 0; v < folds.size(); ++v) {
+          std::vector<TCodeSpanOf<T>> got(lanes, start);
+          folds[v](codes.data() + at, n, lanes, got.data());
+          ASSERT_EQ(got, want) << "version " << v << ", " << lanes << " lanes, " << n << " codes at " << at;
+        }
+        std::vector<TCodeSpanOf<T>> used(lanes, start);
+        FoldLaneExtremes(codes.data() + at, n, lanes, used.data());
+        ASSERT_EQ(used, want) << lanes << " lanes, " << n << " codes at " << at;
+      }
+    }
 }
 
 }  // namespace

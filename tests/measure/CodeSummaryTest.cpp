@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -250,6 +251,109 @@ TEST(CodeSummary, AChannelTheFileDoesNotHoldWholeHasNone) {
   for (const int ch : {1, 3, 4}) {
     ASSERT_TRUE(summary->Channel(z, ch)) << ch;
     EXPECT_EQ(SummarisedCodeSpan(z, summary.get(), ch, {0, 1000}), PlainSpan(z, ch, {0, 1000}));
+  }
+}
+
+// The summary's core for both code widths, fed codes that lie in memory: lanes interleaved code by
+// code, handed over in pieces of random lengths (inside blocks, across them, whole runs of blocks),
+// each level's blocks against a plain min/max of every lane's codes, and the span of ranges by the
+// summary's rule against a plain min/max over the codes.
+template <class T>
+class TypedCodeSummary : public ::testing::Test {};
+using TCodeTypes = ::testing::Types<uint8_t, uint16_t>;
+TYPED_TEST_SUITE(TypedCodeSummary, TCodeTypes);
+
+// A random walk over twelve bits (all eight for 8-bit codes), with rare spikes to 0 and the top code.
+template <class T>
+std::vector<T> WalkCodes(size_t n, uint32_t seed) {
+  constexpr int kTop = std::numeric_limits<T>::max();
+  const int hi = sizeof(T) == 1 ? 235 : 4095 - 20;
+  std::mt19937 rng(seed);
+  std::vector<T> v(n);
+  int c = hi / 2;
+  for (auto& s : v) {
+    c = std::clamp(c + int(rng() % 9) - 4, 20, hi);
+    s = T(rng() % 3000 == 0 ? (rng() % 2 ? 0 : kTop) : c);
+  }
+  return v;
+}
+
+template <class T>
+TCodeSpanOf<T> PlainOf(const T* codes, uint32_t lanes, uint32_t lane, TSampleRange r) {
+  TCodeSpanOf<T> s;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    s.Lo = std::min(s.Lo, codes[size_t(j) * lanes + lane]);
+    s.Hi = std::max(s.Hi, codes[size_t(j) * lanes + lane]);
+  }
+  return s;
+}
+
+TYPED_TEST(TypedCodeSummary, LevelsFromPiecesArePlain) {
+  using T = TypeParam;
+  struct TCase {
+    uint32_t lanes, samples;
+  };
+  const TCase cases[] = {{1, 1},       {1, 63},     {1, 64},        {1, 64 * 9 + 1}, {1, 300001},
+                         {2, 64 * 64}, {2, 270000}, {3, 40001},     {4, 262144},     {4, 65},
+                         {8, 100000},  {16, 5000},  {8, 64 * 8 * 8}};
+  std::mt19937 rng(9);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lanes << " lanes of " << c.samples << " samples");
+    const std::vector<T> codes = WalkCodes<T>(size_t(c.samples) * c.lanes, c.samples + c.lanes);
+    TSummaryBuilderOf<T> builder(c.samples, c.lanes);
+    for (size_t row = 0; row < c.samples;) {
+      const size_t piece = std::min<size_t>(c.samples - row, rng() % 3 ? rng() % 200 : rng() % 5000);
+      builder.Add(codes.data() + row * c.lanes, piece);
+      row += piece;
+    }
+    const auto lanes = builder.Finish();
+    ASSERT_EQ(lanes.size(), c.lanes);
+    for (uint32_t l = 0; l < c.lanes; ++l) {
+      const TChannelSummaryOf<T> s(c.samples, {}, lanes[l]);
+      for (size_t level = 0; level < s.Levels().size(); ++level) {
+        const TSummaryLevelOf<T>& at = s.Levels()[level];
+        ASSERT_EQ(at.Lo.size(), (uint64_t(c.samples) + at.BlockSamples - 1) / at.BlockSamples);
+        for (size_t b = 0; b < at.Lo.size(); ++b) {
+          const TSampleRange r{uint32_t(b * at.BlockSamples),
+                               uint32_t(std::min<uint64_t>(c.samples, (b + 1) * at.BlockSamples))};
+          ASSERT_EQ((TCodeSpanOf<T>{at.Lo[b], at.Hi[b]}), PlainOf(codes.data(), c.lanes, l, r))
+              << "lane " << l << " level " << level << " block " << b;
+        }
+      }
+    }
+  }
+}
+
+TYPED_TEST(TypedCodeSummary, SpansOfRangesArePlain) {
+  using T = TypeParam;
+  for (const uint32_t n : {50u, 64u * 70, 64u * 8 * 8 + 5, 300001u}) {
+    const std::vector<T> codes = WalkCodes<T>(n, n);
+    const TChannelSummaryOf<T> s = SummariseCodes(codes.data(), n);
+    EXPECT_LE(s.Bytes() * 8, size_t(n) * sizeof(T)) << n << " samples";
+    for (const TSampleRange r : RangesOf(n, n))
+      ASSERT_EQ(SummarisedSpanOfCodes(s, codes.data(), r), PlainOf(codes.data(), 1, 0, r))
+          << n << " samples, range " << r.First << " .. " << r.Last;
+  }
+}
+
+TYPED_TEST(TypedCodeSummary, EveryBlockFoldGivesTheScalarRule) {
+  using T = TypeParam;
+  constexpr T kTop = std::numeric_limits<T>::max();
+  std::mt19937 rng(5);
+  std::vector<T> codes(kSummaryBlock * 16 + 16);
+  for (int round = 0; round < 200; ++round) {
+    for (auto& c : codes) c = T(kTop / 4 + rng() % (kTop / 2));
+    codes[rng() % codes.size()] = rng() % 2 ? 0 : kTop;
+    const size_t at = rng() % 16;  // any start, not only a register's
+    for (uint32_t lanes = 1; lanes <= 16; ++lanes) {
+      std::array<TCodeSpanOf<T>, 16> want{};
+      SummaryBlockScalar(codes.data() + at, kSummaryBlock, lanes, want.data());
+      for (const TSummaryBlockFoldOf<T> fold : AvailableSummaryBlockFoldsOf<T>()) {
+        std::array<TCodeSpanOf<T>, 16> got{};
+        fold(codes.data() + at, lanes, got.data());
+        for (uint32_t l = 0; l < lanes; ++l) ASSERT_EQ(got[l], want[l]) << "lanes " << lanes << " lane " << l;
+      }
+    }
   }
 }
 

@@ -7,7 +7,10 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "measure/MeasureText.h"
@@ -535,5 +538,148 @@ TEST(Measurements, RealCalibrationSquare) {
   const QString report = MeasureReport(rf);
   EXPECT_TRUE(report.contains(QStringLiteral("\nch2.frequency_hz=1000\n"))) << report.toStdString();
 }
+
+// 16-bit codes measured from pieces in memory against a plain reference over the same codes: the
+// extremes and the duty cycle sample by sample, the sums over a count of each code kept in an
+// ordered map, the crossings and the edge by their definitions. Every value must be the same.
+struct TCodes16Case {
+  const char* name;
+  std::vector<uint16_t> (*make)(uint32_t n, std::mt19937& rng);
+  double zero, voltsPerCode;
+};
+
+std::vector<uint16_t> Sine16(uint32_t n, std::mt19937& rng) {
+  std::vector<uint16_t> v(n);
+  for (uint32_t j = 0; j < n; ++j)
+    v[j] =
+        uint16_t(std::lround(2048 + 1800 * std::sin(2 * std::numbers::pi * j / 997.0)) + int(rng() % 5) - 2);
+  return v;
+}
+std::vector<uint16_t> Square16(uint32_t n, std::mt19937& rng) {
+  std::vector<uint16_t> v(n);
+  for (uint32_t j = 0; j < n; ++j) v[j] = uint16_t((j % 63 < 25 ? 3500 : 500) + int(rng() % 7) - 3);
+  return v;
+}
+std::vector<uint16_t> Noise16(uint32_t n, std::mt19937& rng) {
+  std::vector<uint16_t> v(n);
+  for (auto& c : v) c = uint16_t(rng() % 4096);
+  return v;
+}
+std::vector<uint16_t> Constant16(uint32_t n, std::mt19937&) {
+  return std::vector<uint16_t>(n, 1234);
+}
+std::vector<uint16_t> Sawtooth16(uint32_t n, std::mt19937&) {  // a ramp through all 4096 levels, again
+  std::vector<uint16_t> v(n);
+  for (uint32_t j = 0; j < n; ++j) v[j] = uint16_t(j % 4096);
+  return v;
+}
+std::vector<uint16_t> Triangle16(uint32_t n, std::mt19937&) {  // up and down across 4096 levels
+  std::vector<uint16_t> v(n);
+  for (uint32_t j = 0; j < n; ++j) v[j] = uint16_t(j % 8190 < 4095 ? j % 8190 : 8190 - j % 8190);
+  return v;
+}
+std::vector<uint16_t> FullRange16(uint32_t n, std::mt19937& rng) {  // every bit, 0 and 0xFFFF too
+  std::vector<uint16_t> v(n);
+  for (auto& c : v) c = uint16_t(rng());
+  v[n / 3] = 0;
+  v[n / 2] = 0xFFFF;
+  return v;
+}
+
+void PrintTo(const TCodes16Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Measure16 : public ::testing::TestWithParam<TCodes16Case> {};
+
+TEST_P(Measure16, EqualsThePlainReference) {
+  const TCodes16Case& c = GetParam();
+  std::mt19937 rng(41);
+  const uint32_t n = 60000;
+  const std::vector<uint16_t> codes = c.make(n, rng);
+  std::vector<double> volts(65536);
+  for (uint32_t code = 0; code < volts.size(); ++code) volts[code] = (double(code) - c.zero) * c.voltsPerCode;
+  const TSampleClock clock(n, 1e6, 0.0);
+  for (const TSampleRange r : {TSampleRange{0, n}, TSampleRange{15, n - 7}, TSampleRange{1001, 1002},
+                               TSampleRange{77, 4321}, TSampleRange{100, 100}}) {
+    SCOPED_TRACE(::testing::Message() << "samples " << r.First << " .. " << r.Last);
+    // Pieces of any length, a single code among them, so the walk carries its state over every kind
+    // of cut.
+    std::vector<uint32_t> cuts{r.First};
+    while (cuts.back() < r.Last) {
+      const uint32_t piece = rng() % 4 == 0 ? 1 : 1 + rng() % 3000;
+      cuts.push_back(std::min(r.Last, cuts.back() + piece));
+    }
+    int passes = 0;
+    const TCodePieces<uint16_t> pieces = [&](TSampleRange range, const auto& piece) {
+      EXPECT_EQ(range, r);
+      ++passes;
+      for (size_t k = 0; k + 1 < cuts.size(); ++k)
+        piece(codes.data() + cuts[k], cuts[k + 1] - cuts[k], cuts[k]);
+    };
+    const TMeasurements m = MeasureCodes<uint16_t>(pieces, r, c.zero, c.voltsPerCode, clock, 2);
+    EXPECT_EQ(m.Channel, 2);
+    EXPECT_EQ(m.Range, r);
+    if (r.Empty()) {
+      EXPECT_FALSE(m.Minimum || m.Mean || m.Frequency || m.RiseTime);
+      continue;
+    }
+    EXPECT_EQ(passes, 2);
+
+    double lo = INFINITY, hi = -INFINITY;
+    std::map<uint16_t, uint64_t> count;
+    for (uint32_t j = r.First; j < r.Last; ++j) {
+      lo = std::min(lo, volts[codes[j]]);
+      hi = std::max(hi, volts[codes[j]]);
+      ++count[codes[j]];
+    }
+    const long double total = r.Count();
+    long double sum = 0, sumSq = 0;
+    for (const auto& [code, k] : count) {
+      sum += k * static_cast<long double>(volts[code]);
+      sumSq += k * static_cast<long double>(volts[code]) * volts[code];
+    }
+    const long double mean = sum / total;
+    long double dev = 0;
+    for (const auto& [code, k] : count) dev += k * (volts[code] - mean) * (volts[code] - mean);
+    const double mid = double((static_cast<long double>(hi) + lo) / 2);
+    uint64_t above = 0;
+    for (uint32_t j = r.First; j < r.Last; ++j) above += volts[codes[j]] > mid;
+    EXPECT_EQ(m.Minimum, lo);
+    EXPECT_EQ(m.Maximum, hi);
+    EXPECT_EQ(m.PeakToPeak, double(static_cast<long double>(hi) - lo));
+    EXPECT_EQ(m.Mean, double(mean));
+    EXPECT_EQ(m.Rms, double(std::sqrt(sumSq / total)));
+    EXPECT_EQ(m.AcRms, double(std::sqrt(dev / total)));
+    EXPECT_EQ(m.DutyCycle, double(above / total));
+
+    const TRisingCrossings x = RisingCrossingsByDefinition(codes.data(), volts, r);
+    ASSERT_EQ(bool(m.Frequency), x.Count >= 2);
+    ASSERT_EQ(bool(m.Period), x.Count >= 2);
+    if (x.Count >= 2) {
+      const long double perPeriod = (x.Last - x.First) / (x.Count - 1);
+      EXPECT_EQ(*m.Period, clock.Duration(perPeriod));
+      EXPECT_EQ(*m.Frequency, double(static_cast<long double>(clock.SamplingFrequency()) / perPeriod));
+    }
+    const TRisingEdge edge = FirstRisingEdgeByDefinition(codes.data(), volts, r);
+    ASSERT_EQ(bool(m.RiseTime), edge.Found);
+    if (edge.Found) {
+      EXPECT_EQ(*m.RiseTime, clock.Duration(edge.To - edge.From));
+    }
+  }
+}
+
+const TCodes16Case kCodes16Cases[] = {
+    {"sine", &Sine16, 2048, 1e-3},
+    {"sine_inverted_half_code_zero", &Sine16, 2047.5, -2.5e-4},
+    {"square", &Square16, 2048, 5e-3},
+    {"noise", &Noise16, 2048, 1e-3},
+    {"constant", &Constant16, 2048, 1e-3},
+    {"ramp_across_4096_levels", &Sawtooth16, 0, 10.0 / 4096},
+    {"triangle_across_4096_levels_inverted", &Triangle16, 2048, -1.0 / 512},
+    {"full_16_bits", &FullRange16, 32768, 1.0 / 3276.8},
+};
+INSTANTIATE_TEST_SUITE_P(Codes, Measure16, ::testing::ValuesIn(kCodes16Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
