@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+
+#include "wfm/Detect.h"
 
 namespace {
 constexpr double kCodesPerDivision = 23.5;
@@ -12,9 +15,10 @@ constexpr double kCentreCode = 116.4;
 std::array<TCodeLayout, kMaxChannels> TCodesRecording::Layouts(const TCodesSetup& s) {
   std::array<TCodeLayout, kMaxChannels> at{};
   uint32_t next = 0;
+  const uint32_t start = s.Headed ? kCodesHeaderBytes : 0;
   for (size_t i = 0; i < at.size(); ++i) {
     if (!s.Recorded[i]) continue;
-    at[i] = s.Lanes > 1 ? TCodeLayout{next, s.Lanes} : TCodeLayout{next * s.Samples, 1};
+    at[i] = s.Lanes > 1 ? TCodeLayout{start + next, s.Lanes} : TCodeLayout{start + next * s.Samples, 1};
     ++next;
   }
   return at;
@@ -27,7 +31,12 @@ void WriteCodesFile(const QString& Path, const TCodesSetup& s,
   for (size_t i = 0; i < at.size(); ++i)
     if (s.Recorded[i] && s.Samples > 0)
       size = std::max<uint64_t>(size, at[i].Offset + uint64_t(s.Samples - 1) * at[i].Stride + 1);
+  if (s.Headed) size = std::max<uint64_t>(size, kCodesHeaderBytes);
   std::vector<uint8_t> bytes(size_t(size), 0);
+  if (s.Headed) {
+    std::memcpy(bytes.data(), "KVXCODES", 8);
+    std::memcpy(bytes.data() + 8, &s, sizeof(s));
+  }
   for (size_t i = 0; i < at.size(); ++i)
     if (s.Recorded[i])
       for (uint32_t j = 0; j < s.Samples; ++j)
@@ -62,4 +71,21 @@ TCodeTableX TCodesRecording::CsvVolts(TChannel Ch) const {
   for (int code = 0; code < 256; ++code)
     t[size_t(code)] = static_cast<long double>(data[size_t(code)]) - static_cast<long double>(Pos(Ch));
   return t;
+}
+
+void AddCodesFamily() {
+  SetAddedFamilies(
+      {{"codes",
+        [](const uint8_t* Head, uint32_t Size) { return Size >= 8 && std::memcmp(Head, "KVXCODES", 8) == 0; },
+        [](const QString& FileName) -> std::unique_ptr<TRecording> {
+          TCodesSetup setup;
+          {
+            QFile in(FileName);
+            if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the codes file");
+            const QByteArray head = in.read(kCodesHeaderBytes);
+            if (head.size() < qsizetype(8 + sizeof(setup))) throw std::runtime_error("short codes file");
+            std::memcpy(&setup, head.constData() + 8, sizeof(setup));
+          }
+          return std::make_unique<TCodesRecording>(FileName, setup);
+        }}});
 }

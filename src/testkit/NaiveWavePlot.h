@@ -39,8 +39,7 @@ inline void NaiveRecordingPaint(TCanvas& Canvas, const TRecording& Data, const T
   Canvas.Pen.Style = psSolid;
   Canvas.Pen.SetWidth(Style.LineWidth);
   const TRect client{0, 0, Width, Height};
-  for (int i = 1; i <= Data.ChannelCount(); ++i) {
-    if (!Data.Recorded(i)) continue;
+  for (const TChannel i : AnalogChannels(Data)) {
     bool IsFirst = true;
     const double chScale4 = Data.Scale(i) * 4;
     const TFloatRange dRange = FloatRange(0, Data.SampleCount());
@@ -74,8 +73,9 @@ inline void NaiveRecordingPaint(TCanvas& Canvas, const TRecording& Data, const T
 inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
                                const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
                                TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
-  NaiveRecordingPaint(Canvas, RigolData, {Width, Height, Tag},
-                      {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
+  NaiveRecordingPaint(
+      Canvas, RigolData, {Width, Height, Tag},
+      {{AnalogColors(Ch1Color, Ch2Color, BkGndColor), BkGndColor, GridColor, DrawGrid}, LineWidth});
 }
 
 // The program's plot (PaintPlot) with the reference's parameters, so that tests and benchmarks hand

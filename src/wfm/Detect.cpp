@@ -82,17 +82,40 @@ QString UnreadableMessage(const TDetection& Detection) {
   return text + QLatin1Char('.');
 }
 
-std::unique_ptr<TRecording> OpenRecording(const QString& FileName,
-                                          const std::vector<TFamilySignature>& Table) {
+namespace {
+
+std::vector<TFamilySignature>& AddedFamilies() {
+  static std::vector<TFamilySignature> rows;
+  return rows;
+}
+
+TDetection DetectFile(const QString& FileName, const std::vector<TFamilySignature>& Table) {
   uint8_t head[kDetectionBytes] = {};
   uint32_t size = 0;
-  {
-    TMemoryMappedFile probe;
-    probe.Open(FileName);
-    size = std::min(probe.Size(), kDetectionBytes);
-    probe.ScanBytes(0, size, [&](const uint8_t* bytes, uint32_t n) { std::memcpy(head, bytes, n); });
-  }
-  const TDetection detected = DetectRecording(head, size, Table);
+  TMemoryMappedFile probe;
+  probe.Open(FileName);
+  size = std::min(probe.Size(), kDetectionBytes);
+  probe.ScanBytes(0, size, [&](const uint8_t* bytes, uint32_t n) { std::memcpy(head, bytes, n); });
+  return DetectRecording(head, size, Table);
+}
+
+}  // namespace
+
+void SetAddedFamilies(std::vector<TFamilySignature> Rows) {
+  AddedFamilies() = std::move(Rows);
+}
+
+std::unique_ptr<TRecording> OpenRecording(const QString& FileName,
+                                          const std::vector<TFamilySignature>& Table) {
+  const TDetection detected = DetectFile(FileName, Table);
   if (detected.Readable()) return detected.Signature->Open(FileName);
   throw Exception(UnreadableMessage(detected));
+}
+
+std::unique_ptr<TRecording> OpenRecording(const QString& FileName) {
+  if (!AddedFamilies().empty()) {
+    const TDetection added = DetectFile(FileName, AddedFamilies());
+    if (added.Readable()) return added.Signature->Open(FileName);
+  }
+  return OpenRecording(FileName, FamilySignatures());
 }

@@ -43,7 +43,14 @@ TDetection DetectRecording(const uint8_t* Head, uint32_t Size,
 // The message of a file no reader takes.
 QString UnreadableMessage(const TDetection& Detection);
 
+// Rows tried before FamilySignatures() by OpenRecording(FileName): none in the programs. The test kit
+// puts the row of its recordings of bare codes here, so that the window and the command line's
+// paths open them by name as they open a family's file. Set before any file is opened.
+void SetAddedFamilies(std::vector<TFamilySignature> Rows);
+
 // Opens the file with the reader its content asks for; a file no reader takes raises
 // UnreadableMessage. The reader's own errors pass unchanged.
+std::unique_ptr<TRecording> OpenRecording(const QString& FileName);
+// The same with the rows of Table alone.
 std::unique_ptr<TRecording> OpenRecording(const QString& FileName,
-                                          const std::vector<TFamilySignature>& Table = FamilySignatures());
+                                          const std::vector<TFamilySignature>& Table);

@@ -250,21 +250,21 @@ double TDs1000zFile::VoltsOfCode(const TChannelFields& C, int Code) const {
 }
 
 TCodeTable TDs1000zFile::CodeData(TChannel Ch) const {
-  const TChannelFields& c = FChannels[Ch - 1];
+  const TChannelFields& c = FChannels[ChannelIndex(Ch, kChannels)];
   TCodeTable t;
   for (int code = 0; code < 256; ++code) t[code] = StepOfCode(c.Rule, code) * c.Scale / kStepsPerDivision;
   return t;
 }
 
 double TDs1000zFile::SampleData(TChannel Ch, uint32_t j) const {
-  const TChannelFields& c = FChannels[Ch - 1];
+  const TChannelFields& c = FChannels[ChannelIndex(Ch, kChannels)];
   const uint8_t code =
       GetAsByte(CheckedAdd<uint32_t>(c.Layout.Offset, CheckedMul<uint32_t>(j, c.Layout.Stride)));
   return StepOfCode(c.Rule, code) * c.Scale / kStepsPerDivision;
 }
 
 TCodeTableX TDs1000zFile::CsvVolts(TChannel Ch) const {
-  const TChannelFields& c = FChannels[Ch - 1];
+  const TChannelFields& c = FChannels[ChannelIndex(Ch, kChannels)];
   TCodeTableX t;
   for (int code = 0; code < 256; ++code)
     t[code] = static_cast<long double>(StepOfCode(c.Rule, code)) * static_cast<long double>(c.ScaleVolts) /
