@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/Format.h"
+#include "platform/Logger.h"
 #include "wfm/Detect.h"
 
 namespace {
@@ -24,26 +26,31 @@ std::array<TCodeLayout, kMaxChannels> TCodesRecording::Layouts(const TCodesSetup
   return at;
 }
 
-void WriteCodesFile(const QString& Path, const TCodesSetup& s,
-                    const std::function<uint8_t(int Channel, uint32_t J)>& Code) {
+QByteArray CodesFileBytes(const TCodesSetup& s, const std::function<uint8_t(int Channel, uint32_t J)>& Code) {
   const std::array<TCodeLayout, kMaxChannels> at = TCodesRecording::Layouts(s);
   uint64_t size = 0;
   for (size_t i = 0; i < at.size(); ++i)
     if (s.Recorded[i] && s.Samples > 0)
       size = std::max<uint64_t>(size, at[i].Offset + uint64_t(s.Samples - 1) * at[i].Stride + 1);
   if (s.Headed) size = std::max<uint64_t>(size, kCodesHeaderBytes);
-  std::vector<uint8_t> bytes(size_t(size), 0);
+  QByteArray bytes(qsizetype(size), '\0');
   if (s.Headed) {
     std::memcpy(bytes.data(), "KVXCODES", 8);
     std::memcpy(bytes.data() + 8, &s, sizeof(s));
   }
+  char* const out = bytes.data();
   for (size_t i = 0; i < at.size(); ++i)
     if (s.Recorded[i])
       for (uint32_t j = 0; j < s.Samples; ++j)
-        bytes[at[i].Offset + size_t(j) * at[i].Stride] = Code(int(i) + 1, j);
+        out[at[i].Offset + size_t(j) * at[i].Stride] = char(Code(int(i) + 1, j));
+  return bytes;
+}
+
+void WriteCodesFile(const QString& Path, const TCodesSetup& s,
+                    const std::function<uint8_t(int Channel, uint32_t J)>& Code) {
+  const QByteArray bytes = CodesFileBytes(s, Code);
   QFile out(Path);
-  if (!out.open(QIODevice::WriteOnly) ||
-      out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != qint64(bytes.size()))
     throw std::runtime_error("cannot write the codes file");
 }
 
@@ -88,4 +95,10 @@ void AddCodesFamily() {
           }
           return std::make_unique<TCodesRecording>(FileName, setup);
         }}});
+}
+
+void TCodesRecording::WriteLoadReport() const {
+  for (int i = 1; i <= FSetup.Channels; ++i)
+    LogMsg(Format(QStringLiteral("Ch %d is "), {i}) +
+           (Recorded(i) ? QStringLiteral("written (Inverted=0)") : QStringLiteral("not written")));
 }

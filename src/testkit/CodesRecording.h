@@ -3,6 +3,7 @@
 // channel, four channels of twenty-five million interleaved): the codes alone in a file, laid out
 // as the caller says, read through the recording model as a DS1000Z recording is (23.5 codes a
 // division about code 116.4). For benchmarks and tests of the paths a recording of any length takes.
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -48,6 +49,9 @@ void AddCodesFamily();
 // (called once per sample, in order of the file's bytes).
 void WriteCodesFile(const QString& Path, const TCodesSetup& Setup,
                     const std::function<uint8_t(int Channel, uint32_t J)>& Code);
+// The bytes WriteCodesFile writes.
+QByteArray CodesFileBytes(const TCodesSetup& Setup,
+                          const std::function<uint8_t(int Channel, uint32_t J)>& Code);
 
 class TCodesRecording : public TMemoryMappedFile, public TRecording {
  public:
@@ -79,7 +83,8 @@ class TCodesRecording : public TMemoryMappedFile, public TRecording {
   double SampleData(TChannel Ch, uint32_t j) const override;
   TCodeTableX CsvVolts(TChannel Ch) const override;
   int LogicLanes() const override { return 0; }
-  void WriteLoadReport() const override {}
+  // Which channels are written, in the words the readers use.
+  void WriteLoadReport() const override;
 
   // Where Setup puts each channel's codes.
   static std::array<TCodeLayout, kMaxChannels> Layouts(const TCodesSetup& Setup);

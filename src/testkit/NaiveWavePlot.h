@@ -84,5 +84,5 @@ inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanva
                               const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
                               TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
   PaintPlot(Canvas, RigolData, {Width, Height, Tag},
-            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
+            {{AnalogColors(Ch1Color, Ch2Color, BkGndColor), BkGndColor, GridColor, DrawGrid}, LineWidth});
 }
