@@ -34,8 +34,7 @@ using bench::kViewHeight;
 using bench::kViewWidth;
 
 const TColorScheme kColors = [] {
-  TColorScheme c{
-      .Analog = AnalogColors(clYellow, clAqua, clBlack), .BkGnd = clBlack, .GridLines = clGray, .Grid = true};
+  TColorScheme c(clYellow, clAqua, clBlack, clGray, true);
   c.Analog[2] = clFuchsia;
   c.Analog[3] = clLime;
   return c;

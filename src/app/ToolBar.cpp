@@ -132,12 +132,8 @@ TToolBar::TToolBar(QWidget* Parent, QAction* Open, QAction* Save) : QWidget(Pare
 }
 
 TColorScheme TToolBar::Colors() const {
-  const TColor background = ceBkGnd->Selected();
-  return {.Analog = AnalogColors(ceCh1Color->Selected(), ceCh2Color->Selected(), background),
-          .BkGnd = background,
-          .GridLines = CeGridLines->Selected(),
-          .Grid = chkGrid->isChecked(),
-          .Logic = LogicColorsFor(background)};
+  return {ceCh1Color->Selected(), ceCh2Color->Selected(), ceBkGnd->Selected(), CeGridLines->Selected(),
+          chkGrid->isChecked()};
 }
 
 void TToolBar::ShowColors(const TColorScheme& Scheme) {

@@ -55,6 +55,17 @@ using TAnalogColors = std::array<TColor, kMaxChannels>;
 TAnalogColors AnalogColors(TColor Ch1, TColor Ch2, TColor Background);
 
 struct TColorScheme {
+  TColorScheme() = default;
+  // Channels 1 and 2, the background, the grid lines and the grid switch, as the tool bar has them;
+  // the other channels and the lanes take the colours that go with the background. (A constructor
+  // rather than a list of fields: a brace list of the five would otherwise fill the channels' list.)
+  TColorScheme(TColor Ch1, TColor Ch2, TColor Background, TColor GridLinesColor, bool DrawGrid)
+      : Analog(AnalogColors(Ch1, Ch2, Background)),
+        BkGnd(Background),
+        GridLines(GridLinesColor),
+        Grid(DrawGrid),
+        Logic(LogicColorsFor(Background)) {}
+
   // The traces of analog channels 1 to kMaxChannels, in order (ceCh1Color .. ceCh4Color, then the
   // channels that have no key).
   TAnalogColors Analog = AnalogColors(kProgramColors[0], kProgramColors[1], kProgramColors[2]);

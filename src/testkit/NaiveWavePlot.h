@@ -73,9 +73,8 @@ inline void NaiveRecordingPaint(TCanvas& Canvas, const TRecording& Data, const T
 inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
                                const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
                                TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
-  NaiveRecordingPaint(
-      Canvas, RigolData, {Width, Height, Tag},
-      {{AnalogColors(Ch1Color, Ch2Color, BkGndColor), BkGndColor, GridColor, DrawGrid}, LineWidth});
+  NaiveRecordingPaint(Canvas, RigolData, {Width, Height, Tag},
+                      {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
 }
 
 // The program's plot (PaintPlot) with the reference's parameters, so that tests and benchmarks hand
@@ -84,5 +83,5 @@ inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanva
                               const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
                               TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
   PaintPlot(Canvas, RigolData, {Width, Height, Tag},
-            {{AnalogColors(Ch1Color, Ch2Color, BkGndColor), BkGndColor, GridColor, DrawGrid}, LineWidth});
+            {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
 }

@@ -47,7 +47,7 @@ TEST(ManyChannelsCli, InfoAndMeasureNameEveryRecordedChannelOfEight) {
     const bool recorded = ch != 3;
     EXPECT_EQ(info.Output.contains("Ch" + QByteArray::number(ch) + ": Min/Max (V): "), recorded);
     EXPECT_EQ(json.Output.contains("\"ch" + QByteArray::number(ch) + ".min_v\":"), true);
-    EXPECT_EQ(json.Output.contains("\"ch" + QByteArray::number(ch) + ".min_v\":null"), !recorded);
+    EXPECT_EQ(json.Output.contains("\"ch" + QByteArray::number(ch) + ".min_v\": null"), !recorded);
     EXPECT_EQ(measure.Output.contains("ch" + QByteArray::number(ch) + ".minimum_v="), recorded);
   }
 }

@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavePlotErrors, ::testing::ValuesIn(kErrorCases)
 // shared bytes.
 
 const TColorScheme kFourColors = [] {
-  TColorScheme c{.Analog = AnalogColors(kCh1, kCh2, kBk), .BkGnd = kBk, .GridLines = kGrid, .Grid = true};
+  TColorScheme c(kCh1, kCh2, kBk, kGrid, true);
   c.Analog[2] = RGB(200, 0, 200);
   c.Analog[3] = RGB(0, 120, 255);
   return c;
