@@ -33,7 +33,12 @@ namespace {
 using bench::kViewHeight;
 using bench::kViewWidth;
 
-const TColorScheme kColors{clYellow, clAqua, clBlack, clGray, true, clFuchsia, clLime};
+const TColorScheme kColors = [] {
+  TColorScheme c(clYellow, clAqua, clBlack, clGray, true);
+  c.Analog[2] = clFuchsia;
+  c.Analog[3] = clLime;
+  return c;
+}();
 
 // A long recording opened once, its summary, and its plot's width at zoom 100 in the view.
 struct TOpenLong {

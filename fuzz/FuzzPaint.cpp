@@ -64,7 +64,9 @@ void Run(const QString& path, const QString& folder, TPart part, TImageFormat fo
   }
 
   // Four trace colours apart, so that a channel drawn in another's place changes the picture.
-  const TColorScheme colors{clOlive, clTeal, clBlack, clSilver, true, clFuchsia, clLime};
+  TColorScheme colors(clOlive, clTeal, clBlack, clSilver, true);
+  colors.Analog[2] = clFuchsia;
+  colors.Analog[3] = clLime;
   const int32_t tag = range > 0 ? range : 1;
 
   switch (part) {

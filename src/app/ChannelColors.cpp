@@ -37,8 +37,8 @@ TChannelColors::TChannelColors(QWidget* Window, QMenu* View, QAction* Before) {
 }
 
 void TChannelColors::Apply(TColorScheme& Scheme) const {
-  if (FPicked[0]) Scheme.Ch3 = *FPicked[0];
-  if (FPicked[1]) Scheme.Ch4 = *FPicked[1];
+  if (FPicked[0]) Scheme.Analog[2] = *FPicked[0];
+  if (FPicked[1]) Scheme.Analog[3] = *FPicked[1];
 }
 
 void TChannelColors::Pick(int Index) {

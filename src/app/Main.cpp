@@ -350,7 +350,7 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
     if (holder->RigolFile.get() == file) ref = holder.get();
   GuardedPaint(this, ref, Sender, Canvas, [&] {
     const TColorScheme c = FColors->ShownColors();
-    WaveFilePaint(Sender, Canvas, *file, c.Ch1, c.Ch2, c.BkGnd, c.GridLines, c.Grid);
+    WaveFilePaint(Sender, Canvas, *file, c.Analog[0], c.Analog[1], c.BkGnd, c.GridLines, c.Grid);
   });
 }
 
@@ -358,7 +358,7 @@ void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canva
                             const TRecording& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
                             TColor GridColor, bool DrawGrid) {
   TColorScheme colors = FColors->ShownColors();
-  std::tie(colors.Ch1, colors.Ch2, colors.BkGnd, colors.GridLines, colors.Grid) =
+  std::tie(colors.Analog[0], colors.Analog[1], colors.BkGnd, colors.GridLines, colors.Grid) =
       std::tie(Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid);
   PaintPlotBox(Canvas, RigolData, *SenderPaintBox, {colors, FColors->TraceLineWidth()},
                FOpenedFiles->SummaryOf(&RigolData));
@@ -377,8 +377,8 @@ void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, T
   const TRefHolder& oRef = FOpenedFiles->At(Idx);
   if (!oRef.pbVoltage || !oRef.RigolFile) return;
   TColorScheme colors = FColors->ShownColors();
-  colors.Ch1 = ch1Color;
-  colors.Ch2 = ch2Color;
+  colors.Analog[0] = ch1Color;
+  colors.Analog[1] = ch2Color;
   PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, colors);
 }
 

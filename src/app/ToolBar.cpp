@@ -132,17 +132,13 @@ TToolBar::TToolBar(QWidget* Parent, QAction* Open, QAction* Save) : QWidget(Pare
 }
 
 TColorScheme TToolBar::Colors() const {
-  TColorScheme s{ceCh1Color->Selected(), ceCh2Color->Selected(), ceBkGnd->Selected(), CeGridLines->Selected(),
-                 chkGrid->isChecked()};
-  const TColorPair ch34 = Channel34For(s.BkGnd);
-  s.Ch3 = ch34[0];
-  s.Ch4 = ch34[1];
-  return s;
+  return {ceCh1Color->Selected(), ceCh2Color->Selected(), ceBkGnd->Selected(), CeGridLines->Selected(),
+          chkGrid->isChecked()};
 }
 
 void TToolBar::ShowColors(const TColorScheme& Scheme) {
-  ceCh1Color->SetSelected(Scheme.Ch1);
-  ceCh2Color->SetSelected(Scheme.Ch2);
+  ceCh1Color->SetSelected(Scheme.Analog[0]);
+  ceCh2Color->SetSelected(Scheme.Analog[1]);
   ceBkGnd->SetSelected(Scheme.BkGnd);
   CeGridLines->SetSelected(Scheme.GridLines);
   chkGrid->setChecked(Scheme.Grid);
@@ -154,8 +150,8 @@ void TToolBar::LoadColors(const TMemIniFile& Ini, const QString& Section, const 
 
 void TToolBar::SaveColors(TMemIniFile& Ini, const QString& Section) const {
   const TColorScheme c = Colors();
-  Ini.WriteInteger(Section, kKeys[0], c.Ch1);
-  Ini.WriteInteger(Section, kKeys[1], c.Ch2);
+  Ini.WriteInteger(Section, kKeys[0], c.Analog[0]);
+  Ini.WriteInteger(Section, kKeys[1], c.Analog[1]);
   Ini.WriteInteger(Section, kKeys[2], c.BkGnd);
   Ini.WriteInteger(Section, kKeys[3], c.GridLines);
   Ini.WriteBool(Section, kKeys[4], c.Grid);

@@ -32,9 +32,7 @@ std::optional<TDataFormat> DataFormatNamed(const QString& Name) {
 }
 
 std::vector<TChannel> ExportedChannels(const TRecording& rf) {
-  std::vector<TChannel> channels;
-  for (int ch = 1; ch <= rf.ChannelCount(); ++ch)
-    if (rf.Recorded(ch)) channels.push_back(ch);
+  const std::vector<TChannel> channels = AnalogChannels(rf);
   if (channels.empty()) throw Exception(QStringLiteral("The recording holds no channel to export."));
   return channels;
 }

@@ -84,8 +84,7 @@ void RequireSamplesWithin(const TRecording& rf, TTimeBounds b) {
 }
 
 bool HoldsSamples(const TRecording& rf) {
-  bool recorded = false;
-  for (int ch = 1; ch <= rf.ChannelCount(); ++ch) recorded = recorded || rf.Recorded(ch);
+  const bool recorded = !AnalogChannels(rf).empty();
   return recorded && !SignalRange(rf, {0, rf.SampleCount()}).Empty();
 }
 

@@ -559,7 +559,7 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
       for (int k = i + 1; k <= kMaxChannels; ++k)
         if (member[k - 1]) group.emplace_back(rf, k, Range);
     }
-    std::array<TChannel, kMaxChannels> channels{ch, ch, ch, ch};
+    std::array<TChannel, kMaxChannels> channels = EachChannel(ch);
     for (size_t k = 0; k < group.size(); ++k) channels[k] = group[k].Channel();
     // The histograms straight from the interleaved bytes where the lanes fit an eight-byte word:
     // byte b of every word belongs to lane b % stride, so each of eight tables holds one lane's codes.

@@ -36,9 +36,8 @@ QString PointerReadout(const TRecording& rf, int32_t Width, int32_t X, const TCo
   const long double j = SampleAtX(X, Width, n);
   QString text = QStringLiteral("t = ") + EngValue(clock.TimeOf(j), QStringLiteral("s"));
   const TSampleRange column = SignalRange(rf, SamplesInColumns(Width, n, X, X + 1));
-  for (int i = 1; i <= rf.ChannelCount(); ++i) {
-    const TChannel ch(i);
-    if (!rf.Recorded(ch)) continue;
+  for (const TChannel ch : AnalogChannels(rf)) {
+    const int i = ch;
     QString value;
     if (column.Count() > 1) {
       const TVoltageSpan span = VoltageSpan(rf, ch, column, Summary);
@@ -64,9 +63,8 @@ QStringList CursorReadout(const TRecording& rf, double A, double B) {
                EngValue(tb, QStringLiteral("s")) + QStringLiteral("   Δt: ") +
                EngValue(dt, QStringLiteral("s")) + QStringLiteral("   1/Δt: ") +
                EngValue(inv, QStringLiteral("Hz"));
-  for (int i = 1; i <= rf.ChannelCount(); ++i) {
-    const TChannel ch(i);
-    if (!rf.Recorded(ch)) continue;
+  for (const TChannel ch : AnalogChannels(rf)) {
+    const int i = ch;
     const std::optional<double> va = VoltageNear(rf, ch, A), vb = VoltageNear(rf, ch, B);
     std::optional<double> dv;
     if (va && vb) dv = *vb - *va;

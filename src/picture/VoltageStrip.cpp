@@ -16,9 +16,8 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
   if (!In.RigolFile) return labels;
   const TRecording& rf = *In.RigolFile;
   const TIntRange vRange = RVRange(TRect{0, 0, In.Width, In.PlotHeight > 0 ? In.PlotHeight : In.Height});
-  for (int i = 1; i <= rf.ChannelCount(); ++i) {
-    const TChannel ch(i);
-    if (!rf.Recorded(ch)) continue;
+  for (const TChannel ch : AnalogChannels(rf)) {
+    const int i = ch;
     // Scaled volts: the reader's volts times the probe factor, in extended precision.
     const long double att = rf.ProbeFactor(ch);
     const double chScale4 = ToDouble(att * (static_cast<long double>(rf.Scale(ch)) * 4.0L));

@@ -627,8 +627,7 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
   Canvas.Pen.SetWidth(Style.LineWidth);
 
   TLaneBlocks blocks;
-  for (int i = 1; i <= RigolData.ChannelCount(); ++i) {
-    if (!RigolData.Recorded(i)) continue;
+  for (const TChannel i : AnalogChannels(RigolData)) {
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
     TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary).Paint();

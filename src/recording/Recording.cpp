@@ -32,11 +32,11 @@ TVoltExtremes VoltExtremes(const TRecording& File, TChannel Ch, const TChannelEx
 
 void LogExtremes(const TRecording& File, const TExtremes& Extremes) {
   if (File.Family() == QStringLiteral("DS1000E/D")) return LogExtremes(Extremes, File.ChannelCount());
-  for (int i = 1; i <= File.ChannelCount(); ++i) {
-    if (!File.Recorded(i) || !Extremes[i].Scanned) continue;
+  for (const TChannel i : AnalogChannels(File)) {
+    if (!Extremes[i].Scanned) continue;
     const TVoltExtremes v = VoltExtremes(File, i, Extremes[i]);
     // The digits --measure writes (14), so that the two say the same number.
-    LogMsg(QStringLiteral("Ch%d: Min/Max (V): %.14g/%.14g"), {i, v.Min, v.Max});
+    LogMsg(QStringLiteral("Ch%d: Min/Max (V): %.14g/%.14g"), {int(i), v.Min, v.Max});
   }
 }
 
@@ -81,7 +81,7 @@ TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
 
     const TSampleRange range{first, uint32_t(last) + 1};
     if (!laneSpans[ch]) {
-      std::array<TChannel, kMaxChannels> group{ch, ch, ch, ch};
+      std::array<TChannel, kMaxChannels> group = EachChannel(ch);
       size_t members = 1;
       const TCodeLayout layout = rf.CodeLayout(ch);
       if (layout.Stride > 1)

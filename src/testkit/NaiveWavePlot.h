@@ -39,8 +39,7 @@ inline void NaiveRecordingPaint(TCanvas& Canvas, const TRecording& Data, const T
   Canvas.Pen.Style = psSolid;
   Canvas.Pen.SetWidth(Style.LineWidth);
   const TRect client{0, 0, Width, Height};
-  for (int i = 1; i <= Data.ChannelCount(); ++i) {
-    if (!Data.Recorded(i)) continue;
+  for (const TChannel i : AnalogChannels(Data)) {
     bool IsFirst = true;
     const double chScale4 = Data.Scale(i) * 4;
     const TFloatRange dRange = FloatRange(0, Data.SampleCount());

@@ -250,7 +250,7 @@ double TDs1000zFile::VoltsOfCode(const TChannelFields& C, int Code) const {
 }
 
 TCodeLine TDs1000zFile::CodeLine(TChannel Ch) const {
-  const TChannelFields& c = FChannels[Ch - 1];
+  const TChannelFields& c = FChannels[ChannelIndex(Ch, kChannels)];
   return {-c.Rule.Zero / c.Rule.Gain, kStepsPerDivision / c.Rule.Gain, 1, c.Scale};
 }
 
@@ -267,7 +267,7 @@ TCodeCorrection TDs1000zFile::CorrectionOf(const TChannelFields& c) {
 }
 
 double TDs1000zFile::SampleData(TChannel Ch, uint32_t j) const {
-  const TChannelFields& c = FChannels[Ch - 1];
+  const TChannelFields& c = FChannels[ChannelIndex(Ch, kChannels)];
   const uint8_t code =
       GetAsByte(CheckedAdd<uint32_t>(c.Layout.Offset, CheckedMul<uint32_t>(j, c.Layout.Stride)));
   return c.Correction.Data[code];

@@ -80,6 +80,8 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
  public:
   // Whether the first bytes carry the family's signature (the layout is checked by Open).
   static bool HasSignature(const uint8_t* Head, uint32_t Size);
+  // The family's analog channels.
+  static constexpr int kChannels = 4;
 
   // Maps the file and reads its header; a header that does not fit the file raises an error that
   // says what does not fit.
@@ -89,28 +91,28 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   QString Family() const override { return QStringLiteral("DS1000Z"); }
   QString Model() const override { return FModel; }
   bool Valid() const override { return FValid; }
-  int ChannelCount() const override { return 4; }
-  bool Recorded(TChannel Ch) const override { return FChannels[Ch - 1].Recorded; }
+  int ChannelCount() const override { return kChannels; }
+  bool Recorded(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Recorded; }
   uint32_t SampleCount() const override { return FDepth; }
   uint32_t FirstSignalSample() const override { return 0; }
   int CodeBits(TChannel) const override { return 8; }
-  TCodeLayout CodeLayout(TChannel Ch) const override { return FChannels[Ch - 1].Layout; }
+  TCodeLayout CodeLayout(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Layout; }
   double TimeScaleOf() const override { return FTimeScale; }
   double SampleRate() const override { return FSampleRate; }
   long double TimeCentre() const override { return static_cast<long double>(FDepth) / 2.0L; }
   double TimeDelayOf() const override { return FTimeOffset; }
-  double Scale(TChannel Ch) const override { return FChannels[Ch - 1].Scale; }
-  double ScaleOrig(TChannel Ch) const override { return FChannels[Ch - 1].Scale; }
-  double Pos(TChannel Ch) const override { return FChannels[Ch - 1].Pos; }
-  double PosOrig(TChannel Ch) const override { return FChannels[Ch - 1].Pos; }
-  double ProbeFactor(TChannel Ch) const override { return FChannels[Ch - 1].Probe; }
-  bool Inverted(TChannel Ch) const override { return FChannels[Ch - 1].Inverted; }
+  double Scale(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Scale; }
+  double ScaleOrig(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Scale; }
+  double Pos(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Pos; }
+  double PosOrig(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Pos; }
+  double ProbeFactor(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Probe; }
+  bool Inverted(TChannel Ch) const override { return FChannels[ChannelIndex(Ch, kChannels)].Inverted; }
   QString Label(TChannel Ch) const override { return QStringLiteral("CH%1").arg(int(Ch)); }
   // The line is the step rule before its rounding: step = Gain * code + Zero, 25 steps a division.
   TCodeLine CodeLine(TChannel Ch) const override;
   // The rule's rounding to the grid makes the volts no line: each code's data and CSV volts are the
   // family's exception (TCodeCorrection), made from the channel's fields and rule whenever a rule is set.
-  const TCodeCorrection* CodeCorrection(TChannel Ch) const override { return &FChannels[Ch - 1].Correction; }
+  const TCodeCorrection* CodeCorrection(TChannel Ch) const override { return &FChannels[ChannelIndex(Ch, kChannels)].Correction; }
   double SampleData(TChannel Ch, uint32_t j) const override;
   int LogicLanes() const override { return 0; }
   void WriteLoadReport() const override;
@@ -130,11 +132,14 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   // A unit's own step rule for channel Ch (the family rule until set); kept by the file only.
   // Name names the calibration in the load report.
   void SetCalibration(TChannel Ch, const ds1000z::TStepRule& Rule, const QString& Name) {
-    FChannels[Ch - 1].Rule = Rule;
-    FChannels[Ch - 1].Correction = CorrectionOf(FChannels[Ch - 1]);
+    TChannelFields& c = FChannels[ChannelIndex(Ch, kChannels)];
+    c.Rule = Rule;
+    c.Correction = CorrectionOf(c);
     FCalibrationName = Name;
   }
-  const ds1000z::TStepRule& Calibration(TChannel Ch) const { return FChannels[Ch - 1].Rule; }
+  const ds1000z::TStepRule& Calibration(TChannel Ch) const {
+    return FChannels[ChannelIndex(Ch, kChannels)].Rule;
+  }
 
  private:
   struct TChannelFields {
@@ -168,5 +173,5 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   double FTriggerLevel = 0;
   QString FCalibrationName;
   double FTimeScale = 0, FTimeOffset = 0, FSampleRate = 0;
-  std::array<TChannelFields, 4> FChannels{};
+  std::array<TChannelFields, kChannels> FChannels{};
 };

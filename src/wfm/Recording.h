@@ -20,11 +20,13 @@
 #include "MemMappedFile.h"
 #include "platform/Checked.h"
 
-// The most channels a family records.
-constexpr int kMaxChannels = 4;
+// The most analog channels a recording holds. Eight: the bench instruments with the most analog
+// inputs have eight, and every per-channel array of the fast paths (lane groups, histograms,
+// summaries) is sized by it on the stack, so it stays a small constant rather than a count of any size.
+constexpr int kMaxChannels = 8;
 
-// A channel number of the model, 1 to 4; any other number raises "Range check error". Every integer
-// type converts, and the check sees the whole value.
+// A channel number of the model, 1 to kMaxChannels; any other number raises "Range check error". Every
+// integer type converts, and the check sees the whole value.
 class TChannel {
  public:
   template <std::integral T>
@@ -43,6 +45,21 @@ class TChannel {
   }
   uint8_t FValue;
 };
+
+// The index (0 up) of channel Ch of a recording of Count channels: a reader's arrays are as long as
+// its family's channels, so a channel of the model beyond them raises "Range check error" too.
+inline size_t ChannelIndex(TChannel Ch, int Count) {
+  if (Ch > Count) RaiseRangeError();
+  return size_t(Ch - 1);
+}
+
+// An array of kMaxChannels channels, each Ch: the start of a group of channels filled in as found.
+inline std::array<TChannel, kMaxChannels> EachChannel(TChannel Ch) {
+  return [Ch]<size_t... I>(std::index_sequence<I...>) {
+    return std::array<TChannel, kMaxChannels>{((void)I, Ch)...};
+  }
+  (std::make_index_sequence<kMaxChannels>{});
+}
 
 // Where a channel's sample codes lie in the file: sample j's code is the byte at Offset + j * Stride
 // (one byte per code; Stride 1 for a channel stored alone, the number of lanes for interleaved ones).
@@ -130,6 +147,8 @@ struct TCodeCorrection {
   TCodeTable Data{};
   TCodeTableX CsvVolts{};
 };
+
+struct TTrace;  // below
 
 class TRecording {
  public:
@@ -231,4 +250,42 @@ class TRecording {
 
   // The lines the message log shows when the file is opened, in order (LogMsg).
   virtual void WriteLoadReport() const = 0;
+
+  // What the window draws, the measurements measure and the exports write, in order (TTrace below):
+  // by default the recorded analog channels 1..ChannelCount(), then the logic lanes.
+  virtual std::vector<TTrace> Traces() const;
 };
+
+// ---- Traces: the analog channels and logic lanes a recording holds, each with an id and a kind.
+enum class TTraceKind : uint8_t { Analog, Logic };
+
+struct TTrace {
+  TTraceKind Kind = TTraceKind::Analog;
+  // The analog channel (1..ChannelCount()) or the logic lane (0..LogicLanes() - 1).
+  int Number = 1;
+  // As the instrument names it: "CH1", "D0".
+  QString Label;
+  bool IsAnalog() const { return Kind == TTraceKind::Analog; }
+  // The analog channel; raises "Range check error" for a lane.
+  TChannel Channel() const { return IsAnalog() ? Number : 0; }
+  friend bool operator==(const TTrace& a, const TTrace& b) {
+    return a.Kind == b.Kind && a.Number == b.Number;
+  }
+};
+
+inline std::vector<TTrace> TRecording::Traces() const {
+  std::vector<TTrace> traces;
+  for (int ch = 1; ch <= ChannelCount(); ++ch)
+    if (Recorded(ch)) traces.push_back({TTraceKind::Analog, ch, Label(ch)});
+  for (int lane = 0; lane < LogicLanes(); ++lane)
+    traces.push_back({TTraceKind::Logic, lane, QStringLiteral("D%1").arg(lane)});
+  return traces;
+}
+
+// The analog channels among Traces, in order.
+inline std::vector<TChannel> AnalogChannels(const TRecording& Recording) {
+  std::vector<TChannel> channels;
+  for (const TTrace& t : Recording.Traces())
+    if (t.IsAnalog()) channels.push_back(t.Channel());
+  return channels;
+}

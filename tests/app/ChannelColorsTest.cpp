@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 
 #include "AppTestSupport.h"
 #include "app/ChannelColors.h"
+#include "testkit/CodesRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "view/FFPBox.h"
 #include "view/RefHolder.h"
@@ -28,11 +30,11 @@ TEST(ChannelColorsTest, DefaultsStandApartOnEveryPreset) {
     SCOPED_TRACE(p.Name);
     p.Action->trigger();
     const TColorScheme c = w.Colors().ShownColors();
-    for (const TColor other : {c.Ch1, c.Ch2, c.BkGnd, c.GridLines}) {
-      EXPECT_NE(c.Ch3, other);
-      EXPECT_NE(c.Ch4, other);
+    for (const TColor other : {c.Analog[0], c.Analog[1], c.BkGnd, c.GridLines}) {
+      EXPECT_NE(c.Analog[2], other);
+      EXPECT_NE(c.Analog[3], other);
     }
-    EXPECT_NE(c.Ch3, c.Ch4);
+    EXPECT_NE(c.Analog[2], c.Analog[3]);
   }
 }
 
@@ -63,7 +65,7 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
     return -1;
   };
   const TColorScheme before = w.Colors().ShownColors();
-  const int rowCh3 = rowOfColour(before.Ch3), rowCh4 = rowOfColour(before.Ch4);
+  const int rowCh3 = rowOfColour(before.Analog[2]), rowCh4 = rowOfColour(before.Analog[3]);
   EXPECT_GT(rowCh3, 0);
   EXPECT_GT(rowCh4, 0);
   EXPECT_LT(rowCh4, rowCh3);  // channel 4 above channel 3
@@ -72,8 +74,8 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
   colors.itmCh3Color->trigger();
   colors.PickColor = [](TColor) { return std::optional<TColor>(); };  // cancelled: nothing changes
   colors.itmCh4Color->trigger();
-  EXPECT_EQ(w.Colors().ShownColors().Ch3, 0x123456);
-  EXPECT_EQ(w.Colors().ShownColors().Ch4, before.Ch4);
+  EXPECT_EQ(w.Colors().ShownColors().Analog[2], 0x123456);
+  EXPECT_EQ(w.Colors().ShownColors().Analog[3], before.Analog[3]);
   EXPECT_EQ(rowOfColour(0x123456), rowCh3);
   f.Exit();
   const QByteArray recent = "[Recent]\r\nFile1=" + path.toUtf8() + "\r\n\r\n";
@@ -84,10 +86,48 @@ TEST(ChannelColorsTest, PickedColoursDrawAndAreKeptOnlyOncePicked) {
 
   // Back at the next start; the defaults forget it, and the file with it.
   TfmMain& again = f.Start();
-  EXPECT_EQ(again.Colors().ShownColors().Ch3, 0x123456);
+  EXPECT_EQ(again.Colors().ShownColors().Analog[2], 0x123456);
   again.Colors().ChannelColors().itmDefaultCh34Colors->trigger();
-  EXPECT_EQ(again.Colors().ShownColors().Ch3, before.Ch3);
+  EXPECT_EQ(again.Colors().ShownColors().Analog[2], before.Analog[2]);
   f.Exit();
+  EXPECT_EQ(f.IniBytes().toStdString(), (kFirstExit + recent).toStdString());
+}
+
+// A recording of eight analog channels opens in the window: each channel drawn in its own colour,
+// each one's extremes in the log, and at exit the settings hold the keys they always held.
+TEST(ChannelColorsTest, EightChannelsOpenInTheWindowEachInItsColour) {
+  AddCodesFamily();
+  TWindowFixture f;
+  TCodesSetup s;
+  s.Headed = true;
+  s.Channels = 8;
+  s.Samples = 3000;
+  s.Lanes = 8;
+  s.Recorded.fill(true);
+  const QString path = f.Dir.Path(QStringLiteral("eight.bin"));
+  // Flat, a division apart: channel 1 lowest, channel 8 highest.
+  WriteCodesFile(path, s, [](int ch, uint32_t) { return uint8_t(30 + 24 * (ch - 1)); });
+  TfmMain& w = f.Start();
+  w.OpenRigolFiles({path});
+  ASSERT_EQ(w.OpenedFiles().size(), size_t(1));
+  TRefHolder& ref = *w.OpenedFiles().back();
+  QApplication::processEvents();
+  const QImage img = ref.PaintBox->grab().toImage();
+  const TColorScheme colors = w.Colors().ShownColors();
+  int previous = img.height();
+  for (int ch = 1; ch <= 8; ++ch) {
+    SCOPED_TRACE(ch);
+    int row = -1;
+    for (int y = 0; y < img.height() && row < 0; ++y)
+      if (PixelColor(img, ref.PaintBox->Width() / 2, y) == colors.Trace(ch)) row = y;
+    EXPECT_GT(row, 0);
+    EXPECT_LT(row, previous);  // above the channel before
+    previous = row;
+    EXPECT_FALSE(
+        w.lbLog->findItems(QStringLiteral("Ch%1: Min/Max (V): ").arg(ch), Qt::MatchStartsWith).isEmpty());
+  }
+  f.Exit();
+  const QByteArray recent = "[Recent]\r\nFile1=" + path.toUtf8() + "\r\n\r\n";
   EXPECT_EQ(f.IniBytes().toStdString(), (kFirstExit + recent).toStdString());
 }
 

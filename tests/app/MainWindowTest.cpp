@@ -523,7 +523,7 @@ TEST_F(MainWindowTest, AboutBoxNamesTheVersionAndTheFamiliesKurvixReads) {
   }
   // Families without a reader are not claimed.
   for (const TFamilySignature& f : FamilySignatures()) {
-    if (f.Kind == TRecordingKind::Unreadable) {
+    if (!f.Readable()) {
       EXPECT_FALSE(credits.contains(QString::fromLatin1(f.Family) + QLatin1Char(' '))) << f.Family;
     }
   }

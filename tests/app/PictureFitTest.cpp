@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "app/PictureModes.h"
+#include "canvas/QtColor.h"
 #include "cli/CommandLine.h"
 #include "platform/IniFile.h"
 #include "recording/Recording.h"
 #include "support/TestFiles.h"
+#include "testkit/CodesRecording.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
 
@@ -24,23 +26,24 @@ std::string FirstDifference(const QImage& a, const QImage& b) {
   return "";
 }
 
-// The plot of Path as --export png --zoom fit draws it at the default area, and the reference's.
-void ExpectFitPictureIsTheReference(const QString& Path) {
+// The plot of Path as --export png --zoom fit draws it at the default area, and the reference's;
+// returns the plot.
+QImage ExpectFitPictureIsTheReference(const QString& Path) {
   SCOPED_TRACE(Path.toStdString());
   TCliOptions options =
       ParseCommandLine({QStringLiteral("kurvix"), QStringLiteral("--export"), QStringLiteral("png"),
                         QStringLiteral("--zoom"), QStringLiteral("fit"), Path});
-  ASSERT_TRUE(options.Error.isEmpty()) << options.Error.toStdString();
-  ASSERT_TRUE(options.ZoomToFit);
+  EXPECT_TRUE(options.Error.isEmpty()) << options.Error.toStdString();
+  EXPECT_TRUE(options.ZoomToFit);
   const TPictureSettings settings = PictureSettingsFrom(options, TMemIniFile(QString(), QString()));
   const std::unique_ptr<TRecording> file = OpenValidRecording(Path);
   const TExtremes extremes = ScanExtremes(*file, static_cast<int32_t>(file->FirstSignalSample()));
   const TPageSizes page = PicturePage(*file, settings);
   // The whole recording in the area's width, with no scroll bar under it.
-  ASSERT_EQ(page.PlotWidth, settings.AreaWidth);
+  EXPECT_EQ(page.PlotWidth, settings.AreaWidth);
   EXPECT_EQ(page.PlotHeight, settings.AreaHeight);
   const TRecordingPictures pictures = SettingsPictures(*file, extremes, settings);
-  ASSERT_EQ(pictures.Plot.Width, page.PlotWidth);
+  EXPECT_EQ(pictures.Plot.Width, page.PlotWidth);
 
   QImage fast(pictures.Plot.Width, pictures.Plot.Height, QImage::Format_RGB32);
   QImage naive(fast.size(), QImage::Format_RGB32);
@@ -53,6 +56,7 @@ void ExpectFitPictureIsTheReference(const QString& Path) {
     NaiveRecordingPaint(canvas, *file, PlotGeometryOf(page), settings.Style);
   }
   EXPECT_EQ(FirstDifference(fast, naive), "");
+  return fast;
 }
 
 TEST(PictureFit, TheWholeRealRecordingIsTheEverySampleReference) {
@@ -74,6 +78,42 @@ TEST(PictureFit, AMillionSamplesAreTheEverySampleReference) {
   const TTestDir dir;
   ExpectFitPictureIsTheReference(dir.Write(QStringLiteral("million.wfm"),
                                            BuildWfm(f, ch1, GenerateWave(TWaveKind::Square, n, 1000, 50))));
+}
+
+// Eight analog channels, interleaved and in runs: the plot is the reference, and each channel is
+// drawn in a colour of its own (the fifth to eighth in the colours beyond the presets' four).
+TEST(PictureFit, EightChannelsAreTheEverySampleReferenceEachInItsColour) {
+  AddCodesFamily();
+  const TTestDir dir;
+  for (const uint32_t lanes : {8u, 1u}) {
+    SCOPED_TRACE(lanes);
+    TCodesSetup s;
+    s.Headed = true;
+    s.Channels = 8;
+    s.Samples = 40000;
+    s.Lanes = lanes;
+    s.Recorded.fill(true);
+    const QString path = dir.Path(QStringLiteral("eight%1.bin").arg(lanes));
+    // Each channel in a band of its own (24 codes, a division, apart), so that no later trace hides
+    // an earlier one.
+    WriteCodesFile(path, s, [](int ch, uint32_t j) {
+      return uint8_t(30 + 24 * (ch - 1) + ((j / (100 * uint32_t(ch))) % 2 ? 4 : -4));
+    });
+    const QImage plot = ExpectFitPictureIsTheReference(path);
+    const TColorScheme colors =
+        PictureSettingsFrom(ParseCommandLine({QStringLiteral("kurvix"), QStringLiteral("--export"),
+                                              QStringLiteral("png"), path}),
+                            TMemIniFile(QString(), QString()))
+            .Style.Colors;
+    for (int ch = 1; ch <= 8; ++ch) {
+      SCOPED_TRACE(ch);
+      const QRgb want = ColorToQColor(colors.Trace(ch)).rgb();
+      int seen = 0;
+      for (int y = 0; y < plot.height(); ++y)
+        for (int x = 0; x < plot.width(); ++x) seen += plot.pixel(x, y) == want;
+      EXPECT_GT(seen, plot.width()) << "a trace across the plot";
+    }
+  }
 }
 
 TEST(PictureFit, TheCommandLineTakesFitAndStillRefusesOtherWords) {

@@ -13,6 +13,7 @@
 #include "export/ExportNames.h"
 #include "measure/SampleTime.h"
 #include "platform/SysUtils.h"
+#include "testkit/CodesRecording.h"
 #include "wfm/RigolWFMFile.h"
 
 namespace {
@@ -75,6 +76,42 @@ TEST(CsvExport, TwoChannelRecordingGivesHeaderAndOneLinePerSample) {
   };
   EXPECT_EQ(lines, expected);
   ExpectSampleLinesMatchReference(*f, lines);
+}
+
+// A recording of more than four analog channels has a column for each recorded one, in order, with
+// each channel's own volts, and the formulas name the columns after D.
+TEST(CsvExport, EightChannelsGiveAColumnEach) {
+  TTestDir dir;
+  for (const uint32_t lanes : {8u, 1u}) {
+    SCOPED_TRACE(lanes);
+    TCodesSetup s;
+    s.Channels = 8;
+    s.Samples = 300;
+    s.Lanes = lanes;
+    for (size_t i = 0; i < 8; ++i) {
+      s.Recorded[i] = i != 5;  // channel 6 not recorded
+      s.Scale[i] = 0.5 * double(i + 1);
+      s.Pos[i] = 0.1 * double(i);
+    }
+    const QString path = dir.Path(QStringLiteral("codes%1.bin").arg(lanes));
+    WriteCodesFile(path, s, [](int ch, uint32_t j) { return uint8_t(ch * 29 + j * 7); });
+    const TCodesRecording rec(path, s);
+    const QStringList lines = CsvLines(BuildCsv(rec));
+    ASSERT_EQ(lines.size(), 10 + 300);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Channel,Ch1,Ch2,Ch3,Ch4,Ch5,Ch7,Ch8,\"")));
+    EXPECT_EQ(lines[7], QStringLiteral("Height,0,0,0,0,0,0,0"));
+    EXPECT_TRUE(lines[6].endsWith(QStringLiteral(",=H2*H4")));
+    const int channels[] = {1, 2, 3, 4, 5, 7, 8};
+    for (uint32_t j = 0; j < 300; j += 37) {
+      const QStringList f = lines[10 + int(j)].split(QLatin1Char(','));
+      ASSERT_EQ(f.size(), 8) << j;
+      for (size_t k = 0; k < 7; ++k) {
+        const TCodeTableX volts = rec.CsvVolts(channels[k]);
+        const uint8_t code = uint8_t(channels[k] * 29 + j * 7);
+        EXPECT_EQ(f[qsizetype(k + 1)], FloatToStrG(volts[code], 15)) << j << " ch" << channels[k];
+      }
+    }
+  }
 }
 
 // Both columns are always filled: with one recorded channel they come from the same sample bytes,

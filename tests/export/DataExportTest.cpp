@@ -13,6 +13,7 @@
 #include "ExportTestSupport.h"
 #include "export/DataExport.h"
 #include "measure/Voltage.h"
+#include "testkit/CodesRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "wfm/Detect.h"
 #include "wfm/RigolWFMFile.h"
@@ -26,8 +27,30 @@ struct TRecordingCase {
   std::function<QByteArray()> Bytes;
 };
 
-// DS1000E/D with one and two channels (a position, a probe factor of 10, an inverted channel) and
-// DS1000Z with four and with three channels (channels 3 and 4 in lanes of their own).
+// DS1000E/D with one and two channels (a position, a probe factor of 10, an inverted channel),
+// DS1000Z with four and with three channels (channels 3 and 4 in lanes of their own), and recordings
+// of more than four analog channels: eight interleaved, and seven of eight in runs of their own.
+// A recording of Channels analog channels, those of Recorded's bits (bit k: channel k + 1) recorded,
+// each with a wave, scale and position of its own.
+QByteArray ManyChannels(int Channels, unsigned Recorded, uint32_t Lanes) {
+  AddCodesFamily();
+  TCodesSetup s;
+  s.Headed = true;
+  s.Channels = Channels;
+  s.Samples = kSamples;
+  s.Lanes = Lanes;
+  s.SampleRate = 2.5e8;
+  std::vector<std::vector<uint8_t>> waves;
+  for (int c = 0; c < Channels; ++c) {
+    s.Recorded[size_t(c)] = (Recorded >> c) & 1;
+    s.Scale[size_t(c)] = 0.1 * (c + 1);
+    s.Pos[size_t(c)] = 0.05 * (c - 3);
+    const TWaveKind kinds[] = {TWaveKind::Sine, TWaveKind::Square, TWaveKind::Noise};
+    waves.push_back(GenerateWave(kinds[c % 3], kSamples, 1 + c, 40 + 10 * c, c));
+  }
+  return CodesFileBytes(s, [&](int ch, uint32_t j) { return waves[size_t(ch - 1)][j]; });
+}
+
 const std::vector<TRecordingCase>& Recordings() {
   static const std::vector<TRecordingCase> cases = {
       {"e_one_channel",
@@ -77,6 +100,8 @@ const std::vector<TRecordingCase>& Recordings() {
                               GenerateWave(TWaveKind::Noise, kSamples, 1, 30)},
                              kSamples);
        }},
+      {"codes_eight_channels_interleaved", [] { return ManyChannels(8, 0xFF, 8); }},
+      {"codes_seven_of_eight_channels", [] { return ManyChannels(8, 0xFF & ~0x08, 1); }},
   };
   return cases;
 }

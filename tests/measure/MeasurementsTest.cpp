@@ -18,6 +18,7 @@
 #include "measure/Voltage.h"
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
+#include "testkit/CodesRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/Ds1000zFile.h"
@@ -340,6 +341,67 @@ TEST(Measurements, ChannelsSharingLanesMeasureAsEachAlone) {
         if (range.Count() > 1000) {
           EXPECT_TRUE(m.Frequency && m.RiseTime);
         }
+      }
+    }
+  }
+}
+
+// More than four analog channels: every recorded one is measured, in order, each as it measures
+// alone, whether the eight lie in lanes of one block (stride 8, a word of lanes), in runs of their own,
+// or six share lanes beside two unrecorded.
+TEST(Measurements, EveryChannelOfEightMeasuresAsEachAlone) {
+  const uint32_t depth = 12007;
+  const std::array<std::vector<uint8_t>, 4> shapes = {
+      Codes({TShape::Square, depth, 40, 60, 0, 0.3, 5}), Codes({TShape::Sine, depth, 7, 80, 10, 0.5, 20}),
+      Codes({TShape::Flat, depth, 0, 0, 0, 0.5, 50}), Codes({TShape::Sine, depth, 5.3, 90, 0, 0.5, 0, 0.4})};
+  const struct {
+    const char* name;
+    unsigned recorded;
+    uint32_t lanes;
+  } cases[] = {{"eight in eight lanes", 0xFF, 8}, {"eight in runs", 0xFF, 1}, {"six in six lanes", 0xDB, 6}};
+  TTestDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCodesSetup s;
+    s.Channels = 8;
+    s.Samples = depth;
+    s.Lanes = c.lanes;
+    s.SampleRate = 2.5e8;
+    for (size_t i = 0; i < 8; ++i) {
+      s.Recorded[i] = (c.recorded >> i) & 1;
+      s.Scale[i] = 0.2 * double(i + 1);
+    }
+    const QString path = dir.Path(QStringLiteral("codes.bin"));
+    WriteCodesFile(path, s, [&](int ch, uint32_t j) {
+      return shapes[size_t(ch - 1) % 4][(j + 97u * uint32_t(ch)) % depth];
+    });
+    const TCodesRecording rec(path, s);
+    for (const TSampleRange range : {TSampleRange{0, depth}, TSampleRange{4097, 9333}}) {
+      const std::vector<TMeasurements> all = MeasureRecording(rec, range);
+      ASSERT_EQ(all.size(), size_t(std::popcount(c.recorded)));
+      int previous = 0;
+      for (const TMeasurements& m : all) {
+        SCOPED_TRACE(m.Channel);
+        EXPECT_GT(int(m.Channel), previous);
+        EXPECT_TRUE(s.Recorded[size_t(m.Channel - 1)]);
+        previous = m.Channel;
+        const TMeasurements alone = MeasureChannel(rec, m.Channel, range);
+        EXPECT_EQ(m.Range, alone.Range);
+        EXPECT_EQ(m.Minimum, alone.Minimum);
+        EXPECT_EQ(m.Maximum, alone.Maximum);
+        EXPECT_EQ(m.Mean, alone.Mean);
+        EXPECT_EQ(m.Rms, alone.Rms);
+        EXPECT_EQ(m.Frequency, alone.Frequency);
+        EXPECT_EQ(m.DutyCycle, alone.DutyCycle);
+        EXPECT_EQ(m.RiseTime, alone.RiseTime);
+        // Each channel's own samples at its own scale: the extremes are those of its volts one by one.
+        double lo = INFINITY, hi = -INFINITY;
+        for (uint32_t j = range.First; j < range.Last; ++j) {
+          lo = std::min(lo, SampleVoltage(rec, m.Channel, j));
+          hi = std::max(hi, SampleVoltage(rec, m.Channel, j));
+        }
+        EXPECT_EQ(m.Minimum, std::optional<double>(lo));
+        EXPECT_EQ(m.Maximum, std::optional<double>(hi));
       }
     }
   }

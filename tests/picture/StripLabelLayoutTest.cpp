@@ -322,7 +322,7 @@ TEST(StripLabelLayout, AStripWhereNothingMetIsUnchanged) {
     const TOpened o(c.path);
     TColorScheme colors = PresetColors(c.preset);
     // Program Standard's teal takes white text (black reaches 4.4:1 on it): channel 2 in olive.
-    if (c.preset == TColorPreset::User) colors.Ch2 = clOlive;
+    if (c.preset == TColorPreset::User) colors.Analog[1] = clOlive;
     // Tall enough that no two labels meet (in a strip of 150 rows some do).
     for (const int32_t h : {400, 627, 900}) {
       SCOPED_TRACE(h);

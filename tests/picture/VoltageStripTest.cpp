@@ -255,7 +255,7 @@ class VoltageStripPaintTest : public ::testing::Test {
       for (const TStripLabel& l : VoltageStripLabels(s.in, [&](const QString& t) { return c.TextHeight(t); }))
         if (l.HasLine) *textRight = std::max(*textRight, c.TextWidth(l.Text));
     }
-    PaintVoltageStrip(s.in, c, TColorScheme{.Ch1 = clRed, .Ch2 = clBlue});
+    PaintVoltageStrip(s.in, c, TColorScheme(clRed, clBlue, clBlack, clSilver, true));
     return img;
   }
   static constexpr QRgb kSilver = 0xFFC0C0C0, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000;
@@ -307,7 +307,7 @@ TEST_F(VoltageStripPaintTest, AnErrorDrawsNothing) {
   QImage img(W, H, QImage::Format_RGB32);
   img.fill(Qt::white);
   TCanvas c(img);
-  EXPECT_THROW(PaintVoltageStrip(s.in, c, TColorScheme{.Ch1 = clRed, .Ch2 = clBlue}), Exception);
+  EXPECT_THROW(PaintVoltageStrip(s.in, c, TColorScheme(clRed, clBlue, clBlack, clSilver, true)), Exception);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) ASSERT_EQ(img.pixel(x, y), 0xFFFFFFFFu);
 }

@@ -471,7 +471,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavePlotErrors, ::testing::ValuesIn(kErrorCases)
 // DS1000Z recordings: channels interleaved in two or four lanes, drawn from one reduction of their
 // shared bytes.
 
-const TColorScheme kFourColors{kCh1, kCh2, kBk, kGrid, true, RGB(200, 0, 200), RGB(0, 120, 255)};
+const TColorScheme kFourColors = [] {
+  TColorScheme c(kCh1, kCh2, kBk, kGrid, true);
+  c.Analog[2] = RGB(200, 0, 200);
+  c.Analog[3] = RGB(0, 120, 255);
+  return c;
+}();
 
 // Paints the logical rectangle `tile` of a box of any recording into a fresh image.
 QImage PaintRecording(bool fast, const TRecording& rec, const TView& v, QRect tile) {
