@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wfm/MemMappedFile.h"
+#include "wfm/ReaderSource.h"
 #include "wfm/Recording.h"
 
 struct TCodesSetup {
@@ -35,6 +36,7 @@ class TCodesRecording : public TMemoryMappedFile, public TRecording {
   TCodesRecording(const QString& Path, const TCodesSetup& Setup);
 
   const TMemoryMappedFile& Bytes() const override { return *this; }
+  const TSampleSource& Source() const override { return FSource; }
   QString Family() const override { return QStringLiteral("codes"); }
   QString Model() const override { return {}; }
   bool Valid() const override { return true; }
@@ -67,4 +69,5 @@ class TCodesRecording : public TMemoryMappedFile, public TRecording {
  private:
   TCodesSetup FSetup;
   std::array<TCodeLayout, kMaxChannels> FLayouts{};
+  TReaderSource FSource{*this, *this};
 };

@@ -19,6 +19,7 @@
 
 #include "MemMappedFile.h"
 #include "platform/Checked.h"
+#include "source/SampleSource.h"
 
 // The most channels a family records.
 constexpr int kMaxChannels = 4;
@@ -124,4 +125,10 @@ class TRecording {
 
   // The lines the message log shows when the file is opened, in order (LogMsg).
   virtual void WriteLoadReport() const = 0;
+
+  // ---- the source of samples ----
+  // Where every part above the readers reads the channels' samples (source/SampleSource.h): a
+  // channel is the source's channel of the same number. A reader whose codes lie in its mapping
+  // hands a mapped source over it (ReaderSource.h).
+  virtual const TSampleSource& Source() const = 0;
 };

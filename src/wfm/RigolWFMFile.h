@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MemMappedFile.h"
+#include "ReaderSource.h"
 #include "Recording.h"
 #include "platform/Checked.h"
 
@@ -88,6 +89,7 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
 
   // ---- the model ----
   const TMemoryMappedFile& Bytes() const override { return *this; }
+  const TSampleSource& Source() const override { return FSource; }
   QString Family() const override { return QStringLiteral("DS1000E/D"); }
   QString Model() const override { return QString(); }
   bool Valid() const override { return IsValid(); }
@@ -227,4 +229,5 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
     const long double steps = static_cast<long double>(GetAsSmallint(Block(ChNum) + field)) / 25.0L;
     return static_cast<double>(steps * static_cast<long double>(GetChScale(ChNum)));
   }
+  TReaderSource FSource{*this, *this};
 };
