@@ -466,9 +466,10 @@ class TChannelPainter {
       cLast = codes.Last;
     } else {
       VisitCodes(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
-                 [&](const uint8_t* bytes, uint32_t n, uint32_t) {
+                 [&](const uint8_t* bytes, uint32_t n, uint32_t j0) {
+                   // A column may come in several pieces (gathered lanes, decoded blocks).
                    FoldCodeExtremes(bytes, n, span);
-                   cFirst = bytes[0];
+                   if (j0 == a) cFirst = bytes[0];
                    cLast = bytes[n - 1];
                  });
     }

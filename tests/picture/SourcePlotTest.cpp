@@ -9,6 +9,7 @@
 
 #include "picture/WavePlot.h"
 #include "support/TestFiles.h"
+#include "testkit/CodesRecording.h"
 #include "testkit/DeltaRecording.h"
 #include "testkit/NaiveWavePlot.h"
 
@@ -17,11 +18,12 @@ namespace {
 const TColorScheme kColors{RGB(255, 0, 0), RGB(0, 160, 0),   RGB(0, 0, 0),    RGB(90, 90, 90),
                            true,           RGB(200, 0, 200), RGB(0, 120, 255)};
 
-QImage Paint(const TRecording& rec, int32_t width, int32_t unzoomed, int lineWidth, bool naive) {
-  QImage img(width, 150, QImage::Format_RGB32);
+// The plot's first 700 columns at the given width.
+QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive) {
+  QImage img(700, 150, QImage::Format_RGB32);
   img.fill(0xFF123456);
   TCanvas c(img, QPoint(0, 0));
-  const TPlotGeometry geometry{width, 150, unzoomed};
+  const TPlotGeometry geometry{width, 150, 1};
   const TPlotStyle style{kColors, lineWidth};
   if (naive)
     NaiveRecordingPaint(c, rec, geometry, style);
@@ -58,11 +60,18 @@ TEST(SourcePlot, ADecodedRecordingDrawsAsTheEverySampleReference) {
     const QString path = dir.Path("codes.delta");
     WriteDeltaFile(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
     const TDeltaRecording rec(path, setup);
+    // The same codes stored plainly and read in place, for where a difference comes from.
+    TCodesSetup plain;
+    for (int ch = 0; ch < channels; ++ch) plain.Recorded[size_t(ch)] = true;
+    plain.Samples = setup.Samples;
+    plain.Lanes = channels == 4 ? 4 : 1;
+    WriteCodesFile(dir.Path("codes.bin"), plain, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+    const TCodesRecording mapped(dir.Path("codes.bin"), plain);
     for (const int32_t width : {700, 6000, 60000})
       for (const int pen : {1, 3}) {
         SCOPED_TRACE(testing::Message() << channels << " channels, width " << width << ", pen " << pen);
-        // The box shows the plot's first 700 columns.
-        EXPECT_EQ(FirstDifference(Paint(rec, 700, width, pen, false), Paint(rec, 700, width, pen, true)), "");
+        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(rec, width, pen, true)), "");
+        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(mapped, width, pen, false)), "");
       }
   }
 }
