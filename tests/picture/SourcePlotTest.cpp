@@ -65,7 +65,8 @@ TEST(SourcePlot, ADecodedRecordingDrawsAsTheEverySampleReference) {
     for (int ch = 0; ch < channels; ++ch) plain.Recorded[size_t(ch)] = true;
     plain.Samples = setup.Samples;
     plain.Lanes = channels == 4 ? 4 : 1;
-    WriteCodesFile(dir.Path("codes.bin"), plain, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+    WriteCodesFile(dir.Path("codes.bin"), plain,
+                   [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
     const TCodesRecording mapped(dir.Path("codes.bin"), plain);
     for (const int32_t width : {700, 6000, 60000})
       for (const int pen : {1, 3}) {
