@@ -1,37 +1,21 @@
 #include "ChannelCodes.h"
 
 #include <array>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
-void GatherCodes(const uint8_t* from, uint32_t n, uint32_t stride, uint8_t* to) {
-  uint32_t k = 0;
-#ifdef __SSE2__
-  // Sixteen codes at a time from two or four lanes, while the sixteen codes' bytes end within the
-  // last code's: each code is cut out of its 16- or 32-bit group and the groups are packed down to
-  // bytes (a code is below 256, so the saturating packs keep it as it is).
-  auto load = [&](uint32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
-  const uint64_t bytes = uint64_t(n - (n > 0)) * stride + 1;
-  if (stride == 4) {
-    const __m128i mask = _mm_set1_epi32(0xFF);
-    for (; uint64_t(k) * 4 + 64 <= bytes; k += 16) {
-      const uint32_t at = k * 4;
-      const __m128i lo = _mm_packs_epi32(_mm_and_si128(load(at), mask), _mm_and_si128(load(at + 16), mask));
-      const __m128i hi =
-          _mm_packs_epi32(_mm_and_si128(load(at + 32), mask), _mm_and_si128(load(at + 48), mask));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(lo, hi));
-    }
-  } else if (stride == 2) {
-    const __m128i mask = _mm_set1_epi16(0xFF);
-    for (; uint64_t(k) * 2 + 32 <= bytes; k += 16) {
-      const uint32_t at = k * 2;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
-                       _mm_packus_epi16(_mm_and_si128(load(at), mask), _mm_and_si128(load(at + 16), mask)));
-    }
+bool InPlaceLayout(const TRecording& rf, TChannel ch, uint64_t first, uint64_t count, TCodeLayout& layout) {
+  const TSampleSource& source = rf.Source();
+  const TMappedSource* mapped = source.Mapped();
+  if (!mapped) {
+    const uint64_t held = source.Held(ch);
+    if (count > 0 && (first > held || count > held - first))
+      RaiseMissingSamples(rf, ch, std::max(held, first));
+    return false;
   }
-#endif
-  for (; k < n; ++k) to[k] = from[uint64_t(k) * stride];
+  const TMappedLayout at = mapped->Layout(ch);
+  mapped->RequireHeld(ch, at, first, count);
+  layout = {static_cast<uint32_t>(at.Offset), static_cast<uint32_t>(at.Stride)};
+  return at.Format.Bits == 8 && !at.Format.Signed && at.Stride > 0 && at.Offset <= UINT32_MAX &&
+         at.Stride <= UINT32_MAX;
 }
 
 bool FoldsInLanes(uint32_t stride) {
@@ -62,16 +46,20 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
   for (size_t i = 0; i < count; ++i) spans[i] = TCodeSpan{};
   if (r.Empty()) return;
   std::array<TCodeLayout, kMaxChannels> layouts{};
+  std::array<bool, kMaxChannels> done{}, member{}, apart{};
   for (size_t i = 0; i < count; ++i) {
-    const TCodeLayout layout = rf.CodeLayout(channels[i]);
-    const uint64_t missing = FirstMissingSample(rf, layout);
-    if (r.Last > missing) RaiseMissingSamples(rf, channels[i], std::max<uint64_t>(missing, r.First));
-    if (i < layouts.size()) layouts[i] = layout;
+    TCodeLayout layout;
+    const bool inPlace = InPlaceLayout(rf, channels[i], r.First, r.Count(), layout);
+    if (i < layouts.size()) {
+      layouts[i] = layout;
+      // A channel whose codes are not plain bytes in the mapping is reduced on its own, and no block
+      // of lanes takes it in.
+      apart[i] = done[i] = !inPlace;
+    }
   }
-  std::array<bool, kMaxChannels> done{}, member{};
   for (size_t i = 0; i < count; ++i) {
     const uint32_t stride = std::max<uint32_t>(i < layouts.size() ? layouts[i].Stride : 0, 1);
-    if (i >= layouts.size() || !FoldsInLanes(stride)) {
+    if (i >= layouts.size() || apart[i] || !FoldsInLanes(stride)) {
       VisitCodes(rf, channels[i], r,
                  [&](const uint8_t* c, uint32_t n, uint32_t) { FoldCodeExtremes(c, n, spans[i]); });
       continue;
@@ -87,8 +75,9 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
     const uint64_t begin = lo + uint64_t(r.First) * stride;
     const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
     std::array<TCodeSpan, 16> lanes{};
-    rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
-                         [&](const uint8_t* p, uint32_t n) { FoldLaneExtremes(p, n, stride, lanes.data()); });
+    rf.Source().Mapped()->ScanBytes(begin, span, [&](const uint8_t* p, uint64_t n) {
+      FoldLaneExtremes(p, static_cast<uint32_t>(n), stride, lanes.data());
+    });
     for (size_t k = 0; k < known; ++k)
       if (member[k]) {
         const TCodeSpan& s = lanes[layouts[k].Offset - lo];

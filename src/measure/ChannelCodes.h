@@ -1,26 +1,29 @@
 #pragma once
-// The one way to read a channel's sample codes: where they lie in the file's mapping (sample j's code
-// at CodeLayout(ch).Offset + j * Stride), the bytes of the whole range checked against the file before
-// any is read and the mapping's damage mark checked after (a file cut underneath raises its error
-// instead of a crash). The measurements, the extremes scan, the read-outs and the plot's columns read
-// through here; single samples through CodeAt.
+// The one way to read a channel's sample codes: through the recording's source (source/
+// SampleSource.h), the samples of the whole range checked against the file before any is read and
+// the mapping's damage mark checked after (a file cut underneath raises its error instead of a
+// crash). The measurements, the extremes scan, the read-outs and the plot's columns read through
+// here; single samples through CodeAt. Channels interleaved in one mapping are folded in place where
+// they lie (ScanLaneBlock, ChannelCodeSpans), from the layout the mapped source tells.
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "CodeExtremes.h"
 #include "SampleTime.h"
+#include "source/MappedSource.h"
 #include "wfm/Recording.h"
 
-// The sample codes of a channel over Range (already clipped to the record): Visit(const uint8_t*
-// codes, uint32_t count, uint32_t firstIndex) gets them in order, in pieces (one piece where the
-// channel's codes lie side by side; pieces of a few thousand, gathered from their lanes, where
-// channels are interleaved), and codes[-1] is the code before each piece but the first. A Visit that
-// returns bool stops the walk by returning false. A record the file does not hold whole raises the
-// reader's error for the first missing sample before any code is visited. Visit must not keep the
-// pointer.
-template <class TVisit>
+// The sample codes of a channel over Range (already clipped to the record): Visit(const T* codes,
+// uint32_t count, uint32_t firstIndex) gets them in order, in pieces (one piece where the channel's
+// codes lie side by side; pieces of a few thousand, gathered from their lanes, where channels are
+// interleaved), and codes[-1] is the code before each piece but the first. T is the channel's code
+// type: uint8_t (the default) or uint16_t. A Visit that returns bool stops the walk by returning
+// false. A record the file does not hold whole raises the reader's error for the first missing
+// sample before any code is visited. Visit must not keep the pointer.
+template <class T = uint8_t, class TVisit>
 void VisitCodes(const TRecording& Recording, TChannel Ch, TSampleRange Range, TVisit&& Visit);
 
 // The codes of several channels over one Range, each channel's in pieces as VisitCodes hands them:
@@ -69,48 +72,28 @@ uint32_t LaneBlock(const TCodeLayout* Layouts, size_t Count, size_t First, bool*
 
 // ---- implementation of the template ----
 
-// Copies n codes that lie Stride bytes apart from `from` to `to`, reading no byte beyond the last
-// code: the gathering of an interleaved channel's codes into a piece.
-void GatherCodes(const uint8_t* from, uint32_t n, uint32_t Stride, uint8_t* to);
-
 [[noreturn]] void RaiseMissingSamples(const TRecording& Recording, TChannel Ch, uint64_t FirstMissing);
 // The first sample of the channel whose byte the file does not hold.
 uint64_t FirstMissingSample(const TRecording& Recording, TCodeLayout Layout);
+// The layout of 8-bit unsigned codes of channel Ch in the recording's mapping, for the folds that
+// read interleaved channels where they lie; none when its codes are of another kind or not mapped.
+// The channel's Count samples from First must lie in the file (the reader's error otherwise).
+bool InPlaceLayout(const TRecording& Recording, TChannel Ch, uint64_t First, uint64_t Count,
+                   TCodeLayout& Layout);
 
-template <class TVisit>
-void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& Visit) {
+template <class T, class TVisit>
+void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& fn) {
   if (r.Empty()) return;
-  const TCodeLayout layout = rf.CodeLayout(ch);
-  const uint64_t stride = std::max<uint32_t>(layout.Stride, 1);
-  const uint64_t missing = FirstMissingSample(rf, layout);
-  if (r.Last > missing) RaiseMissingSamples(rf, ch, std::max<uint64_t>(missing, r.First));
-  const uint64_t begin = layout.Offset + r.First * stride;
-  const uint64_t span = (uint64_t(r.Count()) - 1) * stride + 1;
-  auto visit = [&](const uint8_t* codes, uint32_t n, uint32_t first) {
-    using TResult = decltype(Visit(codes, n, first));
+  Visit<T>(rf.Source(), ch, r.First, r.Count(), [&](std::span<const T> codes, uint64_t first) {
+    const T* c = codes.data();
+    const auto n = static_cast<uint32_t>(codes.size());
+    const auto j0 = static_cast<uint32_t>(first);
+    using TResult = decltype(fn(c, n, j0));
     if constexpr (std::is_same_v<TResult, bool>)
-      return Visit(codes, n, first);
+      return fn(c, n, j0);
     else
-      return Visit(codes, n, first), true;
-  };
-  rf.Bytes().ScanBytes(
-      static_cast<uint32_t>(begin), static_cast<uint32_t>(span), [&](const uint8_t* p, uint32_t) {
-        if (stride == 1) {
-          visit(p, r.Count(), r.First);
-          return;
-        }
-        constexpr uint32_t kPiece = 4096;        // codes per visit: on the stack, in the first-level cache
-        alignas(16) uint8_t store[16 + kPiece];  // store[15]: the last code of the previous piece
-        uint8_t* const buf = store + 16;
-        for (uint32_t done = 0; done < r.Count();) {
-          const uint32_t n = std::min(kPiece, r.Count() - done);
-          const uint8_t* from = p + uint64_t(done) * stride;
-          GatherCodes(from, n, static_cast<uint32_t>(stride), buf);
-          if (!visit(buf, n, r.First + done)) return;
-          store[15] = buf[n - 1];
-          done += n;
-        }
-      });
+      return fn(c, n, j0), true;
+  });
 }
 
 template <class TScan>
@@ -118,14 +101,14 @@ bool ScanLaneBlock(const TRecording& rf, const TChannel* channels, size_t count,
                    TScan&& Scan) {
   if (r.Empty() || count == 0) return false;
   std::array<TCodeLayout, kMaxChannels> layouts{};
+  bool inPlace = true;
   for (size_t k = 0; k < count; ++k) {
-    const TCodeLayout layout = rf.CodeLayout(channels[k]);
-    const uint64_t missing = FirstMissingSample(rf, layout);
-    if (r.Last > missing) RaiseMissingSamples(rf, channels[k], std::max<uint64_t>(missing, r.First));
+    TCodeLayout layout;
+    inPlace = InPlaceLayout(rf, channels[k], r.First, r.Count(), layout) && inPlace;
     if (k < layouts.size()) layouts[k] = layout;
   }
   const uint32_t stride = std::max<uint32_t>(layouts[0].Stride, 1);
-  if (count > layouts.size() || stride == 1) return false;
+  if (!inPlace || count > layouts.size() || stride == 1) return false;
   std::array<bool, kMaxChannels> member{};
   const uint32_t lo = LaneBlock(layouts.data(), count, 0, member.data());
   uint32_t hi = lo;
@@ -139,8 +122,9 @@ bool ScanLaneBlock(const TRecording& rf, const TChannel* channels, size_t count,
   // first to the highest lane's last do too.
   const uint64_t begin = lo + uint64_t(r.First) * stride;
   const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
-  rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
-                       [&](const uint8_t* p, uint32_t n) { Scan(p, n, stride, lanes.data()); });
+  rf.Source().Mapped()->ScanBytes(begin, span, [&](const uint8_t* p, uint64_t n) {
+    Scan(p, static_cast<uint32_t>(n), stride, lanes.data());
+  });
   return true;
 }
 

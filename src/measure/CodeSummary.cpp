@@ -496,7 +496,7 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
     if (!skip[at]) {
       given[at] = layouts[at] = rf.CodeLayout(i);
       layouts[at].Stride = std::max<uint32_t>(layouts[at].Stride, 1);
-      skip[at] = FirstMissingSample(rf, layouts[at]) < n;
+      skip[at] = FirstMissingSample(rf, layouts[at]) < n || rf.Source().Format(i) != TCodeFormat{};
     }
     todo += !skip[at];
   }
@@ -543,8 +543,9 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
     const uint64_t rows = uint64_t(whole) * kSummaryBlock;
     std::array<TCodeSpan, 16> spans{};
     if (whole > 0) {
-      const uint64_t bytes = std::min<uint64_t>(rows * stride, uint64_t(rf.Bytes().Size()) - lo);
-      rf.Bytes().ScanBytes(lo, static_cast<uint32_t>(bytes), [&](const uint8_t* p, uint32_t) {
+      const TMappedSource& mapped = *rf.Source().Mapped();  // held whole, so mapped
+      const uint64_t bytes = std::min<uint64_t>(rows * stride, mapped.Length() - lo);
+      mapped.ScanBytes(lo, bytes, [&](const uint8_t* p, uint64_t) {
         const size_t step = std::max<size_t>(1, kBytesPerStep / (kSummaryBlock * stride));
         for (size_t b = 0; b < whole && !stopped; b += step) {
           const size_t count = std::min(step, whole - b);
@@ -606,16 +607,16 @@ TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TChannelSummary& s, TCh
   // codes beside the blocks are read where they lie, checked as every scan of the mapping is.
   const uint32_t stride = std::max<uint32_t>(s.Layout().Stride, 1);
   auto fold = [&](uint32_t from, uint32_t to) {
-    rf.Bytes().ScanBytes(s.Layout().Offset + from * stride, (to - from - 1) * stride + 1,
-                         [&](const uint8_t* p, uint32_t n) {
-                           if (stride == 1) return FoldCodeExtremes(p, n, span);
-                           uint8_t lo = span.Lo, hi = span.Hi;
-                           for (uint32_t i = 0; i < n; i += stride) {
-                             lo = std::min(lo, p[i]);
-                             hi = std::max(hi, p[i]);
-                           }
-                           span = {lo, hi};
-                         });
+    rf.Source().Mapped()->ScanBytes(s.Layout().Offset + from * stride, (to - from - 1) * stride + 1,
+                                    [&](const uint8_t* p, uint64_t n) {
+                                      if (stride == 1) return FoldCodeExtremes(p, n, span);
+                                      uint8_t lo = span.Lo, hi = span.Hi;
+                                      for (uint32_t i = 0; i < n; i += stride) {
+                                        lo = std::min(lo, p[i]);
+                                        hi = std::max(hi, p[i]);
+                                      }
+                                      span = {lo, hi};
+                                    });
   };
   if (r.First < a) fold(r.First, a);
   if (b < r.Last) fold(b, r.Last);

@@ -62,7 +62,8 @@ TSampleRange SignalRange(const TRecording& rf, TSampleRange r) {
 }
 
 uint64_t FirstMissingSample(const TRecording& rf, TCodeLayout layout) {
-  const uint64_t size = rf.Bytes().Size();
+  const TMappedSource* mapped = rf.Source().Mapped();
+  const uint64_t size = mapped ? mapped->Length() : 0;
   const uint64_t stride = std::max<uint32_t>(layout.Stride, 1);
   if (size <= layout.Offset) return 0;
   return (size - layout.Offset + stride - 1) / stride;
@@ -77,10 +78,9 @@ void RaiseMissingSamples(const TRecording& rf, TChannel ch, uint64_t firstMissin
 }
 
 uint8_t CodeAt(const TRecording& rf, TChannel ch, uint32_t j) {
-  const TCodeLayout layout = rf.CodeLayout(ch);
-  const uint64_t at = layout.Offset + uint64_t(j) * std::max<uint32_t>(layout.Stride, 1);
-  if (at >= rf.Bytes().Size()) RaiseMissingSamples(rf, ch, j);
-  return rf.Bytes().GetAsByte(static_cast<uint32_t>(at));
+  uint8_t code = 0;
+  Visit<uint8_t>(rf.Source(), ch, j, 1, [&](std::span<const uint8_t> c, uint64_t) { code = c[0]; });
+  return code;
 }
 
 TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r, const TCodeSummary* summary) {

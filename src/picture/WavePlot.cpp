@@ -75,7 +75,7 @@ class TLaneColumns {
     uint8_t Lo, Hi, First, Last;
   };
 
-  TLaneColumns(const TMemoryMappedFile& bytes, uint32_t lo, uint32_t hi, uint32_t stride)
+  TLaneColumns(const TMappedSource& bytes, uint32_t lo, uint32_t hi, uint32_t stride)
       : FBytes(bytes), FLo(lo), FHi(hi), FStride(stride) {}
 
   // Reduces the columns with the summaries of the lanes' channels (Summaries[l] for lane l, none
@@ -187,7 +187,7 @@ class TLaneColumns {
     int64_t First, Beyond;
     int32_t NextX;
   };
-  const TMemoryMappedFile& FBytes;
+  const TMappedSource& FBytes;
   const uint32_t FLo, FHi, FStride;
   std::array<const TChannelSummary*, 16> FSummaries{};
   const TChannelSummary* FAnySummary = nullptr;
@@ -218,7 +218,7 @@ class TLaneBlocks {
         layouts[at] = layout;
       } else if (k > ch && k <= rf.ChannelCount() && rf.Recorded(k)) {
         layouts[at] = rf.CodeLayout(k);
-        skip[at] = FirstMissingSample(rf, layouts[at]) < n;
+        skip[at] = FirstMissingSample(rf, layouts[at]) < n || rf.Source().Format(k) != TCodeFormat{};
       } else {
         skip[at] = true;
       }
@@ -227,7 +227,7 @@ class TLaneBlocks {
     uint32_t hi = lo;
     for (size_t k = 0; k < layouts.size(); ++k)
       if (member[k]) hi = std::max(hi, layouts[k].Offset);
-    FBlocks[ch - 1].emplace(rf.Bytes(), lo, hi, layout.Stride);
+    FBlocks[ch - 1].emplace(*rf.Source().Mapped(), lo, hi, layout.Stride);
     std::array<const TChannelSummary*, 16> summaries{};
     bool summarised = summary != nullptr;
     for (size_t k = 0; k < layouts.size(); ++k)
@@ -272,8 +272,9 @@ class TChannelPainter {
     // Columns of a few blocks or more take their whole blocks from the summary; narrower ones are
     // read where they lie, channels sharing lanes together.
     const bool wide = FYMonotone && FN >= int64_t(kSummarisedColumn) * std::max(FWidth, 1);
-    FLanes =
-        FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN), wide ? FSummaries : nullptr);
+    if (FInPlace)
+      FLanes =
+          FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN), wide ? FSummaries : nullptr);
     if (!FLanes.Block && wide && FSummaries) FSummary = FSummaries->Channel(FData, FCh);
     FFinal = FSummary                                     ? FSummary
              : FLanes.Block && FLanes.Block->Summarised() ? FSummaries->Channel(FData, FCh)
@@ -315,6 +316,10 @@ class TChannelPainter {
     const TCodeLayout layout = FData.CodeLayout(FCh);
     FOffset = layout.Offset;
     FStride = std::max<uint32_t>(layout.Stride, 1);
+    // Plain bytes in the mapping are read where they lie (single codes, blocks of lanes); any other
+    // codes through the source's visits.
+    FMapped = FData.Source().Mapped();
+    FInPlace = FMapped && FData.Source().Format(FCh) == TCodeFormat{};
   }
 
   // A paint of every sample fails at the first sample that cannot be read or whose code has no y.
@@ -322,12 +327,13 @@ class TChannelPainter {
   // the readable samples follow from the file's size, and the codes are scanned only when some
   // code cannot be mapped at all.
   void CheckSamples() {
-    const uint64_t size = FData.Bytes().Size();
-    const uint64_t readable = size > FOffset ? (size - FOffset + FStride - 1) / FStride : 0;
+    const uint64_t readable = FData.Source().Held(FCh);
     const uint32_t valid = static_cast<uint32_t>(std::min<uint64_t>(FN, readable));
     if (FAnyErr)
-      for (uint32_t j = 0; j < valid; ++j)
-        if (const auto& e = FErr[Code(j)]) std::rethrow_exception(e);
+      VisitCodes(FData, FCh, {0, valid}, [&](const uint8_t* codes, uint32_t n, uint32_t) {
+        for (uint32_t i = 0; i < n; ++i)
+          if (const auto& e = FErr[codes[i]]) std::rethrow_exception(e);
+      });
     if (valid < FN) FData.SampleData(FCh, valid);  // raises the reader's error for that sample
   }
 
@@ -343,7 +349,8 @@ class TChannelPainter {
   }
   // The code of sample j, by a checked read.
   uint8_t Code(int64_t j) const {
-    return FData.Bytes().GetAsByte(FOffset + static_cast<uint32_t>(j) * FStride);
+    if (FInPlace) return FMapped->ByteAt(FOffset + static_cast<uint32_t>(j) * FStride);
+    return static_cast<uint8_t>(FData.Source().CodeAt(FCh, uint64_t(j)));
   }
   int32_t Y(int64_t j) const { return FY[Code(j)]; }
 
@@ -433,17 +440,12 @@ class TChannelPainter {
       c.yMin = std::min(c.yMin, y);
       c.yMax = std::max(c.yMax, y);
     };
-    int64_t j = a + 1;
-    // Eight samples per checked read where they lie in one run of bytes.
-    for (; FStride == 1 && j + 8 <= b; j += 8) {
-      const uint64_t eight = FData.Bytes().GetAsUINT64(FOffset + static_cast<uint32_t>(j));
-      for (int k = 0; k < 8; ++k) visit(FY[(eight >> (8 * k)) & 0xFF]);
-      c.yLast = FY[eight >> 56];
-    }
-    for (; j < b; ++j) {
-      c.yLast = Y(j);
-      visit(c.yLast);
-    }
+    if (b > a + 1)
+      VisitCodes(FData, FCh, {static_cast<uint32_t>(a + 1), static_cast<uint32_t>(b)},
+                 [&](const uint8_t* codes, uint32_t n, uint32_t) {
+                   for (uint32_t i = 0; i < n; ++i) visit(FY[codes[i]]);
+                   c.yLast = FY[codes[n - 1]];
+                 });
     return c;
   }
 
@@ -464,9 +466,10 @@ class TChannelPainter {
       cLast = codes.Last;
     } else {
       VisitCodes(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
-                 [&](const uint8_t* bytes, uint32_t n, uint32_t) {
+                 [&](const uint8_t* bytes, uint32_t n, uint32_t j0) {
+                   // A column may come in several pieces (gathered lanes, decoded blocks).
                    FoldCodeExtremes(bytes, n, span);
-                   cFirst = bytes[0];
+                   if (j0 == a) cFirst = bytes[0];
                    cLast = bytes[n - 1];
                  });
     }
@@ -488,7 +491,7 @@ class TChannelPainter {
       const int64_t block = end - end % kSummaryBlock;
       const uint32_t from = FOffset + static_cast<uint32_t>(block) * FStride;
       const uint32_t to = FOffset + static_cast<uint32_t>(end) * FStride;
-      FData.Bytes().ScanBytes(from, to - from + 1, [](const uint8_t* p, uint32_t n) {
+      FMapped->ScanBytes(from, to - from + 1, [](const uint8_t* p, uint64_t n) {
         for (uint32_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
         __builtin_prefetch(p + n - 1);
       });
@@ -578,6 +581,8 @@ class TChannelPainter {
   bool FInverted = false;
   uint32_t FOffset = 0;
   uint32_t FStride = 1;
+  const TMappedSource* FMapped = nullptr;
+  bool FInPlace = false;
   // The block of lanes the codes share with other channels, if they do, and the columns walked so far.
   TLaneBlocks& FBlocks;
   TLaneBlocks::TPlace FLanes;

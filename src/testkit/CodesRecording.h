@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "wfm/MemMappedFile.h"
+#include "wfm/ReaderSource.h"
 #include "wfm/Recording.h"
 
 struct TCodesSetup {
@@ -59,6 +60,7 @@ class TCodesRecording : public TMemoryMappedFile, public TRecording {
   TCodesRecording(const QString& Path, const TCodesSetup& Setup);
 
   const TMemoryMappedFile& Bytes() const override { return *this; }
+  const TSampleSource& Source() const override { return FSource; }
   QString Family() const override { return QStringLiteral("codes"); }
   QString Model() const override { return {}; }
   bool Valid() const override { return true; }
@@ -91,4 +93,5 @@ class TCodesRecording : public TMemoryMappedFile, public TRecording {
  private:
   TCodesSetup FSetup;
   std::array<TCodeLayout, kMaxChannels> FLayouts{};
+  TReaderSource FSource{*this, *this};
 };

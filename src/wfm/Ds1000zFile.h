@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "MemMappedFile.h"
+#include "ReaderSource.h"
 #include "Recording.h"
 
 namespace ds1000z {
@@ -88,6 +89,7 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   void Open(const QString& AFileName) override;
 
   const TMemoryMappedFile& Bytes() const override { return *this; }
+  const TSampleSource& Source() const override { return FSource; }
   QString Family() const override { return QStringLiteral("DS1000Z"); }
   QString Model() const override { return FModel; }
   bool Valid() const override { return FValid; }
@@ -174,4 +176,5 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   QString FCalibrationName;
   double FTimeScale = 0, FTimeOffset = 0, FSampleRate = 0;
   std::array<TChannelFields, kChannels> FChannels{};
+  TReaderSource FSource{*this, *this};
 };

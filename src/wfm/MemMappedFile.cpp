@@ -28,10 +28,13 @@ void TMemoryMappedFile::Open(const QString& AFileName) {
 
 void TMemoryMappedFile::CheckUnchanged() const {
   CheckIntact();
+  if (LengthChanged()) RaiseFileChanged();
+}
+
+bool TMemoryMappedFile::LengthChanged() const {
   struct stat st = {};
-  if (FhFile < 0) return;
-  if (fstat(FhFile, &st) != 0 || static_cast<unsigned long long>(st.st_size) != FRegion.Length())
-    RaiseFileChanged();
+  if (FhFile < 0) return false;
+  return fstat(FhFile, &st) != 0 || static_cast<unsigned long long>(st.st_size) != FRegion.Length();
 }
 
 void TMemoryMappedFile::Close() {

@@ -41,6 +41,8 @@ class TMemoryMappedFile : public TGenericFile {
   // long as when it was opened, or a read met a page it lost: an export asks before it keeps its
   // result, since a cut within the last page reads zeros without any fault.
   void CheckUnchanged() const;
+  // Whether the file is no longer as long as when it was opened.
+  bool LengthChanged() const;
 
   TByteBool GetAsBoolean(uint32_t Offset) const { return TByteBool(Read<uint8_t>(Offset)); }
   uint8_t GetAsByte(uint32_t Offset) const { return Read<uint8_t>(Offset); }
@@ -103,6 +105,7 @@ class TMemoryMappedFile : public TGenericFile {
   [[noreturn]] void RaiseIntOverflow() const;
 
  private:
+  friend class TReaderSource;  // reads through the same mapping, with the same errors
   template <class T>
   T Read(uint32_t Offset) const {
     const T v = Load<T>(Offset);

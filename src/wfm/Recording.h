@@ -19,6 +19,7 @@
 
 #include "MemMappedFile.h"
 #include "platform/Checked.h"
+#include "source/SampleSource.h"
 
 // The most analog channels a recording holds. Eight: the bench instruments with the most analog
 // inputs have eight, and every per-channel array of the fast paths (lane groups, histograms,
@@ -254,6 +255,12 @@ class TRecording {
   // What the window draws, the measurements measure and the exports write, in order (TTrace below):
   // by default the recorded analog channels 1..ChannelCount(), then the logic lanes.
   virtual std::vector<TTrace> Traces() const;
+
+  // ---- the source of samples ----
+  // Where every part above the readers reads the channels' samples (source/SampleSource.h): a
+  // channel is the source's channel of the same number. A reader whose codes lie in its mapping
+  // hands a mapped source over it (ReaderSource.h).
+  virtual const TSampleSource& Source() const = 0;
 };
 
 // ---- Traces: the analog channels and logic lanes a recording holds, each with an id and a kind.

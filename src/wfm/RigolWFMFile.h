@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "MemMappedFile.h"
+#include "ReaderSource.h"
 #include "Recording.h"
 #include "platform/Checked.h"
 
@@ -81,6 +82,7 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
 
   // ---- the model ----
   const TMemoryMappedFile& Bytes() const override { return *this; }
+  const TSampleSource& Source() const override { return FSource; }
   QString Family() const override { return QStringLiteral("DS1000E/D"); }
   QString Model() const override { return QString(); }
   bool Valid() const override { return IsValid(); }
@@ -217,4 +219,5 @@ class TRigolWFMFile : public TMemoryMappedFile, public TRecording {
     const long double steps = static_cast<long double>(GetAsSmallint(Block(ChNum) + field)) / 25.0L;
     return static_cast<double>(steps * static_cast<long double>(GetChScale(ChNum)));
   }
+  TReaderSource FSource{*this, *this};
 };

@@ -1,0 +1,47 @@
+#include "Codes16Recording.h"
+
+#include <QFile>
+#include <stdexcept>
+#include <vector>
+
+void WriteCodes16File(const QString& Path, const TCodes16Setup& s,
+                      const std::function<uint16_t(int Channel, uint32_t J)>& Code) {
+  std::vector<uint8_t> bytes(size_t(s.Samples) * size_t(s.Channels) * 2);
+  size_t at = 0;
+  for (uint32_t j = 0; j < s.Samples; ++j)
+    for (int ch = 1; ch <= s.Channels; ++ch) {
+      const uint16_t c = Code(ch, j);
+      bytes[at + (s.BigEndian ? 1 : 0)] = uint8_t(c & 0xFF);
+      bytes[at + (s.BigEndian ? 0 : 1)] = uint8_t(c >> 8);
+      at += 2;
+    }
+  QFile out(Path);
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+    throw std::runtime_error("cannot write the 16-bit codes file");
+}
+
+TCodes16Recording::TCodes16Recording(const QString& Path, const TCodes16Setup& Setup)
+    : FSetup(Setup), FSource(*this, *this, TCodeFormat{16, false, Setup.BigEndian}) {
+  if (Setup.Channels < 1 || Setup.Channels > kMaxChannels) RaiseRangeError();
+  Open(Path);
+}
+
+TCodeTable TCodes16Recording::CodeData(TChannel) const {
+  TCodeTable t;
+  for (int code = 0; code < 256; ++code) t[size_t(code)] = (code - kZeroCode) * kVoltsPerCode;
+  return t;
+}
+
+double TCodes16Recording::SampleData(TChannel Ch, uint32_t j) const {
+  // The source raises this reader's error for a missing sample by asking here: answered first.
+  if (j >= FSource.Held(Ch)) RaiseSamplesMissing(Ch, j);
+  return (FSource.CodeAt(Ch, j) - kZeroCode) * kVoltsPerCode;
+}
+
+TCodeTableX TCodes16Recording::CsvVolts(TChannel Ch) const {
+  const TCodeTable data = CodeData(Ch);
+  TCodeTableX t;
+  for (size_t code = 0; code < t.size(); ++code) t[code] = data[code];
+  return t;
+}

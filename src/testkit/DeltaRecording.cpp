@@ -1,0 +1,94 @@
+#include "DeltaRecording.h"
+
+#include <QFile>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+constexpr double kCodesPerDivision = 23.5;
+constexpr double kCentreCode = 116.4;
+
+void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+}  // namespace
+
+void WriteDeltaFile(const QString& Path, const TDeltaSetup& s,
+                    const std::function<uint8_t(int Channel, uint32_t J)>& Code) {
+  std::vector<uint8_t> bytes(TDeltaRecording::kHeader + size_t(s.Samples) * size_t(s.Channels));
+  std::copy_n("KVXDELTA", 8, bytes.begin());
+  PutWord(bytes, 8, s.Samples);
+  PutWord(bytes, 12, s.BlockSamples);
+  size_t at = TDeltaRecording::kHeader;
+  for (int ch = 1; ch <= s.Channels; ++ch) {
+    uint8_t previous = 0;
+    for (uint32_t j = 0; j < s.Samples; ++j) {
+      const uint8_t c = Code(ch, j);
+      bytes[at++] = j % s.BlockSamples == 0 ? c : uint8_t(c - previous);
+      previous = c;
+    }
+  }
+  QFile out(Path);
+  if (!out.open(QIODevice::WriteOnly) ||
+      out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
+    throw std::runtime_error("cannot write the delta file");
+}
+
+TDeltaSource::TDeltaSource(const TDeltaRecording& Recording)
+    : TDecodedSource(Recording.FSetup.CacheBytes), FRecording(Recording) {}
+
+uint64_t TDeltaSource::Held(int Ch) const {
+  const TCodeLayout at = FRecording.CodeLayout(Ch);
+  const uint64_t size = FRecording.Size();
+  return std::min<uint64_t>(FRecording.FSetup.Samples, size > at.Offset ? size - at.Offset : 0);
+}
+
+bool TDeltaSource::Changed() const {
+  try {
+    FRecording.CheckUnchanged();
+    return false;
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
+uint64_t TDeltaSource::BlockSamples(int) const {
+  return std::max<uint32_t>(FRecording.FSetup.BlockSamples, 1);
+}
+
+void TDeltaSource::DecodeBlock(int Ch, uint64_t k, std::span<uint8_t> codes) const {
+  const uint64_t first = k * BlockSamples(Ch);
+  FRecording.ScanBytes(FRecording.CodeLayout(Ch).Offset + static_cast<uint32_t>(first),
+                       static_cast<uint32_t>(codes.size()), [&](const uint8_t* p, uint32_t n) {
+                         uint8_t c = 0;
+                         for (uint32_t i = 0; i < n; ++i) codes[i] = c = uint8_t(i == 0 ? p[0] : c + p[i]);
+                       });
+}
+
+TDeltaRecording::TDeltaRecording(const QString& Path, const TDeltaSetup& Setup) : FSetup(Setup) {
+  if (Setup.Channels < 1 || Setup.Channels > kMaxChannels) RaiseRangeError();
+  Open(Path);
+}
+
+bool TDeltaRecording::Valid() const {
+  return Size() >= kHeader && GetAsUINT64(0) == 0x41544C454458564Bull;  // "KVXDELTA"
+}
+
+TCodeTable TDeltaRecording::CodeData(TChannel) const {
+  TCodeTable t;
+  for (int code = 0; code < 256; ++code) t[size_t(code)] = (code - kCentreCode) / kCodesPerDivision;
+  return t;
+}
+
+double TDeltaRecording::SampleData(TChannel Ch, uint32_t j) const {
+  if (j >= FSource.Held(Ch)) RaiseSamplesMissing(Ch, j);
+  return (FSource.CodeAt(Ch, j) - kCentreCode) / kCodesPerDivision;
+}
+
+TCodeTableX TDeltaRecording::CsvVolts(TChannel Ch) const {
+  const TCodeTable data = CodeData(Ch);
+  TCodeTableX t;
+  for (size_t code = 0; code < t.size(); ++code) t[code] = data[code];
+  return t;
+}

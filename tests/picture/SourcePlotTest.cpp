@@ -1,0 +1,80 @@
+// The plot reads its samples through the recording's source only: a recording whose codes are not
+// stored plainly (the delta-coded test recording, decoded source) draws pixel for pixel as the
+// every-sample reference, on one channel and on four, zoomed in and at fit, with thin and thick pens.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <random>
+#include <string>
+
+#include "picture/WavePlot.h"
+#include "support/TestFiles.h"
+#include "testkit/CodesRecording.h"
+#include "testkit/DeltaRecording.h"
+#include "testkit/NaiveWavePlot.h"
+
+namespace {
+
+const TColorScheme kColors{RGB(255, 0, 0), RGB(0, 160, 0),   RGB(0, 0, 0),    RGB(90, 90, 90),
+                           true,           RGB(200, 0, 200), RGB(0, 120, 255)};
+
+// The plot's first 700 columns at the given width.
+QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive) {
+  QImage img(700, 150, QImage::Format_RGB32);
+  img.fill(0xFF123456);
+  TCanvas c(img, QPoint(0, 0));
+  const TPlotGeometry geometry{width, 150, 1};
+  const TPlotStyle style{kColors, lineWidth};
+  if (naive)
+    NaiveRecordingPaint(c, rec, geometry, style);
+  else
+    PaintPlot(c, rec, geometry, style);
+  return img;
+}
+
+std::string FirstDifference(const QImage& a, const QImage& b) {
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y))
+        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return "";
+}
+
+TEST(SourcePlot, ADecodedRecordingDrawsAsTheEverySampleReference) {
+  for (const int channels : {1, 4}) {
+    TTestDir dir;
+    TDeltaSetup setup;
+    setup.Channels = channels;
+    setup.Samples = 30'000;
+    setup.BlockSamples = 1000;
+    setup.CacheBytes = 8000;
+    std::mt19937 rng(5);
+    std::vector<std::vector<uint8_t>> codes(4);
+    for (auto& v : codes) {
+      int level = 120;
+      for (uint32_t j = 0; j < setup.Samples; ++j) {
+        level = std::clamp(level + int(rng() % 9) - 4, 0, 255);
+        v.push_back(uint8_t(rng() % 500 == 0 ? 250 : level));
+      }
+    }
+    const QString path = dir.Path("codes.delta");
+    WriteDeltaFile(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+    const TDeltaRecording rec(path, setup);
+    // The same codes stored plainly and read in place, for where a difference comes from.
+    TCodesSetup plain;
+    for (int ch = 0; ch < channels; ++ch) plain.Recorded[size_t(ch)] = true;
+    plain.Samples = setup.Samples;
+    plain.Lanes = channels == 4 ? 4 : 1;
+    WriteCodesFile(dir.Path("codes.bin"), plain,
+                   [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+    const TCodesRecording mapped(dir.Path("codes.bin"), plain);
+    for (const int32_t width : {700, 6000, 60000})
+      for (const int pen : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels, width " << width << ", pen " << pen);
+        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(rec, width, pen, true)), "");
+        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(mapped, width, pen, false)), "");
+      }
+  }
+}
+
+}  // namespace
