@@ -27,21 +27,12 @@ TCodes16Recording::TCodes16Recording(const QString& Path, const TCodes16Setup& S
   Open(Path);
 }
 
-TCodeTable TCodes16Recording::CodeData(TChannel) const {
-  TCodeTable t;
-  for (int code = 0; code < 256; ++code) t[size_t(code)] = (code - kZeroCode) * kVoltsPerCode;
-  return t;
+TCodeLine TCodes16Recording::CodeLine(TChannel) const {
+  return {kZeroCode, 1 / kVoltsPerCode, 1, 1};
 }
 
 double TCodes16Recording::SampleData(TChannel Ch, uint32_t j) const {
   // The source raises this reader's error for a missing sample by asking here: answered first.
   if (j >= FSource.Held(Ch)) RaiseSamplesMissing(Ch, j);
-  return (FSource.CodeAt(Ch, j) - kZeroCode) * kVoltsPerCode;
-}
-
-TCodeTableX TCodes16Recording::CsvVolts(TChannel Ch) const {
-  const TCodeTable data = CodeData(Ch);
-  TCodeTableX t;
-  for (size_t code = 0; code < t.size(); ++code) t[code] = data[code];
-  return t;
+  return LineData(CodeLine(Ch), FSource.CodeAt(Ch, j));
 }

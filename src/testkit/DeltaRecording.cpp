@@ -75,20 +75,11 @@ bool TDeltaRecording::Valid() const {
   return Size() >= kHeader && GetAsUINT64(0) == 0x41544C454458564Bull;  // "KVXDELTA"
 }
 
-TCodeTable TDeltaRecording::CodeData(TChannel) const {
-  TCodeTable t;
-  for (int code = 0; code < 256; ++code) t[size_t(code)] = (code - kCentreCode) / kCodesPerDivision;
-  return t;
+TCodeLine TDeltaRecording::CodeLine(TChannel) const {
+  return {kCentreCode, kCodesPerDivision, 1, 1};
 }
 
 double TDeltaRecording::SampleData(TChannel Ch, uint32_t j) const {
   if (j >= FSource.Held(Ch)) RaiseSamplesMissing(Ch, j);
-  return (FSource.CodeAt(Ch, j) - kCentreCode) / kCodesPerDivision;
-}
-
-TCodeTableX TDeltaRecording::CsvVolts(TChannel Ch) const {
-  const TCodeTable data = CodeData(Ch);
-  TCodeTableX t;
-  for (size_t code = 0; code < t.size(); ++code) t[code] = data[code];
-  return t;
+  return LineData(CodeLine(Ch), FSource.CodeAt(Ch, j));
 }

@@ -75,9 +75,8 @@ class TDeltaRecording : public TMemoryMappedFile, public TRecording {
   double ProbeFactor(TChannel) const override { return 1; }
   bool Inverted(TChannel) const override { return false; }
   QString Label(TChannel Ch) const override { return QStringLiteral("CH%1").arg(int(Ch)); }
-  TCodeTable CodeData(TChannel Ch) const override;
+  TCodeLine CodeLine(TChannel) const override;
   double SampleData(TChannel Ch, uint32_t j) const override;
-  TCodeTableX CsvVolts(TChannel Ch) const override;
   int LogicLanes() const override { return 0; }
   void WriteLoadReport() const override {}
 

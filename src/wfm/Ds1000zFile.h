@@ -114,7 +114,9 @@ class TDs1000zFile : public TMemoryMappedFile, public TRecording {
   TCodeLine CodeLine(TChannel Ch) const override;
   // The rule's rounding to the grid makes the volts no line: each code's data and CSV volts are the
   // family's exception (TCodeCorrection), made from the channel's fields and rule whenever a rule is set.
-  const TCodeCorrection* CodeCorrection(TChannel Ch) const override { return &FChannels[ChannelIndex(Ch, kChannels)].Correction; }
+  const TCodeCorrection* CodeCorrection(TChannel Ch) const override {
+    return &FChannels[ChannelIndex(Ch, kChannels)].Correction;
+  }
   double SampleData(TChannel Ch, uint32_t j) const override;
   int LogicLanes() const override { return 0; }
   void WriteLoadReport() const override;

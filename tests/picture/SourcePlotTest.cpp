@@ -15,8 +15,12 @@
 
 namespace {
 
-const TColorScheme kColors{RGB(255, 0, 0), RGB(0, 160, 0),   RGB(0, 0, 0),    RGB(90, 90, 90),
-                           true,           RGB(200, 0, 200), RGB(0, 120, 255)};
+const TColorScheme kColors = [] {
+  TColorScheme c(RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 0), RGB(90, 90, 90), true);
+  c.Analog[2] = RGB(200, 0, 200);
+  c.Analog[3] = RGB(0, 120, 255);
+  return c;
+}();
 
 // The plot's first 700 columns at the given width.
 QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive) {
