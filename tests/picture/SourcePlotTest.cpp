@@ -1,14 +1,17 @@
 // The plot reads its samples through the recording's source only: a recording whose codes are not
 // stored plainly (the delta-coded test recording, decoded source) draws pixel for pixel as the
 // every-sample reference, on one channel and on four, zoomed in and at fit, with thin and thick pens.
+// So does a recording of 16-bit codes (mapped, either byte order), with and without its summary.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <random>
 #include <string>
 
+#include "measure/CodeSummary.h"
 #include "picture/WavePlot.h"
 #include "support/TestFiles.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/CodesRecording.h"
 #include "testkit/DeltaRecording.h"
 #include "testkit/NaiveWavePlot.h"
@@ -23,7 +26,8 @@ const TColorScheme kColors = [] {
 }();
 
 // The plot's first 700 columns at the given width.
-QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive) {
+QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive,
+             const TCodeSummary* summary = nullptr) {
   QImage img(700, 150, QImage::Format_RGB32);
   img.fill(0xFF123456);
   TCanvas c(img, QPoint(0, 0));
@@ -32,7 +36,7 @@ QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive) {
   if (naive)
     NaiveRecordingPaint(c, rec, geometry, style);
   else
-    PaintPlot(c, rec, geometry, style);
+    PaintPlot(c, rec, geometry, style, summary);
   return img;
 }
 
@@ -79,6 +83,43 @@ TEST(SourcePlot, ADecodedRecordingDrawsAsTheEverySampleReference) {
         EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(mapped, width, pen, false)), "");
       }
   }
+}
+
+TEST(SourcePlot, A16BitRecordingDrawsAsTheEverySampleReference) {
+  for (const int channels : {1, 4})
+    for (const bool bigEndian : {false, true}) {
+      TTestDir dir;
+      TCodes16Setup setup;
+      setup.Channels = channels;
+      setup.Samples = 200'000;
+      setup.BigEndian = bigEndian;
+      std::mt19937 rng(11);
+      std::vector<std::vector<uint16_t>> codes(4);
+      for (auto& v : codes) {
+        int level = 2048;
+        for (uint32_t j = 0; j < setup.Samples; ++j) {
+          level = std::clamp(level + int(rng() % 61) - 30, 0, 4095);
+          // Lone spikes to both ends of the 12 bits, and codes beyond them, which the line draws off
+          // the box.
+          const uint32_t r = rng() % 4000;
+          v.push_back(uint16_t(r == 0 ? 4095 : r == 1 ? 0 : r == 2 ? 5000 : level));
+        }
+      }
+      const QString path = dir.Path("codes.w16");
+      WriteCodes16File(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+      const TCodes16Recording rec(path, setup);
+      const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec);
+      ASSERT_NE(summary, nullptr);
+      for (int ch = 1; ch <= channels; ++ch) ASSERT_NE(summary->Channel16(rec, ch), nullptr);
+      for (const int32_t width : {700, 6000, 60000})
+        for (const int pen : {1, 3}) {
+          SCOPED_TRACE(testing::Message() << channels << " channels, big-endian " << bigEndian << ", width "
+                                          << width << ", pen " << pen);
+          const QImage naive = Paint(rec, width, pen, true);
+          EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), naive), "");
+          EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false, summary.get()), naive), "");
+        }
+    }
 }
 
 }  // namespace
