@@ -9,6 +9,10 @@
 #include <string>
 
 #include "measure/CodeSummary.h"
+#include "measure/MeasureText.h"
+#include "measure/Voltage.h"
+#include "picture/PlotSamples.h"
+#include "picture/Readout.h"
 #include "picture/WavePlot.h"
 #include "support/TestFiles.h"
 #include "testkit/Codes16Recording.h"
@@ -120,6 +124,55 @@ TEST(SourcePlot, A16BitRecordingDrawsAsTheEverySampleReference) {
           EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false, summary.get()), naive), "");
         }
     }
+}
+
+// The read-outs of a 16-bit recording: a column of many samples shows the smallest…largest volts of
+// its samples (with and without the summary), one between samples the nearest sample's, and the
+// cursors the volts of the samples nearest to them, every value that of the sample read on its own.
+TEST(SourcePlot, TheReadoutsOfA16BitRecordingShowItsSamplesVolts) {
+  TTestDir dir;
+  TCodes16Setup setup;
+  setup.Channels = 2;
+  setup.Samples = 40'000;
+  std::mt19937 rng(3);
+  std::vector<std::vector<uint16_t>> codes{2};
+  for (auto& v : codes)
+    for (uint32_t j = 0; j < setup.Samples; ++j) v.push_back(uint16_t(1000 + rng() % 2000));
+  const QString path = dir.Path("c.w16");
+  WriteCodes16File(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+  const TCodes16Recording rec(path, setup);
+  const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec);
+  auto volts = [](std::optional<double> v) { return EngValue(v, QStringLiteral("V")); };
+  const int32_t width = 100;
+  for (const int32_t x : {0, 37, 99}) {
+    SCOPED_TRACE(x);
+    const TSampleRange column = SamplesInColumns(width, setup.Samples, x, x + 1);
+    ASSERT_GT(column.Count(), 150u);
+    for (const TCodeSummary* s : {static_cast<const TCodeSummary*>(nullptr), summary.get()}) {
+      const QString text = PointerReadout(rec, width, x, s);
+      for (int ch = 1; ch <= 2; ++ch) {
+        double lo = 1e300, hi = -1e300;
+        for (uint32_t j = column.First; j < column.Last; ++j) {
+          lo = std::min(lo, SampleVoltage(rec, ch, j));
+          hi = std::max(hi, SampleVoltage(rec, ch, j));
+        }
+        const QString want = QStringLiteral("CH%1: ").arg(ch) + volts(lo) + QStringLiteral("…") + volts(hi);
+        EXPECT_TRUE(text.contains(want)) << text.toStdString() << " lacks " << want.toStdString();
+      }
+    }
+  }
+  // Zoomed in far enough that a column holds one sample at most: the nearest sample's volts.
+  const int32_t deep = int32_t(setup.Samples) * 4;
+  const QString one = PointerReadout(rec, deep, 4 * 1234);
+  EXPECT_TRUE(one.contains(QStringLiteral("CH2: ") + volts(SampleVoltage(rec, 2, 1234))))
+      << one.toStdString();
+  const QStringList cursors = CursorReadout(rec, 100, 30'000);
+  ASSERT_EQ(cursors.size(), 3);
+  for (int ch = 1; ch <= 2; ++ch) {
+    const double a = SampleVoltage(rec, ch, 100), b = SampleVoltage(rec, ch, 30'000);
+    EXPECT_EQ(cursors[ch], QStringLiteral("CH%1: A ").arg(ch) + volts(a) + QStringLiteral("   B ") +
+                               volts(b) + QStringLiteral("   ΔV ") + volts(b - a));
+  }
 }
 
 }  // namespace
