@@ -44,9 +44,11 @@ QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive,
   return img;
 }
 
-std::string FirstDifference(const QImage& a, const QImage& b) {
+// The first pixel where a and b differ, in their first `columns` columns (the reference draws past
+// the plot box's right edge, the plot does not).
+std::string FirstDifference(const QImage& a, const QImage& b, int columns = 1 << 30) {
   for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
+    for (int x = 0; x < std::min(a.width(), columns); ++x)
       if (a.pixel(x, y) != b.pixel(x, y))
         return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
   return "";
@@ -80,10 +82,17 @@ TEST(SourcePlot, ADecodedRecordingDrawsAsTheEverySampleReference) {
     WriteCodesFile(dir.Path("codes.bin"), plain,
                    [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
     const TCodesRecording mapped(dir.Path("codes.bin"), plain);
-    for (const int32_t width : {700, 6000, 60000})
+    // Its summary is made through the decoding visits; at width 100 the columns take their blocks
+    // from it.
+    const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec);
+    ASSERT_NE(summary, nullptr);
+    for (int ch = 1; ch <= channels; ++ch) ASSERT_NE(summary->Channel(rec, ch), nullptr);
+    for (const int32_t width : {100, 700, 6000, 60000})
       for (const int pen : {1, 3}) {
         SCOPED_TRACE(testing::Message() << channels << " channels, width " << width << ", pen " << pen);
-        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(rec, width, pen, true)), "");
+        const QImage naive = Paint(rec, width, pen, true);
+        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), naive, width), "");
+        EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false, summary.get()), naive, width), "");
         EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false), Paint(mapped, width, pen, false)), "");
       }
   }
