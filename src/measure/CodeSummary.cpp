@@ -513,7 +513,8 @@ bool SummariseThroughSource(const TRecording& rf, TChannel ch, const TSummaryPro
       const double blocks = double(reached - told) / kSummaryBlock;
       told = reached;
       finished += blocks;
-      if (!progress(finished / total)) return !(stopped = true);
+      stopped = !progress(finished / total);
+      if (stopped) return false;
     }
     return true;
   });
