@@ -3,7 +3,8 @@
 // every-sample reference over the same visible part at zoom 100 for comparison. The same for the
 // four-channel DS1000Z recording of 6,000,000 samples per channel, whose record spans four screens
 // as the two-channel one does; its goal is a median of 1 ms, without and with the summary of its
-// codes.
+// codes. And a four-channel recording of 16-bit codes (12 bits used, interleaved per time step) of
+// 6,000,000 samples per channel, drawn the same way.
 //
 // heap_peak_bytes counts the largest amount of operator-new memory alive during one paint (the
 // image itself is allocated beforehand and is the same at every zoom).
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -28,6 +30,7 @@
 #include "measure/CodeSummary.h"
 #include "picture/WavePlot.h"
 #include "recording/Recording.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
@@ -137,6 +140,50 @@ void BM_WavePlotDs1000z(benchmark::State& state) {
   state.counters["box_width"] = double(width);
 }
 
+// The 16-bit recording: a noisy sine per channel, written once into a temporary folder.
+struct TFourChannel16Plot {
+  QTemporaryDir dir;
+  TCodes16Setup setup = [] {
+    TCodes16Setup s;
+    s.Channels = 4;
+    s.Samples = 6'000'000;
+    s.SampleRate = 1e9;
+    s.TimeScale = 5e-4;
+    return s;
+  }();
+  QString path = [this] {
+    const QString p = dir.filePath(QStringLiteral("four.w16"));
+    uint32_t noise = 1;
+    WriteCodes16File(p, setup, [&](int ch, uint32_t j) {
+      noise = noise * 1664525u + 1013904223u;
+      const double phase = double(j) * 6.283185307179586 / 400'000.0 * ch;
+      return uint16_t(2048 + 1500 * std::sin(phase) + int(noise >> 26) - 32);
+    });
+    return p;
+  }();
+  TCodes16Recording rec{path, setup};
+  int32_t tag = HorzExtentRange(rec.TimeScaleOf(), rec.SampleRate(), rec.SampleCount(), kViewWidth);
+  std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec);
+};
+
+void BM_WavePlot16(benchmark::State& state) {
+  static const TFourChannel16Plot plot;
+  const int zoom = int(state.range(0));
+  const int lineWidth = int(state.range(1));
+  const TCodeSummary* summary = state.range(2) ? plot.summary.get() : nullptr;
+  const int32_t width = int32_t(int64_t(plot.tag) * zoom / 100);
+  const int visible = std::min(width, kViewWidth);
+  const int32_t left = (width - visible) / 2;  // scrolled to the middle
+  QImage img(visible, kViewHeight, QImage::Format_RGB32);
+  for (auto _ : state) {
+    TCanvas canvas(img, QPoint(left, 0), clWhite);
+    PaintPlot(canvas, plot.rec, {width, kViewHeight, plot.tag},
+              {{clYellow, clAqua, clBlack, clGray, true}, lineWidth}, summary);
+    benchmark::DoNotOptimize(img.constBits());
+  }
+  state.counters["box_width"] = double(width);
+}
+
 void BM_WavePlot(benchmark::State& state) {
   RunPaint(state, &FastWaveFilePaint);
 }
@@ -160,6 +207,12 @@ BENCHMARK(BM_NaiveWavePlot)
     ->Repetitions(3)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_WavePlotDs1000z)
+    ->ArgNames({"zoom", "pen", "summary"})
+    ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(BM_WavePlot16)
     ->ArgNames({"zoom", "pen", "summary"})
     ->ArgsProduct({{10, 100, 1000, 4000}, {1, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -464,31 +464,74 @@ template TCodeSpanOf<uint8_t> SummarisedSpanOfCodes(const TChannelSummaryOf<uint
 template TCodeSpanOf<uint16_t> SummarisedSpanOfCodes(const TChannelSummaryOf<uint16_t>&, const uint16_t*,
                                                      TSampleRange);
 
-TCodeSummary::TCodeSummary(uint32_t FileSize,
-                           std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> Channels)
-    : FFileSize(FileSize), FChannels(std::move(Channels)) {}
+TCodeSummary::TCodeSummary(uint32_t FileSize, TChannels Channels, TChannels16 Channels16)
+    : FFileSize(FileSize), FChannels(std::move(Channels)), FChannels16(std::move(Channels16)) {}
 
-const TChannelSummary* TCodeSummary::Channel(const TRecording& rf, TChannel ch) const {
-  const TChannelSummary* s = FChannels[size_t(ch - 1)].get();
+template <class TSummary>
+const TSummary* TCodeSummary::Matching(const TRecording& rf, TChannel ch, const TSummary* s) const {
   if (!s || rf.Bytes().Size() != FFileSize || ch > rf.ChannelCount() || !rf.Recorded(ch) ||
-      rf.SampleCount() != s->Samples() || rf.CodeLayout(ch) != s->Layout())
+      rf.SampleCount() != s->Samples() || rf.CodeLayout(ch) != s->Layout() ||
+      rf.Source().Format(ch).Bits != 8 * sizeof(typename decltype(TSummary::TLevel::Lo)::value_type))
     return nullptr;
   return s;
+}
+
+const TChannelSummary* TCodeSummary::Channel(const TRecording& rf, TChannel ch) const {
+  return Matching(rf, ch, FChannels[size_t(ch - 1)].get());
+}
+
+const TChannelSummary16* TCodeSummary::Channel16(const TRecording& rf, TChannel ch) const {
+  return Matching(rf, ch, FChannels16[size_t(ch - 1)].get());
 }
 
 size_t TCodeSummary::Bytes() const {
   size_t n = 0;
   for (const auto& c : FChannels)
     if (c) n += c->Bytes();
+  for (const auto& c : FChannels16)
+    if (c) n += c->Bytes();
   return n;
 }
 
+namespace {
+
+// One channel's summary from the codes the source's visits hand over, piece by piece: the way for
+// codes that do not lie as plain bytes in the mapping (16-bit, decoded). Progress is told as in
+// BuildCodeSummary, `finished` counting the blocks of channels done; false when it stopped.
+template <class T>
+bool SummariseThroughSource(const TRecording& rf, TChannel ch, const TSummaryProgress& progress, double total,
+                            double& finished, std::unique_ptr<const TChannelSummaryOf<T>>& out) {
+  const uint32_t n = rf.SampleCount();
+  TSummaryBuilderOf<T> builder(n, 1);
+  const uint64_t step = std::max<uint64_t>(kSummaryBlock, kBytesPerStep / sizeof(T));
+  uint64_t told = 0;
+  bool stopped = false;
+  VisitCodes<T>(rf, ch, {0, n}, [&](const T* codes, uint32_t count, uint32_t j0) {
+    builder.Add(codes, count);
+    const uint64_t reached = uint64_t(j0) + count;
+    if (progress && reached - told >= step) {
+      const double blocks = double(reached - told) / kSummaryBlock;
+      told = reached;
+      finished += blocks;
+      stopped = !progress(finished / total);
+      if (stopped) return false;
+    }
+    return true;
+  });
+  if (stopped) return false;
+  finished += double(uint64_t(n) - told) / kSummaryBlock;
+  out = std::make_unique<const TChannelSummaryOf<T>>(n, rf.CodeLayout(ch), std::move(builder.Finish()[0]));
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const TSummaryProgress& Progress) {
   const uint32_t n = rf.SampleCount();
-  std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> channels;
+  TCodeSummary::TChannels channels;
   // The channels to summarise, their layouts, and those left out (not recorded, or not held whole).
   std::array<TCodeLayout, kMaxChannels> layouts{}, given{};
-  std::array<bool, kMaxChannels> skip{}, done{};
+  std::array<bool, kMaxChannels> skip{}, done{}, viaSource{};
   size_t todo = 0;
   for (int i = 1; i <= kMaxChannels; ++i) {
     const size_t at = size_t(i - 1);
@@ -496,9 +539,15 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
     if (!skip[at]) {
       given[at] = layouts[at] = rf.CodeLayout(i);
       layouts[at].Stride = std::max<uint32_t>(layouts[at].Stride, 1);
-      skip[at] = FirstMissingSample(rf, layouts[at]) < n || rf.Source().Format(i) != TCodeFormat{};
+      if (!rf.Source().Mapped() || rf.Source().Format(i) != TCodeFormat{}) {
+        // Read through the source's visits below, when the file holds the whole record.
+        viaSource[at] = rf.Source().Held(i) >= n;
+        skip[at] = true;
+      } else {
+        skip[at] = FirstMissingSample(rf, layouts[at]) < n;
+      }
     }
-    todo += !skip[at];
+    todo += !skip[at] || viaSource[at];
   }
   const size_t blocks = (size_t(n) + kSummaryBlock - 1) / kSummaryBlock;
   const size_t whole = n / kSummaryBlock == blocks ? blocks : blocks - 1;  // the last may be short
@@ -586,9 +635,17 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
       done[who[k]] = true;
     }
   }
+  TCodeSummary::TChannels16 channels16;
+  for (size_t c = 0; c < size_t(kMaxChannels) && !stopped; ++c) {
+    if (!viaSource[c]) continue;
+    const TChannel ch(int(c) + 1);
+    stopped = rf.Source().Format(ch).Bits > 8
+                  ? !SummariseThroughSource(rf, ch, Progress, total, finished, channels16[c])
+                  : !SummariseThroughSource(rf, ch, Progress, total, finished, channels[c]);
+  }
   if (stopped) return nullptr;
   if (Progress && !Progress(1.0)) return nullptr;
-  return std::make_unique<const TCodeSummary>(rf.Bytes().Size(), std::move(channels));
+  return std::make_unique<const TCodeSummary>(rf.Bytes().Size(), std::move(channels), std::move(channels16));
 }
 
 TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TCodeSummary* summary, TChannel ch, TSampleRange r) {
@@ -596,7 +653,54 @@ TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TCodeSummary* summary, 
   return s ? SummarisedCodeSpan(rf, *s, ch, r) : ChannelCodeSpan(rf, ch, r);
 }
 
+namespace {
+
+// SummarisedCodeSpan's rule with the codes beside the whole blocks read through the source's visits.
+template <class T>
+TCodeSpanOf<T> SummarisedSpanThroughSource(const TRecording& rf, const TChannelSummaryOf<T>& s, TChannel ch,
+                                           TSampleRange r) {
+  TCodeSpanOf<T> span;
+  auto fold = [&](uint32_t from, uint32_t to) {
+    VisitCodes<T>(rf, ch, {from, to},
+                  [&](const T* codes, uint32_t n, uint32_t) { FoldCodeExtremes(codes, n, span); });
+  };
+  const TSampleRange blocks = s.WholeBlocks(r);
+  if (blocks.Empty()) {
+    fold(r.First, r.Last);
+    return span;
+  }
+  const uint32_t a = blocks.First * kSummaryBlock;
+  const uint32_t b =
+      static_cast<uint32_t>(std::min<uint64_t>(uint64_t(blocks.Last) * kSummaryBlock, s.Samples()));
+  if (r.First < a) fold(r.First, a);
+  if (b < r.Last) fold(b, r.Last);
+  s.FoldBlocks(blocks, span);
+  return span;
+}
+
+}  // namespace
+
+TCodeSpan16 ChannelCodeSpan16(const TRecording& rf, TChannel ch, TSampleRange r) {
+  TCodeSpan16 span;
+  VisitCodes<uint16_t>(
+      rf, ch, r, [&](const uint16_t* codes, uint32_t n, uint32_t) { FoldCodeExtremes(codes, n, span); });
+  return span;
+}
+
+TCodeSpan16 SummarisedCodeSpan16(const TRecording& rf, const TCodeSummary* summary, TChannel ch,
+                                 TSampleRange r) {
+  const TChannelSummary16* s = summary ? summary->Channel16(rf, ch) : nullptr;
+  return s ? SummarisedCodeSpan(rf, *s, ch, r) : ChannelCodeSpan16(rf, ch, r);
+}
+
+TCodeSpan16 SummarisedCodeSpan(const TRecording& rf, const TChannelSummary16& s, TChannel ch,
+                               TSampleRange r) {
+  return SummarisedSpanThroughSource(rf, s, ch, r);
+}
+
 TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TChannelSummary& s, TChannel ch, TSampleRange r) {
+  if (!rf.Source().Mapped() || rf.Source().Format(ch) != TCodeFormat{})
+    return SummarisedSpanThroughSource(rf, s, ch, r);
   const TSampleRange blocks = s.WholeBlocks(r);
   if (blocks.Empty()) return ChannelCodeSpan(rf, ch, r);
   TCodeSpan span;

@@ -97,30 +97,45 @@ TChannelSummaryOf<T> SummariseCodes(const T* p, uint32_t n, TCodeLayout Layout =
 template <class T>
 TCodeSpanOf<T> SummarisedSpanOfCodes(const TChannelSummaryOf<T>& S, const T* Codes, TSampleRange Range);
 
-// The summaries of a recording's channels. A channel has one when it is recorded, holds a block's
-// samples at least (a shorter record is read in a moment) and the file holds its whole record.
+// The summaries of a recording's channels, each of its channel's code width. A channel has one when
+// it is recorded, holds a block's samples at least (a shorter record is read in a moment) and the
+// file holds its whole record.
 class TCodeSummary {
  public:
-  TCodeSummary(uint32_t FileSize, std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> Channels);
+  using TChannels = std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels>;
+  using TChannels16 = std::array<std::unique_ptr<const TChannelSummary16>, kMaxChannels>;
+  TCodeSummary(uint32_t FileSize, TChannels Channels, TChannels16 Channels16 = {});
 
   // The summary of Ch when it was made of Recording's codes as they lie now: the same number of
-  // samples, the same place in a file of the same size; none otherwise.
+  // samples, the same place in a file of the same size; none otherwise (and none of the other width).
   const TChannelSummary* Channel(const TRecording& Recording, TChannel Ch) const;
+  const TChannelSummary16* Channel16(const TRecording& Recording, TChannel Ch) const;
+  template <class T>
+  const TChannelSummaryOf<T>* ChannelOf(const TRecording& Recording, TChannel Ch) const {
+    if constexpr (sizeof(T) == 1)
+      return Channel(Recording, Ch);
+    else
+      return Channel16(Recording, Ch);
+  }
   // The bytes every level of every channel takes.
   size_t Bytes() const;
 
  private:
+  template <class TSummary>
+  const TSummary* Matching(const TRecording& Recording, TChannel Ch, const TSummary* s) const;
   uint32_t FFileSize;
-  std::array<std::unique_ptr<const TChannelSummary>, kMaxChannels> FChannels;
+  TChannels FChannels;
+  TChannels16 FChannels16;
 };
 
 // Told how far a build has come (0 .. 1); answers false to stop the build.
 using TSummaryProgress = std::function<bool(double Fraction)>;
 
 // Summarises every recorded channel whose record the file holds whole, reading each code once: the
-// channels that share a block of lanes in one pass over its bytes, every lane at once. Progress, when
-// given, is told every four million bytes read and once at the end; a false answer stops the build,
-// which then returns none. Errors of reading (a file cut underneath) pass through.
+// 8-bit channels that share a block of lanes in the mapping in one pass over its bytes, every lane at
+// once; 16-bit channels and channels whose codes are decoded through the source's visits. Progress,
+// when given, is told every four million bytes read and once at the end; a false answer stops the
+// build, which then returns none. Errors of reading (a file cut underneath) pass through.
 std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& Recording,
                                                      const TSummaryProgress& Progress = {});
 
@@ -133,6 +148,13 @@ TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TCodeSummary* Su
 // The same with the channel's summary, already known to be made of Recording's codes (Summary->Channel).
 TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TChannelSummary& Summary, TChannel Ch,
                              TSampleRange Range);
+// The same for a channel of 16-bit codes.
+TCodeSpan16 SummarisedCodeSpan16(const TRecording& Recording, const TCodeSummary* Summary, TChannel Ch,
+                                 TSampleRange Range);
+TCodeSpan16 SummarisedCodeSpan(const TRecording& Recording, const TChannelSummary16& Summary, TChannel Ch,
+                               TSampleRange Range);
+// The smallest and largest code of a 16-bit channel over Range, every code read through the source.
+TCodeSpan16 ChannelCodeSpan16(const TRecording& Recording, TChannel Ch, TSampleRange Range);
 
 // One finest-level block of every lane by its definition, for the tests of the wide versions: the
 // smallest and largest of Samples codes at p, lane l's at p[l], p[l + Lanes], ..., for each of Lanes.

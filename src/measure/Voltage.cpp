@@ -86,9 +86,19 @@ uint8_t CodeAt(const TRecording& rf, TChannel ch, uint32_t j) {
 TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r, const TCodeSummary* summary) {
   TVoltageSpan span;
   if (r.Empty()) return span;
-  const TCodeSpan codes = SummarisedCodeSpan(rf, summary, ch, r);
-  const TChannelVoltage volts(rf, ch);
-  const double a = volts.CodeVoltages()[codes.Lo], b = volts.CodeVoltages()[codes.Hi];
+  double a = 0, b = 0;
+  if (rf.Source().Format(ch).Bits > 8) {
+    // 16-bit codes: the volts of the extremes from the line, as a single sample's are.
+    const TCodeSpan16 codes = SummarisedCodeSpan16(rf, summary, ch, r);
+    const TChannelVoltage volts(rf, ch);
+    a = volts.OfCode(codes.Lo);
+    b = volts.OfCode(codes.Hi);
+  } else {
+    const TCodeSpan codes = SummarisedCodeSpan(rf, summary, ch, r);
+    const TChannelVoltage volts(rf, ch);
+    a = volts.CodeVoltages()[codes.Lo];
+    b = volts.CodeVoltages()[codes.Hi];
+  }
   span.Valid = true;
   span.Low = std::min(a, b);
   span.High = std::max(a, b);

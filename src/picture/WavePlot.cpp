@@ -245,10 +245,13 @@ class TLaneBlocks {
   std::array<std::optional<TLaneColumns>, kMaxChannels> FBlocks;
 };
 
-// One written channel of one paint. Scale, positions and inversion are constants of the file, read
-// once; a sample's y then depends only on its byte, so the 256 possible ys are worked out in
-// advance with the same arithmetic as a per-sample conversion. A code whose y cannot be formed
-// keeps its error, raised only if that code is met among the samples.
+// One written channel of one paint, of codes T (uint8_t or uint16_t). Scale, positions and inversion
+// are constants of the file, read once; a sample's y then depends only on its code, so the ys are
+// worked out with the same arithmetic as a per-sample conversion, once per code: the 256 of 8-bit
+// codes in advance (from the reader's per-code data), those of 16-bit codes from the channel's line
+// as they are met. A code whose y cannot be formed keeps its error, raised only if that code is met
+// among the samples.
+template <class T>
 class TChannelPainter {
  public:
   TChannelPainter(TCanvas& canvas, const TRecording& data, TChannel ch, int32_t width, int32_t height,
@@ -275,9 +278,9 @@ class TChannelPainter {
     if (FInPlace)
       FLanes =
           FBlocks.Of(FData, FCh, {FOffset, FStride}, static_cast<uint32_t>(FN), wide ? FSummaries : nullptr);
-    if (!FLanes.Block && wide && FSummaries) FSummary = FSummaries->Channel(FData, FCh);
+    if (!FLanes.Block && wide && FSummaries) FSummary = FSummaries->template ChannelOf<T>(FData, FCh);
     FFinal = FSummary                                     ? FSummary
-             : FLanes.Block && FLanes.Block->Summarised() ? FSummaries->Channel(FData, FCh)
+             : FLanes.Block && FLanes.Block->Summarised() ? FSummaries->template ChannelOf<T>(FData, FCh)
                                                           : nullptr;
     Draw();
   }
@@ -290,25 +293,23 @@ class TChannelPainter {
     FPosOrig = FData.PosOrig(FCh);
     FPos = FData.Pos(FCh);
     FInverted = static_cast<bool>(FData.Inverted(FCh));
-    // The reader's own conversion of a code, at this channel's scale.
-    const TCodeTable data = FData.CodeData(FCh);
-    for (int code = 0; code < 256; ++code) {
+    if constexpr (sizeof(T) == 1) {
+      // The reader's own conversion of a code, at this channel's scale.
+      const TCodeTable data = FData.CodeData(FCh);
+      FillRows([&](uint32_t code) { return data[code]; });
+    } else {
+      // The line's data of a code, as the reader converts a single sample. Every step from code to
+      // row is monotone, so when the lowest and the highest code have rows every code has one, in
+      // order, and each is formed when first met; otherwise every row is formed now, as for 8 bits.
+      FLine = FData.CodeLine(FCh);
+      FY.assign(size_t(1) << 16, kUnformed);
       try {
-        const double value = data[code];
-        FY[code] = MapVal2Range(SampleLevel(value, FPos, FPosOrig, FScale, FInverted), FLRange, FVRange);
+        const int32_t lo = Row(0), hi = Row(0xFFFF);
+        FYMonotone = true;
+        FYFalls = lo > hi;
       } catch (const Exception&) {
-        FErr[code] = std::current_exception();
-        FAnyErr = true;
+        FillRows([&](uint32_t code) { return LineData(FLine, code); });
       }
-    }
-    if (!FAnyErr) {
-      bool rises = true, falls = true;
-      for (int code = 1; code < 256; ++code) {
-        rises = rises && FY[code - 1] <= FY[code];
-        falls = falls && FY[code - 1] >= FY[code];
-      }
-      FYMonotone = rises || falls;
-      FYFalls = !rises;
     }
     // Sample j lies at byte Offset + j * Stride. For DS1000E/D this is the address GetChannelData
     // forms: both add 272, channel 1's sample count for channel 2 of a two-channel file, and j, in
@@ -322,6 +323,47 @@ class TChannelPainter {
     FInPlace = FMapped && FData.Source().Format(FCh) == TCodeFormat{};
   }
 
+  // Every code's row from Data(code), the errors of those that have none kept; whether rows are
+  // monotone in the code.
+  template <class F>
+  void FillRows(F&& Data) {
+    const size_t codes = size_t(1) << (8 * sizeof(T));
+    FY.assign(codes, 0);
+    FErr.assign(codes, nullptr);
+    for (uint32_t code = 0; code < codes; ++code) {
+      try {
+        FY[code] = RowOfData(Data(code));
+      } catch (const Exception&) {
+        FErr[code] = std::current_exception();
+        FAnyErr = true;
+      }
+    }
+    if (!FAnyErr) {
+      bool rises = true, falls = true;
+      for (size_t code = 1; code < codes; ++code) {
+        rises = rises && FY[code - 1] <= FY[code];
+        falls = falls && FY[code - 1] >= FY[code];
+      }
+      FYMonotone = rises || falls;
+      FYFalls = !rises;
+    }
+  }
+
+  int32_t RowOfData(double data) const {
+    return MapVal2Range(SampleLevel(data, FPos, FPosOrig, FScale, FInverted), FLRange, FVRange);
+  }
+
+  // The row of a code: from the table, or (16-bit codes) formed from the line when first met.
+  int32_t Row(T code) const {
+    if constexpr (sizeof(T) == 1) {
+      return FY[code];
+    } else {
+      int32_t& y = FY[code];
+      if (y == kUnformed) y = RowOfData(LineData(FLine, code));
+      return y;
+    }
+  }
+
   // A paint of every sample fails at the first sample that cannot be read or whose code has no y.
   // Only samples that can reach the clip are drawn, so that first failure is looked for up front:
   // the readable samples follow from the file's size, and the codes are scanned only when some
@@ -330,7 +372,7 @@ class TChannelPainter {
     const uint64_t readable = FData.Source().Held(FCh);
     const uint32_t valid = static_cast<uint32_t>(std::min<uint64_t>(FN, readable));
     if (FAnyErr)
-      VisitCodes(FData, FCh, {0, valid}, [&](const uint8_t* codes, uint32_t n, uint32_t) {
+      VisitCodes<T>(FData, FCh, {0, valid}, [&](const T* codes, uint32_t n, uint32_t) {
         for (uint32_t i = 0; i < n; ++i)
           if (const auto& e = FErr[codes[i]]) std::rethrow_exception(e);
       });
@@ -348,11 +390,11 @@ class TChannelPainter {
     return static_cast<int32_t>(RoundToNearestEvenInt64(static_cast<long double>(FWidth) * f + 0.0L));
   }
   // The code of sample j, by a checked read.
-  uint8_t Code(int64_t j) const {
+  T Code(int64_t j) const {
     if (FInPlace) return FMapped->ByteAt(FOffset + static_cast<uint32_t>(j) * FStride);
-    return static_cast<uint8_t>(FData.Source().CodeAt(FCh, uint64_t(j)));
+    return static_cast<T>(FData.Source().CodeAt(FCh, uint64_t(j)));
   }
-  int32_t Y(int64_t j) const { return FY[Code(j)]; }
+  int32_t Y(int64_t j) const { return Row(Code(j)); }
 
   // The first sample whose column is at or right of col, or FN when there is none; *xAt receives
   // its column when there is one. Columns rise with the index, so the sample is guessed from the
@@ -441,21 +483,21 @@ class TChannelPainter {
       c.yMax = std::max(c.yMax, y);
     };
     if (b > a + 1)
-      VisitCodes(FData, FCh, {static_cast<uint32_t>(a + 1), static_cast<uint32_t>(b)},
-                 [&](const uint8_t* codes, uint32_t n, uint32_t) {
-                   for (uint32_t i = 0; i < n; ++i) visit(FY[codes[i]]);
-                   c.yLast = FY[codes[n - 1]];
-                 });
+      VisitCodes<T>(FData, FCh, {static_cast<uint32_t>(a + 1), static_cast<uint32_t>(b)},
+                    [&](const T* codes, uint32_t n, uint32_t) {
+                      for (uint32_t i = 0; i < n; ++i) visit(Row(codes[i]));
+                      c.yLast = Row(codes[n - 1]);
+                    });
     return c;
   }
 
   // When y rises (or falls) with the code, the lowest and highest y belong to the smallest and
   // largest code, so the column is reduced on the bytes themselves, many at a time, where they lie.
   TColumn ScanCodes(int64_t a, int64_t b, int32_t nextX) {
-    TCodeSpan span;
-    uint8_t cFirst = 0, cLast = 0;
+    TCodeSpanOf<T> span;
+    T cFirst = 0, cLast = 0;
     if (FSummary) {
-      PrefetchColumnEnds(a, b);
+      if (FInPlace) PrefetchColumnEnds(a, b);
       span = SummarisedCodeSpan(FData, *FSummary, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
       cFirst = Code(a);
       cLast = Code(b - 1);
@@ -465,19 +507,19 @@ class TChannelPainter {
       cFirst = codes.First;
       cLast = codes.Last;
     } else {
-      VisitCodes(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
-                 [&](const uint8_t* bytes, uint32_t n, uint32_t j0) {
-                   // A column may come in several pieces (gathered lanes, decoded blocks).
-                   FoldCodeExtremes(bytes, n, span);
-                   if (j0 == a) cFirst = bytes[0];
-                   cLast = bytes[n - 1];
-                 });
+      VisitCodes<T>(FData, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(b)},
+                    [&](const T* bytes, uint32_t n, uint32_t j0) {
+                      // A column may come in several pieces (gathered lanes, decoded blocks).
+                      FoldCodeExtremes(bytes, n, span);
+                      if (j0 == a) cFirst = bytes[0];
+                      cLast = bytes[n - 1];
+                    });
     }
     TColumn c;
-    c.yFirst = FY[cFirst];
-    c.yLast = FY[cLast];
-    c.yMin = FY[FYFalls ? span.Hi : span.Lo];
-    c.yMax = FY[FYFalls ? span.Lo : span.Hi];
+    c.yFirst = Row(cFirst);
+    c.yLast = Row(cLast);
+    c.yMin = Row(FYFalls ? span.Hi : span.Lo);
+    c.yMax = Row(FYFalls ? span.Lo : span.Hi);
     return c;
   }
 
@@ -514,13 +556,13 @@ class TChannelPainter {
   void DrawFinalColumn(int32_t x, int64_t a) {
     const int32_t ym = Y(FN - 1);
     int64_t t = FN - 1;
-    const TChannelSummary::TLevel& fine = FFinal->Levels()[0];
+    const typename TChannelSummaryOf<T>::TLevel& fine = FFinal->Levels()[0];
     while (t > a) {
       // A whole block whose smallest and largest codes lie on ym lies on it throughout (y is
       // monotone in the code).
       if (t % kSummaryBlock == 0 && t - kSummaryBlock >= a) {
         const size_t block = size_t(t / kSummaryBlock) - 1;
-        if (FY[fine.Lo[block]] == ym && FY[fine.Hi[block]] == ym) {
+        if (Row(fine.Lo[block]) == ym && Row(fine.Hi[block]) == ym) {
           t -= kSummaryBlock;
           continue;
         }
@@ -532,12 +574,12 @@ class TChannelPainter {
       TColumn c;
       if (FLanes.Block) {
         const TLaneColumns::TCodes codes = FLanes.Block->Once(a, t, FLanes.Lane);
-        c = {FY[codes.First], FY[codes.Last], FY[FYFalls ? codes.Hi : codes.Lo],
-             FY[FYFalls ? codes.Lo : codes.Hi]};
+        c = {Row(codes.First), Row(codes.Last), Row(FYFalls ? codes.Hi : codes.Lo),
+             Row(FYFalls ? codes.Lo : codes.Hi)};
       } else {
-        const TCodeSpan span =
+        const TCodeSpanOf<T> span =
             SummarisedCodeSpan(FData, *FFinal, FCh, {static_cast<uint32_t>(a), static_cast<uint32_t>(t)});
-        c = {Y(a), Y(t - 1), FY[FYFalls ? span.Hi : span.Lo], FY[FYFalls ? span.Lo : span.Hi]};
+        c = {Y(a), Y(t - 1), Row(FYFalls ? span.Hi : span.Lo), Row(FYFalls ? span.Lo : span.Hi)};
       }
       DrawColumnOf(x, c);
     }
@@ -588,12 +630,15 @@ class TChannelPainter {
   TLaneBlocks::TPlace FLanes;
   // The recording's summary, and this channel's when its columns are wide enough for it.
   const TCodeSummary* FSummaries;
-  const TChannelSummary* FSummary = nullptr;
+  const TChannelSummaryOf<T>* FSummary = nullptr;
   // This channel's summary when its columns are reduced with one, alone or in its block of lanes.
-  const TChannelSummary* FFinal = nullptr;
+  const TChannelSummaryOf<T>* FFinal = nullptr;
   size_t FColumn = 0;
-  std::array<int32_t, 256> FY{};
-  std::array<std::exception_ptr, 256> FErr{};
+  // Each code's row (those of 16-bit codes kUnformed until first met) and, where one has none, its error.
+  static constexpr int32_t kUnformed = std::numeric_limits<int32_t>::min();
+  mutable std::vector<int32_t> FY;
+  std::vector<std::exception_ptr> FErr;
+  TCodeLine FLine;
   bool FAnyErr = false;
   // Whether y never falls (or never rises) as the code grows, which holds whenever every code maps:
   // each step from code to level to pixel is monotone.
@@ -635,7 +680,12 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
   for (const TChannel i : AnalogChannels(RigolData)) {
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    TChannelPainter(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary).Paint();
+    if (RigolData.Source().Format(i).Bits > 8)
+      TChannelPainter<uint16_t>(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
+          .Paint();
+    else
+      TChannelPainter<uint8_t>(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
+          .Paint();
   }
 }
 

@@ -8,6 +8,7 @@
 #include "SampleLevel.h"
 #include "measure/ChannelCodes.h"
 #include "measure/CodeExtremes.h"
+#include "measure/CodeSummary.h"
 #include "measure/Voltage.h"
 #include "platform/Checked.h"
 #include "platform/Logger.h"
@@ -22,11 +23,14 @@ void LogExtremes(const TExtremes& Extremes, int ChannelCount) {
 TVoltExtremes VoltExtremes(const TRecording& File, TChannel Ch, const TChannelExtremes& Extremes) {
   const TChannelVoltage voltage(File, Ch);
   const auto& volts = voltage.CodeVoltages();
+  // 8-bit codes from the table (a family's per-code exception included), wider ones from the line.
+  const bool wide = File.Source().Format(Ch).Bits > 8;
+  auto of = [&](uint16_t code) { return wide ? voltage.OfCode(code) : volts[code & 0xFF]; };
   // As --measure gives them: a level within a thousandth of a code step of zero is the rounding of
   // the volts rule (1e-17 V), not signal.
-  const double step = std::fabs(volts[1] - volts[0]);
+  const double step = std::fabs(of(1) - of(0));
   auto plain = [step](double v) { return std::fabs(v) < step / 1000 ? 0.0 : v; };
-  const double a = plain(volts[Extremes.CodeLo]), b = plain(volts[Extremes.CodeHi]);
+  const double a = plain(of(Extremes.CodeLo)), b = plain(of(Extremes.CodeHi));
   return {std::min(a, b), std::max(a, b)};
 }
 
@@ -76,10 +80,24 @@ TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
     // with the non-negative Scale, each rounding, and the final negation). So the extremes of the
     // values are the values of the smallest and the largest code; they are formed exactly as the
     // reader and the plot form them.
+    const TSampleRange range{first, uint32_t(last) + 1};
+    if (rf.Source().Format(ch).Bits > 8) {
+      // 16-bit codes: the data of a code from the channel's line, each channel read on its own.
+      const TCodeLine line = rf.CodeLine(ch);
+      const TCodeSpan16 codes = ChannelCodeSpan16(rf, ch, range);
+      for (const uint16_t code : {codes.Lo, codes.Hi}) {
+        const double DataPt = SampleLevel(LineData(line, code), chPos, chPosOrig, Scale, inverted);
+        if (DataPt > e.Max) e.Max = DataPt;
+        if (DataPt < e.Min) e.Min = DataPt;
+      }
+      e.CodeLo = codes.Lo;
+      e.CodeHi = codes.Hi;
+      e.Scanned = true;
+      continue;
+    }
     const TCodeTable data = rf.CodeData(ch);
     auto displayed = [&](uint8_t code) { return SampleLevel(data[code], chPos, chPosOrig, Scale, inverted); };
 
-    const TSampleRange range{first, uint32_t(last) + 1};
     if (!laneSpans[ch]) {
       std::array<TChannel, kMaxChannels> group = EachChannel(ch);
       size_t members = 1;
@@ -90,7 +108,8 @@ TExtremes ScanExtremes(const TRecording& rf, int32_t Skip) {
           const TCodeLayout other = rf.CodeLayout(k);
           const uint32_t apart =
               std::max(layout.Offset, other.Offset) - std::min(layout.Offset, other.Offset);
-          if (other.Stride == layout.Stride && apart < layout.Stride) group[members++] = k;
+          if (other.Stride == layout.Stride && apart < layout.Stride && rf.Source().Format(k).Bits == 8)
+            group[members++] = k;
         }
       std::array<TCodeSpan, kMaxChannels> spans;
       ChannelCodeSpans(rf, group.data(), members, range, spans.data());

@@ -28,8 +28,8 @@ struct TChannelExtremes {
   double Min = 0;
   double Max = 0;
   bool Scanned = false;
-  // The smallest and largest code of a Scanned channel.
-  uint8_t CodeLo = 0, CodeHi = 0;
+  // The smallest and largest code of a Scanned channel, of its width (8 or 16 bits).
+  uint16_t CodeLo = 0, CodeHi = 0;
 };
 using TExtremes = TChArray<TChannelExtremes>;
 

@@ -13,6 +13,8 @@
 
 #include "measure/ChannelCodes.h"
 #include "support/TestFiles.h"
+#include "testkit/Codes16Recording.h"
+#include "testkit/DeltaRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/Ds1000zFile.h"
@@ -154,6 +156,108 @@ TEST(CodeSummary, TwoChannelsApartEqualThePlainScan) {
     ExpectSpansArePlain(w, *summary, n);
   }
 }
+
+// Channels whose codes are not plain bytes in the mapping are summarised through the source's visits:
+// 16-bit codes (one or four interleaved channels, either byte order) and decoded 8-bit codes. Every
+// level and every span equals a plain scan of the codes written.
+struct TSourceCase {
+  const char* name;
+  bool wide;  // 16-bit codes; decoded 8-bit ones otherwise
+  int channels;
+  bool bigEndian;
+  uint32_t depth;
+};
+
+const TSourceCase kSourceCases[] = {
+    {"codes16_one_little", true, 1, false, 300001},  {"codes16_four_big", true, 4, true, 70001},
+    {"codes16_four_little", true, 4, false, 64 * 8}, {"codes16_short", true, 2, true, 50},
+    {"decoded_one", false, 1, false, 100003},        {"decoded_four", false, 4, false, 40000},
+};
+
+void PrintTo(const TSourceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CodeSummaryThroughSource : public ::testing::TestWithParam<TSourceCase> {};
+
+template <class T>
+void ExpectPlain(const TRecording& rf, const TCodeSummary& summary, const std::vector<std::vector<T>>& codes,
+                 uint32_t seed) {
+  auto plain = [&](int ch, TSampleRange r) {
+    TCodeSpanOf<T> s;
+    for (uint32_t j = r.First; j < r.Last; ++j) {
+      s.Lo = std::min(s.Lo, codes[size_t(ch - 1)][j]);
+      s.Hi = std::max(s.Hi, codes[size_t(ch - 1)][j]);
+    }
+    return s;
+  };
+  const uint32_t n = rf.SampleCount();
+  for (int ch = 1; ch <= rf.ChannelCount(); ++ch) {
+    const TChannelSummaryOf<T>* s = summary.ChannelOf<T>(rf, ch);
+    ASSERT_EQ(s != nullptr, n >= kSummaryBlock) << "channel " << ch;
+    if (!s) continue;
+    for (size_t l = 0; l < s->Levels().size(); ++l) {
+      const auto& level = s->Levels()[l];
+      const uint32_t size = level.BlockSamples;
+      ASSERT_EQ(level.Lo.size(), (uint64_t(n) + size - 1) / size);
+      for (size_t b = 0; b < level.Lo.size(); ++b)
+        ASSERT_EQ((TCodeSpanOf<T>{level.Lo[b], level.Hi[b]}),
+                  plain(ch, {uint32_t(b * size), uint32_t(std::min<uint64_t>(n, (b + 1) * size))}))
+            << "channel " << ch << " level " << l << " block " << b;
+    }
+    for (const TSampleRange r : RangesOf(n, seed + uint32_t(ch))) {
+      if constexpr (sizeof(T) == 1)
+        ASSERT_EQ(SummarisedCodeSpan(rf, &summary, ch, r), plain(ch, r))
+            << "channel " << ch << " samples " << r.First << " .. " << r.Last;
+      else
+        ASSERT_EQ(SummarisedCodeSpan16(rf, &summary, ch, r), plain(ch, r))
+            << "channel " << ch << " samples " << r.First << " .. " << r.Last;
+    }
+  }
+}
+
+TEST_P(CodeSummaryThroughSource, EqualsThePlainScan) {
+  const TSourceCase& c = GetParam();
+  TTestDir dir;
+  std::mt19937 rng(c.depth);
+  if (c.wide) {
+    std::vector<std::vector<uint16_t>> codes(size_t(c.channels));
+    for (auto& v : codes) {
+      int level = 2048;
+      for (uint32_t j = 0; j < c.depth; ++j) {
+        level = std::clamp(level + int(rng() % 41) - 20, 100, 4000);
+        v.push_back(uint16_t(rng() % 5000 == 0 ? (rng() % 2 ? 0 : 65535) : level));
+      }
+    }
+    TCodes16Setup setup;
+    setup.Channels = c.channels;
+    setup.Samples = c.depth;
+    setup.BigEndian = c.bigEndian;
+    const QString path = dir.Path("c.w16");
+    WriteCodes16File(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+    const TCodes16Recording rec(path, setup);
+    const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec);
+    ASSERT_TRUE(summary);
+    ExpectPlain(rec, *summary, codes, c.depth);
+  } else {
+    std::vector<std::vector<uint8_t>> codes;
+    for (int ch = 0; ch < c.channels; ++ch) codes.push_back(Codes(c.depth, 30 + uint32_t(ch)));
+    TDeltaSetup setup;
+    setup.Channels = c.channels;
+    setup.Samples = c.depth;
+    setup.BlockSamples = 1000;
+    setup.CacheBytes = 8000;
+    const QString path = dir.Path("c.delta");
+    WriteDeltaFile(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+    const TDeltaRecording rec(path, setup);
+    const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rec);
+    ASSERT_TRUE(summary);
+    ExpectPlain(rec, *summary, codes, c.depth);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CodeSummaryThroughSource, ::testing::ValuesIn(kSourceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every version of the whole-block fold gives the scalar rule's extremes for every lane count.
 TEST(CodeSummary, EveryBlockFoldGivesTheScalarRule) {

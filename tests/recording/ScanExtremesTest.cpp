@@ -7,9 +7,12 @@
 #include <random>
 #include <vector>
 
+#include "measure/CodeSummary.h"
+#include "measure/Voltage.h"
 #include "recording/Recording.h"
 #include "recording/SampleLevel.h"
 #include "support/TestFiles.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/Ds1000zWriter.h"
 
 namespace {
@@ -55,6 +58,72 @@ TEST(ScanExtremes, EveryDs1000zChannelSetGivesTheLevelsSampleBySample) {
       EXPECT_EQ(got[i].Max, hi);
     }
   }
+}
+
+// A recording of 16-bit codes (one and four channels interleaved, either byte order, codes beyond
+// the 12 bits among them): the scan's extremes are a plain min/max of the levels sample by sample,
+// its codes the smallest and largest written, its volts those of the samples; the voltage span of
+// ranges (the pointer read-out's), with and without the summary, is the plain one of volts.
+TEST(ScanExtremes, A16BitRecordingGivesThePlainMinMax) {
+  for (const int channels : {1, 4})
+    for (const bool bigEndian : {false, true}) {
+      SCOPED_TRACE(testing::Message() << channels << " channels, big-endian " << bigEndian);
+      TTestDir dir;
+      TCodes16Setup setup;
+      setup.Channels = channels;
+      setup.Samples = 20'011;
+      setup.BigEndian = bigEndian;
+      std::mt19937 random(uint32_t(channels) * 2 + bigEndian);
+      std::vector<std::vector<uint16_t>> codes{size_t(channels)};
+      for (size_t i = 0; i < codes.size(); ++i) {
+        for (uint32_t j = 0; j < setup.Samples; ++j)
+          codes[i].push_back(uint16_t(300 + 700 * i + random() % 600));
+        codes[i][random() % setup.Samples] = uint16_t(i % 2 ? 4095 + 300 * i : 1 + i);
+      }
+      const QString path = dir.Path("c.w16");
+      WriteCodes16File(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+      const TCodes16Recording rf(path, setup);
+      const TExtremes got = ScanExtremes(rf, 0);
+      const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rf);
+      for (int i = 1; i <= channels; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint16_t>& c = codes[size_t(i - 1)];
+        double lo = 4294967295.0, hi = -4294967295.0;
+        for (uint32_t j = 0; j < rf.SampleCount(); ++j) {
+          const double level =
+              SampleLevel(rf.SampleData(i, j), rf.Pos(i), rf.PosOrig(i), 1.0, rf.Inverted(i));
+          lo = std::min(lo, level);
+          hi = std::max(hi, level);
+        }
+        ASSERT_TRUE(got[i].Scanned);
+        EXPECT_EQ(got[i].Min, lo);
+        EXPECT_EQ(got[i].Max, hi);
+        EXPECT_EQ(got[i].CodeLo, *std::min_element(c.begin(), c.end()));
+        EXPECT_EQ(got[i].CodeHi, *std::max_element(c.begin(), c.end()));
+        const TVoltExtremes v = VoltExtremes(rf, i, got[i]);
+        double vlo = 1e300, vhi = -1e300;
+        for (uint32_t j = 0; j < rf.SampleCount(); ++j) {
+          vlo = std::min(vlo, SampleVoltage(rf, i, j));
+          vhi = std::max(vhi, SampleVoltage(rf, i, j));
+        }
+        EXPECT_EQ(v.Min, vlo);
+        EXPECT_EQ(v.Max, vhi);
+        for (int k = 0; k < 50; ++k) {
+          const uint32_t a = random() % rf.SampleCount(), b = a + 1 + random() % (rf.SampleCount() - a);
+          double slo = 1e300, shi = -1e300;
+          for (uint32_t j = a; j < b; ++j) {
+            slo = std::min(slo, SampleVoltage(rf, i, j));
+            shi = std::max(shi, SampleVoltage(rf, i, j));
+          }
+          for (const TCodeSummary* s : {static_cast<const TCodeSummary*>(nullptr), summary.get()}) {
+            const TVoltageSpan span = VoltageSpan(rf, i, {a, b}, s);
+            ASSERT_TRUE(span.Valid);
+            EXPECT_EQ(span.Low, slo) << a << " .. " << b;
+            EXPECT_EQ(span.High, shi) << a << " .. " << b;
+          }
+        }
+      }
+    }
 }
 
 }  // namespace
