@@ -55,15 +55,15 @@ namespace {
 // registers throughout.
 template <class T>
 void FoldCodeExtremesSse2(const T* p, size_t n, TCodeSpanOf<T>& Span) {
-  using C = TSse2Codes<T>;
+  using TOps = TSse2Codes<T>;
   constexpr size_t kCodes = 16 / sizeof(T);
   if (n < kCodes) return FoldCodesScalar(p, n, Span);
-  auto load = [p](size_t at) { return C::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))); };
+  auto load = [p](size_t at) { return TOps::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))); };
   __m128i vmin = load(0), vmax = vmin;
   for (size_t i = kCodes; i < n; i += kCodes) {
     const __m128i v = load(std::min(i, n - kCodes));
-    vmin = C::Min(vmin, v);
-    vmax = C::Max(vmax, v);
+    vmin = TOps::Min(vmin, v);
+    vmax = TOps::Max(vmax, v);
   }
   vmin = FoldHalves<T, false>(vmin, 1);
   vmax = FoldHalves<T, true>(vmax, 1);
@@ -81,31 +81,31 @@ void FoldCodeExtremesSse2(const T* p, size_t n, TCodeSpanOf<T>& Span) {
 // counts take the scalar rule.
 template <class T>
 void FoldLaneExtremesSse2(const T* p, size_t n, uint32_t Lanes, TCodeSpanOf<T>* Spans) {
-  using C = TSse2Codes<T>;
+  using TOps = TSse2Codes<T>;
   constexpr size_t kCodes = 16 / sizeof(T);
   if (Lanes == 0 || kCodes % Lanes != 0 || n < kCodes) return FoldLanesScalar(p, n, Lanes, Spans);
-  auto load = [p](size_t at) { return C::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))); };
-  __m128i min0 = C::Highest(), min1 = min0, min2 = min0, min3 = min0;
-  __m128i max0 = C::Lowest(), max1 = max0, max2 = max0, max3 = max0;
+  auto load = [p](size_t at) { return TOps::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at))); };
+  __m128i min0 = TOps::Highest(), min1 = min0, min2 = min0, min3 = min0;
+  __m128i max0 = TOps::Lowest(), max1 = max0, max2 = max0, max3 = max0;
   size_t i = 0;
   for (; i + 4 * kCodes <= n; i += 4 * kCodes) {
     const __m128i v0 = load(i), v1 = load(i + kCodes), v2 = load(i + 2 * kCodes), v3 = load(i + 3 * kCodes);
-    min0 = C::Min(min0, v0);
-    max0 = C::Max(max0, v0);
-    min1 = C::Min(min1, v1);
-    max1 = C::Max(max1, v1);
-    min2 = C::Min(min2, v2);
-    max2 = C::Max(max2, v2);
-    min3 = C::Min(min3, v3);
-    max3 = C::Max(max3, v3);
+    min0 = TOps::Min(min0, v0);
+    max0 = TOps::Max(max0, v0);
+    min1 = TOps::Min(min1, v1);
+    max1 = TOps::Max(max1, v1);
+    min2 = TOps::Min(min2, v2);
+    max2 = TOps::Max(max2, v2);
+    min3 = TOps::Min(min3, v3);
+    max3 = TOps::Max(max3, v3);
   }
   for (; i + kCodes <= n; i += kCodes) {
     const __m128i v = load(i);
-    min0 = C::Min(min0, v);
-    max0 = C::Max(max0, v);
+    min0 = TOps::Min(min0, v);
+    max0 = TOps::Max(max0, v);
   }
-  const __m128i vmin = FoldHalves<T, false>(C::Min(C::Min(min0, min1), C::Min(min2, min3)), Lanes);
-  const __m128i vmax = FoldHalves<T, true>(C::Max(C::Max(max0, max1), C::Max(max2, max3)), Lanes);
+  const __m128i vmin = FoldHalves<T, false>(TOps::Min(TOps::Min(min0, min1), TOps::Min(min2, min3)), Lanes);
+  const __m128i vmax = FoldHalves<T, true>(TOps::Max(TOps::Max(max0, max1), TOps::Max(max2, max3)), Lanes);
   T lo[kCodes], hi[kCodes];
   StoreCodes(vmin, lo);
   StoreCodes(vmax, hi);

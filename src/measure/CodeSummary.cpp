@@ -53,27 +53,27 @@ void SummaryBlockScalarWhole(const T* p, uint32_t Lanes, TCodeSpanOf<T>* Spans) 
 // before.
 template <class T, uint32_t Lanes>
 void SummaryBlockSse2(const T* p, TCodeSpanOf<T>* Spans) {
-  using C = TSse2Codes<T>;
+  using TOps = TSse2Codes<T>;
   constexpr uint32_t kCodes = 16 / sizeof(T);
   static_assert(kCodes % Lanes == 0);
   constexpr uint32_t kRegisters = kSummaryBlock * Lanes / kCodes;
   auto load = [p](uint32_t k) {
-    return C::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kCodes * k)));
+    return TOps::In(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kCodes * k)));
   };
   __m128i min0 = load(0), max0 = min0, min1 = load(1), max1 = min1;
   for (uint32_t k = 2; k < kRegisters; k += 2) {
     const __m128i v0 = load(k), v1 = load(k + 1);
-    min0 = C::Min(min0, v0);
-    max0 = C::Max(max0, v0);
-    min1 = C::Min(min1, v1);
-    max1 = C::Max(max1, v1);
+    min0 = TOps::Min(min0, v0);
+    max0 = TOps::Max(max0, v0);
+    min1 = TOps::Min(min1, v1);
+    max1 = TOps::Max(max1, v1);
   }
-  const __m128i vmin = FoldHalves<T, false>(C::Min(min0, min1), Lanes);
-  const __m128i vmax = FoldHalves<T, true>(C::Max(max0, max1), Lanes);
+  const __m128i vmin = FoldHalves<T, false>(TOps::Min(min0, min1), Lanes);
+  const __m128i vmax = FoldHalves<T, true>(TOps::Max(max0, max1), Lanes);
   if constexpr (Lanes * sizeof(T) <= 4) {
     // The lanes' extremes fit the register's first four bytes.
-    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(C::In(vmin)));
-    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(C::In(vmax)));
+    const uint32_t lo = static_cast<uint32_t>(_mm_cvtsi128_si32(TOps::In(vmin)));
+    const uint32_t hi = static_cast<uint32_t>(_mm_cvtsi128_si32(TOps::In(vmax)));
     for (uint32_t l = 0; l < Lanes; ++l)
       Spans[l] = {T(lo >> (8 * sizeof(T) * l)), T(hi >> (8 * sizeof(T) * l))};
   } else {
