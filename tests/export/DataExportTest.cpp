@@ -13,7 +13,9 @@
 #include "ExportTestSupport.h"
 #include "export/DataExport.h"
 #include "measure/Voltage.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/CodesRecording.h"
+#include "testkit/DeltaRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "wfm/Detect.h"
 #include "wfm/RigolWFMFile.h"
@@ -49,6 +51,46 @@ QByteArray ManyChannels(int Channels, unsigned Recorded, uint32_t Lanes) {
     waves.push_back(GenerateWave(kinds[c % 3], kSamples, 1 + c, 40 + 10 * c, c));
   }
   return CodesFileBytes(s, [&](int ch, uint32_t j) { return waves[size_t(ch - 1)][j]; });
+}
+
+// The code of sample j of channel ch of the 16-bit and decoded recordings: 12-bit waves of their own.
+uint16_t Code12(int ch, uint32_t j) {
+  switch (ch % 3) {
+    case 1:
+      return uint16_t(std::lround(2048 + 1700 * std::sin(j / (37.0 + ch))));
+    case 2:
+      return j % 400 < 150 ? 3600 - uint16_t(j % 9) : 300 + uint16_t(j % 5);
+    default:
+      return uint16_t((j * 2654435761u) >> 20);
+  }
+}
+
+// A headed 16-bit recording of one to four channels in either byte order, as bytes.
+QByteArray Codes16(int Channels, bool BigEndian) {
+  AddCodesFamily();
+  TCodes16Setup s;
+  s.Headed = true;
+  s.Channels = Channels;
+  s.Samples = kSamples;
+  s.BigEndian = BigEndian;
+  s.SampleRate = 5e8;
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("codes16.bin"));
+  WriteCodes16File(path, s, Code12);
+  return ReadAll(path);
+}
+
+// A delta recording (decoded through a cache smaller than a channel) of Channels channels, as bytes.
+QByteArray Delta(int Channels) {
+  AddCodesFamily();
+  TDeltaSetup s;
+  s.Channels = Channels;
+  s.Samples = kSamples;
+  s.BlockSamples = 700;
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("delta.bin"));
+  WriteDeltaFile(path, s, [](int ch, uint32_t j) { return uint8_t(Code12(ch, j) >> 4); });
+  return ReadAll(path);
 }
 
 const std::vector<TRecordingCase>& Recordings() {
@@ -102,8 +144,16 @@ const std::vector<TRecordingCase>& Recordings() {
        }},
       {"codes_eight_channels_interleaved", [] { return ManyChannels(8, 0xFF, 8); }},
       {"codes_seven_of_eight_channels", [] { return ManyChannels(8, 0xFF & ~0x08, 1); }},
+      {"codes16_one_channel_little", [] { return Codes16(1, false); }},
+      {"codes16_four_channels_big", [] { return Codes16(4, true); }},
+      {"codes16_three_channels_little", [] { return Codes16(3, false); }},
+      {"delta_three_channels", [] { return Delta(3); }},
   };
   return cases;
+}
+
+void PrintTo(const TRecordingCase& c, std::ostream* os) {
+  *os << c.Name;
 }
 
 class DataExportOfRecording : public testing::TestWithParam<TRecordingCase> {
