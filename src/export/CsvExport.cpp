@@ -33,29 +33,34 @@ QByteArray SystemBytes(const QString& text) {
 constexpr qsizetype kMaxText = 32;
 constexpr qsizetype kMaxLine = (1 + kMaxChannels) * kMaxText + kMaxChannels + 2;
 
-// The text of each possible sample byte of one channel. A sample's text depends only on its byte and
-// the channel's constants, so the 256 texts are formatted once, from the family's CSV values (for
-// DS1000E/D the reader's sample conversion times the probe factor, formed as per sample).
+// The text of each possible sample code of one channel. A sample's text depends only on its code and
+// the channel's constants, so the texts are formatted once, from the family's CSV values (for
+// DS1000E/D the reader's sample conversion times the probe factor, formed as per sample): the 256 of
+// an 8-bit channel from its table, the 65,536 of a 16-bit one from its line.
 class TSampleTexts {
  public:
-  explicit TSampleTexts(const TCodeTableX& values) {
-    for (int code = 0; code < 256; ++code) {
-      const QByteArray text = SystemBytes(FloatToStrG(values[code], 15));
-      // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits; at most
-      // 25 bytes, as the separator (one character) takes at most 3 in UTF-8.
-      Q_ASSERT(text.size() < kMaxText);
-      FLen[code] = static_cast<uint8_t>(text.size());
-      std::memcpy(FText[code].data(), text.constData(), static_cast<size_t>(text.size()));
-    }
+  explicit TSampleTexts(const TCodeTableX& values) : FText(values.size()), FLen(values.size()) {
+    for (uint32_t code = 0; code < values.size(); ++code) Put(code, values[code]);
   }
-  char* Append(char* p, uint8_t code) const {
+  explicit TSampleTexts(const TVoltsLine& line) : FText(65536), FLen(65536) {
+    for (uint32_t code = 0; code < FText.size(); ++code) Put(code, LineCsvVolts(line, code));
+  }
+  char* Append(char* p, uint32_t code) const {
     std::memcpy(p, FText[code].data(), kMaxText);  // fixed-size copy; only FLen bytes count
     return p + FLen[code];
   }
 
  private:
-  std::array<std::array<char, kMaxText>, 256> FText{};
-  std::array<uint8_t, 256> FLen{};
+  void Put(uint32_t code, long double value) {
+    const QByteArray text = SystemBytes(FloatToStrG(value, 15));
+    // At most 23 characters: sign, 15 digits, separator, "E-" and four exponent digits; at most
+    // 25 bytes, as the separator (one character) takes at most 3 in UTF-8.
+    Q_ASSERT(text.size() < kMaxText);
+    FLen[code] = static_cast<uint8_t>(text.size());
+    std::memcpy(FText[code].data(), text.constData(), static_cast<size_t>(text.size()));
+  }
+  std::vector<std::array<char, kMaxText>> FText;
+  std::vector<uint8_t> FLen;
 };
 
 // Collects the text and hands it on in chunks.
@@ -100,6 +105,22 @@ class TChunkBuffer {
 };
 
 // The time of a sample as every number of the text is written ("%g").
+// The code of sample j of a column past the samples the file holds whole, read as the reader reads
+// one: a channel of bytes in the mapping by the reader's checked read at the sample's address, any
+// other by the source (which raises the reader's error for a sample it does not hold).
+uint32_t CsvCodeAt(const TRecording& f, TChannel ch, uint32_t j) {
+  const TMappedSource* mapped = f.Source().Mapped();
+  if (mapped) {
+    const TMappedLayout at = mapped->Layout(ch);
+    if (at.Format.Bits == 8 && !at.Format.Signed && at.Offset <= UINT32_MAX && at.Stride <= UINT32_MAX) {
+      const auto offset = static_cast<uint32_t>(at.Offset), stride = static_cast<uint32_t>(at.Stride);
+      return f.Bytes().GetAsByte(stride == 1 ? CheckedAdd<uint32_t>(offset, j)
+                                             : CheckedAdd<uint32_t>(offset, CheckedMul<uint32_t>(j, stride)));
+    }
+  }
+  return f.Source().CodeAt(ch, j);
+}
+
 char* AppendTime(char* p, double seconds) {
   const QByteArray text = SystemBytes(FloatToStrG(static_cast<long double>(seconds), 15));
   Q_ASSERT(text.size() < kMaxText);
@@ -193,25 +214,26 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
     // Constant in a file; the header lines above have already read each of them successfully.
     std::vector<TSampleTexts> texts;
     texts.reserve(cols.size());
-    for (const TChannel ch : cols) texts.emplace_back(f.CsvVolts(ch));
-    std::vector<TCodeLayout> layouts;
-    for (const TChannel ch : cols) layouts.push_back(f.CodeLayout(ch));
+    const TSampleSource& source = f.Source();
+    for (const TChannel ch : cols) {
+      if (source.Format(ch).Bits > 8)
+        texts.emplace_back(f.CsvVoltsLine(ch));
+      else
+        texts.emplace_back(f.CsvVolts(ch));
+    }
     std::optional<TSampleClock> clock;
     if (Options.TimeColumn) clock.emplace(f);
     // The samples [0, whole) of every column lie in the file: their blocks are gathered and
     // formatted on both cores. A block past that is read sample by sample, as the reader reads, so
     // that a file cut short fails at the same sample with the same error, after the same lines.
     uint64_t whole = count;
-    for (const TCodeLayout& at : layouts)
-      whole = at.Stride == 0 ? 0 : std::min(whole, FirstMissingSample(f, at));
+    for (const TChannel ch : cols) whole = std::min(whole, source.Held(ch));
     const uint32_t blockRows = CsvBlockRows(ChunkSize);
-    TBlockCodes codes(cols.size(), std::min(blockRows, count));
     // The longest row of these columns: the time and a number per column, their commas and CR LF,
     // and the fixed-size copy past its end.
     TTwoThreadRows halves(qsizetype(1 + cols.size()) * (kMaxText + 1) + 2 + kMaxText,
                           std::min(blockRows, count));
-    const auto rows = [&](uint32_t first, uint32_t from, uint32_t until, char* p) {
-      const uint8_t* const* c = codes.Codes();
+    const auto rows = [&](const auto* const* c, uint32_t first, uint32_t from, uint32_t until, char* p) {
       for (uint32_t i = from; i < until; ++i) {
         if (clock) p = AppendTime(p, clock->TimeOf(first + i));
         for (size_t k = 0; k < cols.size(); ++k) {
@@ -223,37 +245,43 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
       }
       return p;
     };
-    ReportProgress(Options.Progress, 0, count);
-    for (uint32_t first = 0; first < count;) {
-      // Every 65,536 samples, a multiple of the block's rows.
-      if (first % kExportBlock == 0 && first > 0) ReportProgress(Options.Progress, first, count);
-      const uint32_t n = std::min(blockRows, count - first);
-      if (first + n <= whole) {
-        codes.Read(f, cols, {first, first + n});
-        out.Flush();
-        halves.Write(
-            n, [&](uint32_t from, uint32_t until, char* p) { return rows(first, from, until, p); }, Sink,
-            out.Chunk());
-      } else {
-        const TMemoryMappedFile& bytes = f.Bytes();
-        for (uint32_t j = first; j < first + n; ++j) {
-          char* p = out.Reserve();
-          if (clock) p = AppendTime(p, clock->TimeOf(j));
-          for (size_t k = 0; k < cols.size(); ++k) {
-            // The reader's checked read at the sample's address.
-            const TCodeLayout& at = layouts[k];
-            const uint8_t code = bytes.GetAsByte(
-                at.Stride == 1 ? CheckedAdd<uint32_t>(at.Offset, j)
-                               : CheckedAdd<uint32_t>(at.Offset, CheckedMul<uint32_t>(j, at.Stride)));
-            *p++ = ',';
-            p = texts[k].Append(p, code);
+    const auto writeBlocks = [&](auto& codes) {
+      ReportProgress(Options.Progress, 0, count);
+      for (uint32_t first = 0; first < count;) {
+        // Every 65,536 samples, a multiple of the block's rows.
+        if (first % kExportBlock == 0 && first > 0) ReportProgress(Options.Progress, first, count);
+        const uint32_t n = std::min(blockRows, count - first);
+        if (first + n <= whole) {
+          codes.Read(f, cols, {first, first + n});
+          out.Flush();
+          halves.Write(
+              n,
+              [&](uint32_t from, uint32_t until, char* p) {
+                return rows(codes.Codes(), first, from, until, p);
+              },
+              Sink, out.Chunk());
+        } else {
+          for (uint32_t j = first; j < first + n; ++j) {
+            char* p = out.Reserve();
+            if (clock) p = AppendTime(p, clock->TimeOf(j));
+            for (size_t k = 0; k < cols.size(); ++k) {
+              *p++ = ',';
+              p = texts[k].Append(p, CsvCodeAt(f, cols[k], j));
+            }
+            *p++ = '\r';
+            *p++ = '\n';
+            out.Commit(p);
           }
-          *p++ = '\r';
-          *p++ = '\n';
-          out.Commit(p);
         }
+        first += n;
       }
-      first += n;
+    };
+    if (AnyWideCodes(f, cols)) {
+      TBlockCodes<uint16_t> codes(cols.size(), std::min(blockRows, count));
+      writeBlocks(codes);
+    } else {
+      TBlockCodes<uint8_t> codes(cols.size(), std::min(blockRows, count));
+      writeBlocks(codes);
     }
     ReportProgress(Options.Progress, count, count);
   }

@@ -1,6 +1,8 @@
 #include "DataExport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ExportNames.h"
 #include "SampleBlocks.h"
@@ -41,16 +43,29 @@ TSampleRange ExportedRange(const TRecording& rf, TSampleRange Range) {
   return SignalRange(rf, Range);
 }
 
-std::vector<TCodeTable> ExportedVolts(const TRecording& rf, const std::vector<TChannel>& channels) {
-  std::vector<TCodeTable> tables;
+std::vector<std::vector<double>> ExportedVolts(const TRecording& rf, const std::vector<TChannel>& channels) {
+  std::vector<std::vector<double>> tables;
   for (const TChannel ch : channels) {
-    TCodeTable volts = TChannelVoltage(rf, ch).CodeVoltages();
+    std::vector<double> volts;
+    if (rf.Source().Format(ch).Bits > 8) {
+      const TChannelVoltage line(rf.VoltsLine(ch));
+      volts.resize(65536);
+      for (uint32_t code = 0; code < volts.size(); ++code) volts[code] = line.OfCode(code);
+    } else {
+      const TCodeTable table = TChannelVoltage(rf, ch).CodeVoltages();
+      volts.assign(table.begin(), table.end());
+    }
     const double step = std::fabs(volts[1] - volts[0]);
     for (double& v : volts)
       if (std::fabs(v) < step / 1000) v = 0;
-    tables.push_back(volts);
+    tables.push_back(std::move(volts));
   }
   return tables;
+}
+
+bool AnyWideCodes(const TRecording& rf, const std::vector<TChannel>& channels) {
+  return std::any_of(channels.begin(), channels.end(),
+                     [&](TChannel ch) { return rf.Source().Format(ch).Bits > 8; });
 }
 
 void WriteData(const TRecording& Recording, TDataFormat Format, TSampleRange Range, const TByteSink& Sink,

@@ -2,6 +2,7 @@
 // What the data exports share: the volts of each code, and the codes of every exported channel
 // handed over block by block with the progress reported after each.
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -14,44 +15,73 @@
 #include "DataExport.h"
 #include "measure/ChannelCodes.h"
 
-// The volts of each code of every exported channel, as TChannelVoltage gives them, with volts below
-// a thousandth of the channel's code step written as 0, as --measure writes them: what is left of
-// the position's subtraction (2.8e-17 V) is rounding, not signal.
-std::vector<TCodeTable> ExportedVolts(const TRecording& Recording, const std::vector<TChannel>& Channels);
+// The volts of each code of every exported channel, with volts below a thousandth of the channel's
+// code step written as 0, as --measure writes them: what is left of the position's subtraction
+// (2.8e-17 V) is rounding, not signal. An 8-bit channel's 256 are TChannelVoltage's table (the cache
+// its line fills); a 16-bit channel's 65,536 are its line's, exact for every code.
+std::vector<std::vector<double>> ExportedVolts(const TRecording& Recording,
+                                               const std::vector<TChannel>& Channels);
+
+// Whether any of Channels has codes wider than a byte: then the blocks hand every channel's codes
+// as 16-bit ones (an 8-bit channel's widened).
+bool AnyWideCodes(const TRecording& Recording, const std::vector<TChannel>& Channels);
 
 // Samples per block: the codes of a block stay in the cache while a format turns them into bytes.
 constexpr uint32_t kExportBlock = 1u << 16;
 
 // The codes of every exported channel over one block at a time: Codes()[k] points at the codes of
-// Channels[k] for the block last read.
+// Channels[k] for the block last read, as T (uint8_t where every channel's codes are bytes,
+// uint16_t otherwise).
+template <class T = uint8_t>
 class TBlockCodes {
  public:
   // Room for blocks of up to BlockRows samples (at most kExportBlock).
   TBlockCodes(size_t Channels, uint32_t BlockRows)
-      : FStore(Channels, std::vector<uint8_t>(BlockRows)), FCodes(Channels) {
+      : FStore(Channels, std::vector<T>(BlockRows)), FCodes(Channels) {
     for (size_t k = 0; k < Channels; ++k) FCodes[k] = FStore[k].data();
   }
-  // Gathers the codes of Piece (at most BlockRows samples) from their lanes, with VisitLaneCodes'
-  // checks and errors.
+  // Reads the codes of Piece (at most BlockRows samples) through the source: bytes gathered from
+  // their lanes with VisitLaneCodes' checks and errors; 16-bit blocks with every channel's record
+  // checked first, in order, then each channel's codes visited at its width.
   void Read(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange piece) {
-    VisitLaneCodes(rf, channels.data(), channels.size(), piece,
-                   [&](size_t k, const uint8_t* c, uint32_t n, uint32_t j0) {
-                     std::memcpy(FStore[k].data() + (j0 - piece.First), c, n);
-                   });
+    if constexpr (sizeof(T) == 1) {
+      VisitLaneCodes(rf, channels.data(), channels.size(), piece,
+                     [&](size_t k, const uint8_t* c, uint32_t n, uint32_t j0) {
+                       std::memcpy(FStore[k].data() + (j0 - piece.First), c, n);
+                     });
+    } else {
+      const TSampleSource& source = rf.Source();
+      for (const TChannel ch : channels)
+        if (piece.Last > source.Held(ch))
+          RaiseMissingSamples(rf, ch, std::max<uint64_t>(source.Held(ch), piece.First));
+      for (size_t k = 0; k < channels.size(); ++k) {
+        T* const to = FStore[k].data() - piece.First;
+        if (source.Format(channels[k]).Bits > 8)
+          VisitCodes<uint16_t>(rf, channels[k], piece, [&](const uint16_t* c, uint32_t n, uint32_t j0) {
+            std::memcpy(to + j0, c, size_t(n) * 2);
+          });
+        else
+          VisitCodes<uint8_t>(rf, channels[k], piece, [&](const uint8_t* c, uint32_t n, uint32_t j0) {
+            std::copy(c, c + n, to + j0);
+          });
+      }
+    }
   }
-  const uint8_t* const* Codes() const { return FCodes.data(); }
+  const T* const* Codes() const { return FCodes.data(); }
 
  private:
-  std::vector<std::vector<uint8_t>> FStore;
-  std::vector<const uint8_t*> FCodes;
+  std::vector<std::vector<T>> FStore;
+  std::vector<const T*> FCodes;
 };
 
 // Calls Block(first, count, codes) for consecutive blocks of Range, codes[k] pointing at the count
-// codes of Channels[k]; the progress goes to Progress after each block (done, Range.Count()).
-template <class TBlock>
-void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
-                  const TExportProgress& progress, TBlock&& block) {
-  TBlockCodes codes(channels.size(), std::min(kExportBlock, range.Count()));
+// codes of Channels[k] (const uint8_t* where every channel's codes are bytes, const uint16_t*
+// otherwise: Block takes either); the progress goes to Progress after each block (done,
+// Range.Count()).
+template <class T, class TBlock>
+void ForEachBlockOf(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
+                    const TExportProgress& progress, TBlock&& block) {
+  TBlockCodes<T> codes(channels.size(), std::min(kExportBlock, range.Count()));
   ReportProgress(progress, 0, range.Count());
   for (uint32_t first = range.First; first < range.Last;) {
     const TSampleRange piece{first, first + std::min(kExportBlock, range.Last - first)};
@@ -60,6 +90,14 @@ void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, T
     first = piece.Last;
     ReportProgress(progress, first - range.First, range.Count());
   }
+}
+template <class TBlock>
+void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
+                  const TExportProgress& progress, TBlock&& block) {
+  if (AnyWideCodes(rf, channels))
+    ForEachBlockOf<uint16_t>(rf, channels, range, progress, block);
+  else
+    ForEachBlockOf<uint8_t>(rf, channels, range, progress, block);
 }
 
 // The text exports' rows of a block formatted on both cores: formatting the numbers is most of

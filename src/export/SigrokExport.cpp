@@ -157,7 +157,7 @@ QByteArray LogicBytes(const TRecording& rf, TSampleRange range, uint32_t unitSiz
 void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink,
                  const TExportProgress& progress) {
   const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<TCodeTable> volts = ExportedVolts(rf, channels);
+  const std::vector<std::vector<double>> volts = ExportedVolts(rf, channels);
   const uint64_t rate = SigrokRate(rf.SampleRate());
   const int lanes = std::max(rf.LogicLanes(), 0);
   const uint32_t unitSize = static_cast<uint32_t>((lanes + 7) / 8);
@@ -192,9 +192,8 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
   // The analog chunks as their samples are read, then the logic lanes' chunks (as many samples
   // again when there are lanes).
   const uint64_t total = uint64_t(range.Count()) * (lanes > 0 ? 2 : 1);
-  std::vector<std::array<float, 256>> floats(channels.size());
-  for (size_t k = 0; k < channels.size(); ++k)
-    for (int code = 0; code < 256; ++code) floats[k][code] = static_cast<float>(volts[k][code]);
+  std::vector<std::vector<float>> floats(channels.size());
+  for (size_t k = 0; k < channels.size(); ++k) floats[k].assign(volts[k].begin(), volts[k].end());
   // One chunk per channel, kept between the chunks: the memory the export holds.
   std::vector<QByteArray> chunks(channels.size(),
                                  QByteArray(qsizetype(kChunkSamples) * 4, Qt::Uninitialized));
@@ -211,7 +210,7 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
   };
   ForEachBlock(
       rf, channels, range, [&](uint64_t done, uint64_t) { return !progress || progress(done, total); },
-      [&](uint32_t first, uint32_t count, const uint8_t* const* codes) {
+      [&](uint32_t first, uint32_t count, const auto* const* codes) {
         for (size_t k = 0; k < channels.size(); ++k) {
           float* p = reinterpret_cast<float*>(chunks[k].data() + filled);
           for (uint32_t i = 0; i < count; ++i) p[i] = floats[k][codes[k][i]];

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "ChannelCodes.h"
 #include "CodeExtremes.h"
@@ -108,7 +110,11 @@ class TCodeMeasure {
   }
   // The volts on a line, (code - Zero) * VoltsPerCode, for the codes found by the counting.
   void UseLine(double Zero, double VoltsPerCode) {
-    FLine = {Zero, VoltsPerCode};
+    UseVoltsOf([Zero, VoltsPerCode](uint32_t code) { return (double(code) - Zero) * VoltsPerCode; });
+  }
+  // The volts VoltsOf(code) gives, asked for the codes found by the counting only.
+  void UseVoltsOf(std::function<double(uint32_t)> VoltsOf) {
+    FVoltsOf = std::move(VoltsOf);
     FV.reset(new double[kCodes]);
   }
 
@@ -163,9 +169,8 @@ class TCodeMeasure {
       from = FSeen.Empty() ? 0 : FSeen.Lo;
       to = FSeen.Empty() ? 0 : FSeen.Hi;
     }
-    if (FLine)
-      for (uint32_t code = from; code <= to; ++code)
-        FV[code] = (double(code) - FLine->Zero) * FLine->VoltsPerCode;
+    if (FVoltsOf)
+      for (uint32_t code = from; code <= to; ++code) FV[code] = FVoltsOf(code);
     const double* const V = FV.get();
     std::vector<uint64_t> count(size_t(to - from) + 1);
     auto countOf = [&](uint32_t code) { return count[code - from]; };
@@ -400,9 +405,6 @@ class TCodeMeasure {
   struct TEdgeRuns {
     TCodeRun<T> Below10, Below90;
   };
-  struct TLine {
-    double Zero, VoltsPerCode;
-  };
   // Histogram tables of 16-bit codes, side by side in one block.
   static constexpr size_t kTables = 2;
 
@@ -455,7 +457,7 @@ class TCodeMeasure {
 
   TMeasurements FM;
   std::unique_ptr<double[]> FV;  // volts by code
-  std::optional<TLine> FLine;
+  std::function<double(uint32_t)> FVoltsOf;
   // 8 tables of 256 counts for 8 bits; kTables of 65,536 for 16 bits, made on the first piece.
   std::conditional_t<sizeof(T) == 1, std::array<std::array<uint32_t, 256>, 8>, std::vector<uint32_t>> FHist{};
   TCodeSpanOf<T> FSeen;  // the codes counted (16 bits)
@@ -516,7 +518,42 @@ template TMeasurements MeasureCodes(const TCodePieces<uint8_t>&, TSampleRange, d
 template TMeasurements MeasureCodes(const TCodePieces<uint16_t>&, TSampleRange, double, double,
                                     const TSampleClock&, int);
 
+namespace {
+
+// A channel of 16-bit codes: its volts exactly as its line gives them (the codes seen only), its
+// pieces as the source hands them.
+TMeasurements MeasureWideChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
+  TCodeMeasure<uint16_t> m(int(ch), SignalRange(rf, Range));
+  const TSampleRange r = m.Range();
+  if (!r.Empty()) {
+    const TChannelVoltage volts(rf.VoltsLine(ch));
+    m.UseVoltsOf([volts](uint32_t code) { return volts.OfCode(code); });
+    VisitCodes<uint16_t>(rf, ch, r, [&](const uint16_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
+    m.Levels();
+    VisitCodes<uint16_t>(rf, ch, r,
+                         [&](const uint16_t* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
+  }
+  return m.Result([&] { return TSampleClock(rf); });
+}
+
+bool WideCodes(const TRecording& rf, TChannel ch) {
+  return rf.Source().Format(ch).Bits > 8;
+}
+
+// The layout of a channel's 8-bit codes where they lie in the mapping, for measuring the channels of
+// one block of lanes together; a stride of 1 (measured alone) for any other channel.
+TCodeLayout LanesLayout(const TRecording& rf, TChannel ch) {
+  const TMappedSource* mapped = rf.Source().Mapped();
+  if (!mapped || WideCodes(rf, ch)) return {};
+  const TMappedLayout at = mapped->Layout(ch);
+  if (at.Format.Signed || at.Offset > UINT32_MAX || at.Stride > UINT32_MAX) return {};
+  return {static_cast<uint32_t>(at.Offset), static_cast<uint32_t>(at.Stride)};
+}
+
+}  // namespace
+
 TMeasurements MeasureChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
+  if (WideCodes(rf, ch)) return MeasureWideChannel(rf, ch, Range);
   TChannelMeasure m(rf, ch, Range);
   if (m.Range().Empty()) return m.Result();
   VisitCodes(rf, ch, m.Range(), [&](const uint8_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
@@ -537,6 +574,10 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
       all.push_back(*measured[i - 1]);
       continue;
     }
+    if (WideCodes(rf, ch)) {
+      all.push_back(MeasureWideChannel(rf, ch, Range));
+      continue;
+    }
     std::vector<TChannelMeasure> group;
     group.reserve(kMaxChannels);
     group.emplace_back(rf, ch, Range);
@@ -547,13 +588,13 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
     }
     // The layout, read where the walk of one channel reads it first; only a channel that shares
     // lanes asks about the channels after it.
-    const TCodeLayout layout = rf.CodeLayout(ch);
+    const TCodeLayout layout = LanesLayout(rf, ch);
     if (layout.Stride > 1 && FoldsInLanes(layout.Stride)) {
       std::array<TCodeLayout, kMaxChannels> layouts{};
       std::array<bool, kMaxChannels> skip{}, member{};
       for (int k = 1; k <= kMaxChannels; ++k) {
         skip[k - 1] = k < i || (k > i && (k > rf.ChannelCount() || !rf.Recorded(k)));
-        if (!skip[k - 1]) layouts[k - 1] = k == i ? layout : rf.CodeLayout(k);
+        if (!skip[k - 1]) layouts[k - 1] = k == i ? layout : LanesLayout(rf, k);
       }
       LaneBlock(layouts.data(), layouts.size(), size_t(i - 1), member.data(), skip.data());
       for (int k = i + 1; k <= kMaxChannels; ++k)

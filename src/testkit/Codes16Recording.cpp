@@ -1,13 +1,19 @@
 #include "Codes16Recording.h"
 
 #include <QFile>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 void WriteCodes16File(const QString& Path, const TCodes16Setup& s,
                       const std::function<uint16_t(int Channel, uint32_t J)>& Code) {
-  std::vector<uint8_t> bytes(size_t(s.Samples) * size_t(s.Channels) * 2);
-  size_t at = 0;
+  const size_t header = s.Headed ? kCodes16HeaderBytes : 0;
+  std::vector<uint8_t> bytes(header + size_t(s.Samples) * size_t(s.Channels) * 2);
+  if (s.Headed) {
+    std::memcpy(bytes.data(), "KVXCOD16", 8);
+    std::memcpy(bytes.data() + 8, &s, sizeof(s));
+  }
+  size_t at = header;
   for (uint32_t j = 0; j < s.Samples; ++j)
     for (int ch = 1; ch <= s.Channels; ++ch) {
       const uint16_t c = Code(ch, j);
@@ -25,6 +31,18 @@ TCodes16Recording::TCodes16Recording(const QString& Path, const TCodes16Setup& S
     : FSetup(Setup), FSource(*this, *this, TCodeFormat{16, false, Setup.BigEndian}) {
   if (Setup.Channels < 1 || Setup.Channels > kMaxChannels) RaiseRangeError();
   Open(Path);
+}
+
+std::unique_ptr<TRecording> TCodes16Recording::OpenHeaded(const QString& Path) {
+  TCodes16Setup setup;
+  {
+    QFile in(Path);
+    if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the 16-bit codes file");
+    const QByteArray head = in.read(kCodes16HeaderBytes);
+    if (head.size() < qsizetype(8 + sizeof(setup))) throw std::runtime_error("short 16-bit codes file");
+    std::memcpy(&setup, head.constData() + 8, sizeof(setup));
+  }
+  return std::make_unique<TCodes16Recording>(Path, setup);
 }
 
 TCodeLine TCodes16Recording::CodeLine(TChannel) const {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "wfm/MemMappedFile.h"
 #include "wfm/ReaderSource.h"
@@ -18,7 +19,14 @@ struct TCodes16Setup {
   bool BigEndian = false;
   double SampleRate = 1e9;  // samples per second
   double TimeScale = 1e-6;  // seconds per division
+  // Whether the file starts with a header that names it and holds this setup (kCodes16HeaderBytes),
+  // so that OpenRecording opens it by name once AddCodesFamily() has run.
+  bool Headed = false;
 };
+
+// The header of a headed 16-bit file: "KVXCOD16", then the setup's bytes as this build lays them out.
+constexpr uint32_t kCodes16HeaderBytes = 64;
+static_assert(8 + sizeof(TCodes16Setup) <= kCodes16HeaderBytes);
 
 // Writes Setup's channels to Path, Code(channel, j) giving sample j's code (12 bits used).
 void WriteCodes16File(const QString& Path, const TCodes16Setup& Setup,
@@ -31,6 +39,8 @@ class TCodes16Recording : public TMemoryMappedFile, public TRecording {
 
   // Maps Path, written by WriteCodes16File with the same Setup.
   TCodes16Recording(const QString& Path, const TCodes16Setup& Setup);
+  // Opens a headed file (its setup read from its header), as OpenRecording does.
+  static std::unique_ptr<TRecording> OpenHeaded(const QString& Path);
 
   const TMemoryMappedFile& Bytes() const override { return *this; }
   const TSampleSource& Source() const override { return FSource; }
@@ -44,7 +54,8 @@ class TCodes16Recording : public TMemoryMappedFile, public TRecording {
   int CodeBits(TChannel) const override { return 16; }
   // In bytes: the word of sample j at Offset + j * Stride.
   TCodeLayout CodeLayout(TChannel Ch) const override {
-    return {uint32_t(2 * (Ch - 1)), uint32_t(2 * FSetup.Channels)};
+    return {(FSetup.Headed ? kCodes16HeaderBytes : 0) + uint32_t(2 * (Ch - 1)),
+            uint32_t(2 * FSetup.Channels)};
   }
   double TimeScaleOf() const override { return FSetup.TimeScale; }
   double SampleRate() const override { return FSetup.SampleRate; }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Codes16Recording.h"
+#include "DeltaRecording.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
 #include "wfm/Detect.h"
@@ -83,7 +85,13 @@ void AddCodesFamily() {
             std::memcpy(&setup, head.constData() + 8, sizeof(setup));
           }
           return std::make_unique<TCodesRecording>(FileName, setup);
-        }}});
+        }},
+       {"codes16",
+        [](const uint8_t* Head, uint32_t Size) { return Size >= 8 && std::memcmp(Head, "KVXCOD16", 8) == 0; },
+        &TCodes16Recording::OpenHeaded},
+       {"delta",
+        [](const uint8_t* Head, uint32_t Size) { return Size >= 8 && std::memcmp(Head, "KVXDELTA", 8) == 0; },
+        &TDeltaRecording::OpenByName}});
 }
 
 void TCodesRecording::WriteLoadReport() const {

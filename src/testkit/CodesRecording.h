@@ -42,7 +42,8 @@ struct TCodesSetup {
 constexpr uint32_t kCodesHeaderBytes = 512;
 static_assert(8 + sizeof(TCodesSetup) <= kCodesHeaderBytes);
 
-// Lets OpenRecording(FileName) open headed codes files (family "codes"), as the window and the
+// Lets OpenRecording(FileName) open headed codes files (family "codes"), headed 16-bit files
+// (Codes16Recording.h, "codes16") and delta files (DeltaRecording.h, "delta"), as the window and the
 // command line's paths do.
 void AddCodesFamily();
 

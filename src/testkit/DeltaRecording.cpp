@@ -71,6 +71,27 @@ TDeltaRecording::TDeltaRecording(const QString& Path, const TDeltaSetup& Setup) 
   Open(Path);
 }
 
+std::unique_ptr<TRecording> TDeltaRecording::OpenByName(const QString& Path) {
+  TDeltaSetup setup;
+  {
+    QFile in(Path);
+    if (!in.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the delta file");
+    const QByteArray head = in.read(kHeader);
+    if (head.size() < qsizetype(kHeader)) throw std::runtime_error("short delta file");
+    auto word = [&](int at) {
+      uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(head[at + i])) << (8 * i);
+      return v;
+    };
+    setup.Samples = word(8);
+    setup.BlockSamples = word(12);
+    const uint64_t codes = uint64_t(in.size()) - kHeader;
+    setup.Channels =
+        setup.Samples > 0 ? int(std::clamp<uint64_t>(codes / setup.Samples, 1, kMaxChannels)) : 1;
+  }
+  return std::make_unique<TDeltaRecording>(Path, setup);
+}
+
 bool TDeltaRecording::Valid() const {
   return Size() >= kHeader && GetAsUINT64(0) == 0x41544C454458564Bull;  // "KVXDELTA"
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "source/DecodedSource.h"
 #include "wfm/MemMappedFile.h"
@@ -48,6 +49,9 @@ class TDeltaRecording : public TMemoryMappedFile, public TRecording {
  public:
   static constexpr uint32_t kHeader = 16;
   TDeltaRecording(const QString& Path, const TDeltaSetup& Setup);
+  // Opens a delta file with the setup its header and length tell (the sample count, the block
+  // length, the channels), as OpenRecording does.
+  static std::unique_ptr<TRecording> OpenByName(const QString& Path);
 
   const TMemoryMappedFile& Bytes() const override { return *this; }
   const TSampleSource& Source() const override { return FSource; }

@@ -227,13 +227,18 @@ class TRecording {
   // screen's volts), other families the instrument's volts as its own CSV shows them.
   TCodeTableX CsvVolts(TChannel Ch) const {
     if (const TCodeCorrection* c = CodeCorrection(Ch)) return c->CsvVolts;
-    // Only what the CSV's volts take, the scale first, as the CSV always read them.
+    const TVoltsLine line = CsvVoltsLine(Ch);
+    return CodeTableOf<TCodeTableX>([&](uint32_t code) { return LineCsvVolts(line, code); });
+  }
+  // The part of the channel's line the CSV's volts take (LineCsvVolts), read the scale first, as
+  // the CSV always read them: for codes of any width.
+  TVoltsLine CsvVoltsLine(TChannel Ch) const {
     TVoltsLine line;
     line.Codes = CodeLine(Ch);
     line.Probe = ProbeFactor(Ch);
     line.CsvFromScreenCentre = CsvFromScreenCentre();
     if (!line.CsvFromScreenCentre) line.Position = PosOrig(Ch);
-    return CodeTableOf<TCodeTableX>([&](uint32_t code) { return LineCsvVolts(line, code); });
+    return line;
   }
   // The channels the CSV has a column for, in order: the recorded ones (none: no text at all).
   virtual std::vector<TChannel> CsvChannels() const {

@@ -11,9 +11,12 @@
 #include <functional>
 
 #include "ExportTestSupport.h"
+#include "export/CsvExport.h"
 #include "export/DataExport.h"
 #include "measure/Voltage.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/CodesRecording.h"
+#include "testkit/DeltaRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "wfm/Detect.h"
 #include "wfm/RigolWFMFile.h"
@@ -49,6 +52,46 @@ QByteArray ManyChannels(int Channels, unsigned Recorded, uint32_t Lanes) {
     waves.push_back(GenerateWave(kinds[c % 3], kSamples, 1 + c, 40 + 10 * c, c));
   }
   return CodesFileBytes(s, [&](int ch, uint32_t j) { return waves[size_t(ch - 1)][j]; });
+}
+
+// The code of sample j of channel ch of the 16-bit and decoded recordings: 12-bit waves of their own.
+uint16_t Code12(int ch, uint32_t j) {
+  switch (ch % 3) {
+    case 1:
+      return uint16_t(std::lround(2048 + 1700 * std::sin(j / (37.0 + ch))));
+    case 2:
+      return j % 400 < 150 ? 3600 - uint16_t(j % 9) : 300 + uint16_t(j % 5);
+    default:
+      return uint16_t((j * 2654435761u) >> 20);
+  }
+}
+
+// A headed 16-bit recording of one to four channels in either byte order, as bytes.
+QByteArray Codes16(int Channels, bool BigEndian) {
+  AddCodesFamily();
+  TCodes16Setup s;
+  s.Headed = true;
+  s.Channels = Channels;
+  s.Samples = kSamples;
+  s.BigEndian = BigEndian;
+  s.SampleRate = 5e8;
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("codes16.bin"));
+  WriteCodes16File(path, s, Code12);
+  return ReadAll(path);
+}
+
+// A delta recording (decoded through a cache smaller than a channel) of Channels channels, as bytes.
+QByteArray Delta(int Channels) {
+  AddCodesFamily();
+  TDeltaSetup s;
+  s.Channels = Channels;
+  s.Samples = kSamples;
+  s.BlockSamples = 700;
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("delta.bin"));
+  WriteDeltaFile(path, s, [](int ch, uint32_t j) { return uint8_t(Code12(ch, j) >> 4); });
+  return ReadAll(path);
 }
 
 const std::vector<TRecordingCase>& Recordings() {
@@ -102,8 +145,16 @@ const std::vector<TRecordingCase>& Recordings() {
        }},
       {"codes_eight_channels_interleaved", [] { return ManyChannels(8, 0xFF, 8); }},
       {"codes_seven_of_eight_channels", [] { return ManyChannels(8, 0xFF & ~0x08, 1); }},
+      {"codes16_one_channel_little", [] { return Codes16(1, false); }},
+      {"codes16_four_channels_big", [] { return Codes16(4, true); }},
+      {"codes16_three_channels_little", [] { return Codes16(3, false); }},
+      {"delta_three_channels", [] { return Delta(3); }},
   };
   return cases;
+}
+
+void PrintTo(const TRecordingCase& c, std::ostream* os) {
+  *os << c.Name;
 }
 
 class DataExportOfRecording : public testing::TestWithParam<TRecordingCase> {
@@ -554,5 +605,99 @@ TEST(DataExportLogic, SigrokCliReadsTheLanesBackBitForBit) {
     }
   }
 }
+
+// ---- exact volts of 16-bit and decoded channels ----
+
+// Every export of a 16-bit recording (one and four channels, either byte order) holds for every
+// sample (code - zero) * voltsPerCode exactly, and of a decoded one its line's volts (the values
+// CSV within its 14 digits): the CSV's text
+// and the values CSV's numbers parsed, the WAV's floats and the .npy's doubles read. Long enough for
+// several blocks of each export.
+struct TExactCase {
+  const char* Name;
+  int Channels;
+  bool BigEndian;
+  bool Delta;
+};
+
+class ExactVolts : public testing::TestWithParam<TExactCase> {};
+
+TEST_P(ExactVolts, EveryExportHoldsEachSamplesVolts) {
+  const TExactCase& c = GetParam();
+  constexpr uint32_t n = 140000;
+  TTestDir dir;
+  const QString path = dir.Path(QStringLiteral("rec.bin"));
+  std::unique_ptr<TRecording> rec;
+  std::function<uint32_t(int, uint32_t)> code;
+  if (c.Delta) {
+    TDeltaSetup s;
+    s.Channels = c.Channels;
+    s.Samples = n;
+    s.BlockSamples = 1000;
+    code = [](int ch, uint32_t j) { return uint32_t(Code12(ch, j) >> 4); };
+    WriteDeltaFile(path, s, [&](int ch, uint32_t j) { return uint8_t(code(ch, j)); });
+    rec = std::make_unique<TDeltaRecording>(path, s);
+  } else {
+    TCodes16Setup s;
+    s.Channels = c.Channels;
+    s.Samples = n;
+    s.BigEndian = c.BigEndian;
+    code = [](int ch, uint32_t j) { return uint32_t(Code12(ch, j)); };
+    WriteCodes16File(path, s, Code12);
+    rec = std::make_unique<TCodes16Recording>(path, s);
+  }
+  // The volts of a code: (code - zero) * voltsPerCode, or the decoded channel's line's.
+  const auto volts = [&](int ch, uint32_t j) {
+    if (c.Delta) return CodeVolts(rec->VoltsLine(ch), code(ch, j));
+    return (double(code(ch, j)) - TCodes16Recording::kZeroCode) * TCodes16Recording::kVoltsPerCode;
+  };
+  const auto csvText = [&](int ch, uint32_t j) {
+    if (c.Delta) return FloatToStrG(LineCsvVolts(rec->CsvVoltsLine(ch), code(ch, j)), 15);
+    return FloatToStrG(volts(ch, j), 15);
+  };
+  const auto data = [&](TDataFormat format) {
+    QByteArray bytes;
+    WriteData(*rec, format, {0, n}, [&](const char* d, qsizetype size) { bytes.append(d, size); });
+    return bytes;
+  };
+
+  const QStringList csv = CsvLines(BuildCsv(*rec));
+  ASSERT_EQ(csv.size(), qsizetype(10 + n));
+  const QList<QByteArray> values = data(TDataFormat::Values).split('\n');
+  ASSERT_EQ(values.size(), qsizetype(n) + 2);
+  const TWav wav = ReadWav(data(TDataFormat::Wav));
+  ASSERT_EQ(wav.Samples.size(), size_t(n) * size_t(c.Channels));
+  const QByteArray npy = data(TDataFormat::Npy);
+  const qsizetype npyData = 10 + Little<uint16_t>(npy, 8);
+  ASSERT_EQ(npy.size(), npyData + qsizetype(n) * (1 + c.Channels) * 8);
+  for (uint32_t j = 0; j < n; ++j) {
+    const QStringList csvFields = csv[qsizetype(10 + j)].split(QLatin1Char(','));
+    const QList<QByteArray> valueFields = values[qsizetype(1 + j)].split(',');
+    ASSERT_EQ(csvFields.size(), 1 + c.Channels) << j;
+    ASSERT_EQ(valueFields.size(), 1 + c.Channels) << j;
+    for (int ch = 1; ch <= c.Channels; ++ch) {
+      const double v = volts(ch, j);
+      ASSERT_EQ(csvFields[ch], csvText(ch, j)) << j << " ch" << ch;
+      // The values CSV writes at most 14 significant digits: exact for the 16-bit line's binary
+      // fractions, within their rounding for the decoded channel's line.
+      if (c.Delta)
+        ASSERT_NEAR(valueFields[ch].toDouble(), v, std::fabs(v) * 1e-13) << j << " ch" << ch;
+      else
+        ASSERT_EQ(valueFields[ch].toDouble(), v) << j << " ch" << ch;
+      ASSERT_EQ(wav.Samples[size_t(j) * size_t(c.Channels) + size_t(ch - 1)], static_cast<float>(v)) << j;
+      ASSERT_EQ(Little<double>(npy, npyData + (qsizetype(j) * (1 + c.Channels) + ch) * 8), v) << j;
+    }
+  }
+}
+
+const TExactCase kExactCases[] = {
+    {"codes16_one_channel_little", 1, false, false},
+    {"codes16_one_channel_big", 1, true, false},
+    {"codes16_four_channels_little", 4, false, false},
+    {"codes16_four_channels_big", 4, true, false},
+    {"delta_two_channels", 2, false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Recordings, ExactVolts, testing::ValuesIn(kExactCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -18,7 +19,9 @@
 #include "measure/Voltage.h"
 #include "platform/Format.h"
 #include "support/SeparatorScope.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/CodesRecording.h"
+#include "testkit/DeltaRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/Ds1000zFile.h"
@@ -652,6 +655,54 @@ void PrintTo(const TCodes16Case& c, std::ostream* os) {
   *os << c.name;
 }
 
+// What a plain reference over the volts of codes[r] gives, against m: the extremes and the duty
+// cycle sample by sample, the sums over a count of each code kept in an ordered map, the crossings
+// and the edge by their definitions. Every value must be the same.
+template <class T, class TVolts>
+void ExpectPlainReference(const TMeasurements& m, const T* codes, const TVolts& volts, TSampleRange r,
+                          const TSampleClock& clock) {
+  double lo = INFINITY, hi = -INFINITY;
+  std::map<T, uint64_t> count;
+  for (uint32_t j = r.First; j < r.Last; ++j) {
+    lo = std::min(lo, volts[codes[j]]);
+    hi = std::max(hi, volts[codes[j]]);
+    ++count[codes[j]];
+  }
+  const long double total = r.Count();
+  long double sum = 0, sumSq = 0;
+  for (const auto& [code, k] : count) {
+    sum += k * static_cast<long double>(volts[code]);
+    sumSq += k * static_cast<long double>(volts[code]) * volts[code];
+  }
+  const long double mean = sum / total;
+  long double dev = 0;
+  for (const auto& [code, k] : count) dev += k * (volts[code] - mean) * (volts[code] - mean);
+  const double mid = double((static_cast<long double>(hi) + lo) / 2);
+  uint64_t above = 0;
+  for (uint32_t j = r.First; j < r.Last; ++j) above += volts[codes[j]] > mid;
+  EXPECT_EQ(m.Minimum, lo);
+  EXPECT_EQ(m.Maximum, hi);
+  EXPECT_EQ(m.PeakToPeak, double(static_cast<long double>(hi) - lo));
+  EXPECT_EQ(m.Mean, double(mean));
+  EXPECT_EQ(m.Rms, double(std::sqrt(sumSq / total)));
+  EXPECT_EQ(m.AcRms, double(std::sqrt(dev / total)));
+  EXPECT_EQ(m.DutyCycle, double(above / total));
+
+  const TRisingCrossings x = RisingCrossingsByDefinition(codes, volts, r);
+  ASSERT_EQ(bool(m.Frequency), x.Count >= 2);
+  ASSERT_EQ(bool(m.Period), x.Count >= 2);
+  if (x.Count >= 2) {
+    const long double perPeriod = (x.Last - x.First) / (x.Count - 1);
+    EXPECT_EQ(*m.Period, clock.Duration(perPeriod));
+    EXPECT_EQ(*m.Frequency, double(static_cast<long double>(clock.SamplingFrequency()) / perPeriod));
+  }
+  const TRisingEdge edge = FirstRisingEdgeByDefinition(codes, volts, r);
+  ASSERT_EQ(bool(m.RiseTime), edge.Found);
+  if (edge.Found) {
+    EXPECT_EQ(*m.RiseTime, clock.Duration(edge.To - edge.From));
+  }
+}
+
 class Measure16 : public ::testing::TestWithParam<TCodes16Case> {};
 
 TEST_P(Measure16, EqualsThePlainReference) {
@@ -688,46 +739,7 @@ TEST_P(Measure16, EqualsThePlainReference) {
     }
     EXPECT_EQ(passes, 2);
 
-    double lo = INFINITY, hi = -INFINITY;
-    std::map<uint16_t, uint64_t> count;
-    for (uint32_t j = r.First; j < r.Last; ++j) {
-      lo = std::min(lo, volts[codes[j]]);
-      hi = std::max(hi, volts[codes[j]]);
-      ++count[codes[j]];
-    }
-    const long double total = r.Count();
-    long double sum = 0, sumSq = 0;
-    for (const auto& [code, k] : count) {
-      sum += k * static_cast<long double>(volts[code]);
-      sumSq += k * static_cast<long double>(volts[code]) * volts[code];
-    }
-    const long double mean = sum / total;
-    long double dev = 0;
-    for (const auto& [code, k] : count) dev += k * (volts[code] - mean) * (volts[code] - mean);
-    const double mid = double((static_cast<long double>(hi) + lo) / 2);
-    uint64_t above = 0;
-    for (uint32_t j = r.First; j < r.Last; ++j) above += volts[codes[j]] > mid;
-    EXPECT_EQ(m.Minimum, lo);
-    EXPECT_EQ(m.Maximum, hi);
-    EXPECT_EQ(m.PeakToPeak, double(static_cast<long double>(hi) - lo));
-    EXPECT_EQ(m.Mean, double(mean));
-    EXPECT_EQ(m.Rms, double(std::sqrt(sumSq / total)));
-    EXPECT_EQ(m.AcRms, double(std::sqrt(dev / total)));
-    EXPECT_EQ(m.DutyCycle, double(above / total));
-
-    const TRisingCrossings x = RisingCrossingsByDefinition(codes.data(), volts, r);
-    ASSERT_EQ(bool(m.Frequency), x.Count >= 2);
-    ASSERT_EQ(bool(m.Period), x.Count >= 2);
-    if (x.Count >= 2) {
-      const long double perPeriod = (x.Last - x.First) / (x.Count - 1);
-      EXPECT_EQ(*m.Period, clock.Duration(perPeriod));
-      EXPECT_EQ(*m.Frequency, double(static_cast<long double>(clock.SamplingFrequency()) / perPeriod));
-    }
-    const TRisingEdge edge = FirstRisingEdgeByDefinition(codes.data(), volts, r);
-    ASSERT_EQ(bool(m.RiseTime), edge.Found);
-    if (edge.Found) {
-      EXPECT_EQ(*m.RiseTime, clock.Duration(edge.To - edge.From));
-    }
+    ExpectPlainReference(m, codes.data(), volts, r, clock);
   }
 }
 
@@ -742,6 +754,99 @@ const TCodes16Case kCodes16Cases[] = {
     {"full_16_bits", &FullRange16, 32768, 1.0 / 3276.8},
 };
 INSTANTIATE_TEST_SUITE_P(Codes, Measure16, ::testing::ValuesIn(kCodes16Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Recordings whose codes are 16-bit words (one to four channels interleaved, either byte order) or
+// decoded from blocks measure, through MeasureRecording and MeasureChannel, as the plain reference
+// over their codes and volts: the 16-bit ones' volts (code - zero) * voltsPerCode, the decoded ones'
+// those of their line.
+struct TRecordingCase {
+  const char* name;
+  bool delta;  // a decoded recording of 8-bit codes; otherwise 16-bit words
+  int channels;
+  bool bigEndian;
+};
+
+uint16_t RecordedCode(int ch, uint32_t j) {  // a square, a sine, a ramp and noise-like steps
+  switch (ch) {
+    case 1:
+      return j % 500 < 180 ? 3300 + j % 7 : 700 + j % 5;
+    case 2:
+      return uint16_t(std::lround(2048 + 1500 * std::sin(2 * std::numbers::pi * j / 1234.5)));
+    case 3:
+      return uint16_t(j * 3 % 4096);
+    default:
+      return uint16_t((j * 2654435761u) >> 20);
+  }
+}
+
+void PrintTo(const TRecordingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MeasureRecordings : public ::testing::TestWithParam<TRecordingCase> {};
+
+TEST_P(MeasureRecordings, EqualThePlainReference) {
+  const TRecordingCase& c = GetParam();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("rec.bin"));
+  const uint32_t n = 50000;
+  std::unique_ptr<TRecording> rf;
+  if (c.delta) {
+    TDeltaSetup s;
+    s.Channels = c.channels;
+    s.Samples = n;
+    s.BlockSamples = 777;
+    s.CacheBytes = 4096;
+    WriteDeltaFile(path, s, [](int ch, uint32_t j) { return uint8_t(RecordedCode(ch, j) >> 4); });
+    rf = std::make_unique<TDeltaRecording>(path, s);
+  } else {
+    TCodes16Setup s;
+    s.Channels = c.channels;
+    s.Samples = n;
+    s.BigEndian = c.bigEndian;
+    WriteCodes16File(path, s, RecordedCode);
+    rf = std::make_unique<TCodes16Recording>(path, s);
+  }
+  const TSampleClock clock(*rf);
+  for (const TSampleRange r : {TSampleRange{0, n}, TSampleRange{4321, 9876}}) {
+    SCOPED_TRACE(::testing::Message() << "samples " << r.First << " .. " << r.Last);
+    const std::vector<TMeasurements> all = MeasureRecording(*rf, r);
+    ASSERT_EQ(all.size(), size_t(c.channels));
+    for (int ch = 1; ch <= c.channels; ++ch) {
+      SCOPED_TRACE(::testing::Message() << "channel " << ch);
+      const TMeasurements one = MeasureChannel(*rf, ch, r);
+      EXPECT_EQ(all[ch - 1].Channel, ch);
+      EXPECT_EQ(one.Channel, ch);
+      EXPECT_EQ(one.Range, r);
+      if (c.delta) {
+        std::vector<uint8_t> codes(n);
+        for (uint32_t j = 0; j < n; ++j) codes[j] = uint8_t(RecordedCode(ch, j) >> 4);
+        const TVoltsLine line = rf->VoltsLine(ch);
+        std::array<double, 256> volts{};
+        for (uint32_t code = 0; code < volts.size(); ++code) volts[code] = CodeVolts(line, code);
+        ExpectPlainReference(one, codes.data(), volts, r, clock);
+        ExpectPlainReference(all[ch - 1], codes.data(), volts, r, clock);
+      } else {
+        std::vector<uint16_t> codes(n);
+        for (uint32_t j = 0; j < n; ++j) codes[j] = RecordedCode(ch, j);
+        std::vector<double> volts(65536);
+        for (uint32_t code = 0; code < volts.size(); ++code)
+          volts[code] = (double(code) - TCodes16Recording::kZeroCode) * TCodes16Recording::kVoltsPerCode;
+        ExpectPlainReference(one, codes.data(), volts, r, clock);
+        ExpectPlainReference(all[ch - 1], codes.data(), volts, r, clock);
+      }
+    }
+  }
+}
+
+const TRecordingCase kRecordingCases[] = {
+    {"codes16_one_channel_little", false, 1, false},   {"codes16_one_channel_big", false, 1, true},
+    {"codes16_four_channels_little", false, 4, false}, {"codes16_four_channels_big", false, 4, true},
+    {"codes16_three_channels_big", false, 3, true},    {"delta_one_channel", true, 1, false},
+    {"delta_four_channels", true, 4, false},
+};
+INSTANTIATE_TEST_SUITE_P(Recordings, MeasureRecordings, ::testing::ValuesIn(kRecordingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
