@@ -84,11 +84,12 @@ TEST_P(SixteenBitCli, MeasuresEveryChannel) {
   }
 }
 
-// The 16-bit recordings join this table once the command line's extremes scan reads 16-bit codes
-// (today it raises the wrong-width error before the modes run); their measurements and exports are
-// checked at the function level (MeasureRecordings, ExactVolts).
+// Their values are checked at the function level (MeasureRecordings, ExactVolts); here the command
+// opens them, scans their extremes and measures every channel.
 const TCliCase kCliCases[] = {
     {"delta_three_channels", 3, false, true},
+    {"sixteen_bit_one_channel", 1, false, false},
+    {"sixteen_bit_four_channels_big_endian", 4, true, false},
 };
 INSTANTIATE_TEST_SUITE_P(Recordings, SixteenBitCli, testing::ValuesIn(kCliCases),
                          [](const auto& info) { return std::string(info.param.Name); });
