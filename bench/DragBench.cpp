@@ -28,9 +28,9 @@ void BM_DragFrame(benchmark::State& state) {
   auto* plot = new TFlickerFreePaintBox(box);
   const int32_t width = int32_t(int64_t(rec.tag) * zoom / 100);
   plot->SetWidth(width);
-  plot->SetTag(rec.tag);
+  plot->SetUnzoomedWidth(rec.tag);
   plot->SetOnPaint([&](TFlickerFreePaintBox* sender, TCanvas& canvas) {
-    PaintPlot(canvas, rec.file, {sender->Width(), PlotDrawingHeight(*sender), sender->Tag()},
+    PaintPlot(canvas, rec.file, {sender->Width(), PlotDrawingHeight(*sender), sender->UnzoomedWidth()},
               {{clYellow, clAqua, clBlack, clGray, true}, lineWidth});
   });
   box->SetHorzRange(width);

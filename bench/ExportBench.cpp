@@ -21,7 +21,7 @@
 #include "picture/ImageExport.h"
 #include "picture/WavePlot.h"
 #include "platform/Format.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "testkit/CodesRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"

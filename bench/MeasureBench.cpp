@@ -21,7 +21,7 @@
 #include "picture/OverlayLook.h"
 #include "picture/PlotSamples.h"
 #include "picture/WavePlot.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
 

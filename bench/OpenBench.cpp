@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "Ds1000zRecordings.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
 

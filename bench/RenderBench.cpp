@@ -29,7 +29,7 @@
 #include "geometry/Extent.h"
 #include "measure/CodeSummary.h"
 #include "picture/WavePlot.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "testkit/Codes16Recording.h"
 #include "testkit/NaiveWavePlot.h"
 #include "testkit/WfmWriter.h"

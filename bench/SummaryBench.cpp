@@ -21,7 +21,7 @@
 #include "measure/CodeSummary.h"
 #include "picture/RecordingPictures.h"
 #include "picture/WavePlot.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "recording/SummaryTask.h"
 #include "view/FFPBox.h"
 #include "view/PlotOverlay.h"
@@ -140,8 +140,8 @@ void BM_DragFrameWithSummary(benchmark::State& state) {
   tabs.show();
   // A holder made of a small file, given the long recording instead, as the window's holder.
   auto ref = TRefHolder::create(&tabs, bench::LongRecordings().SmallFile(), nullptr);
-  ref->RigolFile = bench::LongRecordings().Open(index);
-  ref->FindMinMax(int32_t(ref->RigolFile->FirstSignalSample()));
+  ref->Recording = bench::LongRecordings().Open(index);
+  ref->FindMinMax(int32_t(ref->Recording->FirstSignalSample()));
   ref->StartSummary();
   for (int k = 0; k < 2000 && !ref->Summary(); ++k) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -152,13 +152,13 @@ void BM_DragFrameWithSummary(benchmark::State& state) {
     return;
   }
   ref->PaintBox->SetOnPaint([&](TFlickerFreePaintBox* sender, TCanvas& canvas) {
-    PaintPlot(canvas, *ref->RigolFile, PlotGeometryOf(*sender), {kColors, 3}, ref->Summary());
+    PaintPlot(canvas, *ref->Recording, PlotGeometryOf(*sender), {kColors, 3}, ref->Summary());
   });
   ref->pbVoltage->SetOnPaint([&](TFlickerFreePaintBox*, TCanvas& canvas) {
-    PaintVoltageStrip(StripInput(*ref->RigolFile, ref->Extremes(), StripGeometryOf(*ref)), canvas, kColors);
+    PaintVoltageStrip(StripInput(*ref->Recording, ref->Extremes(), StripGeometryOf(*ref)), canvas, kColors);
   });
   SetHorzExtent(*ref);
-  const int32_t tag = ref->PaintBox->Tag();
+  const int32_t tag = ref->PaintBox->UnzoomedWidth();
   const int32_t width = zoom == 0 ? ref->Scrollbox->Width() : WidthAt(tag, zoom);
   ref->Scrollbox->SetHorzRange(width);
   ref->PaintBox->SetWidth(width);

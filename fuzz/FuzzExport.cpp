@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 #include "export/CsvExport.h"
 #include "export/DataExport.h"
-#include "platform/SysUtils.h"
-#include "recording/Recording.h"
+#include "platform/Errors.h"
+#include "recording/OpenedRecording.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "measure/SampleTime.h"
 #include "measure/Voltage.h"
 #include "picture/Readout.h"
-#include "platform/SysUtils.h"
-#include "recording/Recording.h"
+#include "platform/Errors.h"
+#include "recording/OpenedRecording.h"
 
 namespace {
 

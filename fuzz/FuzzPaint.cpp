@@ -22,8 +22,8 @@
 #include "picture/RecordingPictures.h"
 #include "picture/VoltageStrip.h"
 #include "picture/WavePlot.h"
-#include "platform/SysUtils.h"
-#include "recording/Recording.h"
+#include "platform/Errors.h"
+#include "recording/OpenedRecording.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "FuzzSupport.h"
 #include "geometry/Extent.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "recording/LoadReport.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "wfm/Ds1000zCalibration.h"
 

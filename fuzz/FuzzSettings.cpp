@@ -7,9 +7,9 @@
 
 #include "FuzzSupport.h"
 #include "app/RecentFiles.h"
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "platform/SysUtils.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
   InitFuzzTarget((*argv)[0], false);

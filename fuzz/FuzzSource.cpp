@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "source/MappedSource.h"
 #include "testkit/DeltaRecording.h"
 
@@ -82,8 +82,8 @@ void RunDecoded(const QString& path, const uint8_t* data, size_t size) {
   setup.CacheBytes = size_t(Take(data, size, 2, 1)) * 4;
   setup.Samples = uint32_t(size / size_t(setup.Channels));
   try {
-    const TDeltaRecording rf(path, setup);
-    const TSampleSource& source = rf.Source();
+    const TDeltaRecording recording(path, setup);
+    const TSampleSource& source = recording.Source();
     for (int ch = 1; ch <= setup.Channels; ++ch) {
       const uint64_t held = source.Held(ch);
       const uint64_t start = TDeltaRecording::kHeader + uint64_t(ch - 1) * setup.Samples;
@@ -106,7 +106,7 @@ void RunDecoded(const QString& path, const uint8_t* data, size_t size) {
         }
       });
     }
-    if (rf.Decoded().MostCachedBytes() > setup.CacheBytes) std::abort();
+    if (recording.Decoded().MostCachedBytes() > setup.CacheBytes) std::abort();
   } catch (const Exception&) {
     // An empty input cannot be mapped.
   }

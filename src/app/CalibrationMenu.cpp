@@ -7,9 +7,9 @@
 
 #include "MeasureViews.h"
 #include "OpenedFiles.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
-#include "platform/SysUtils.h"
 #include "view/OverviewBar.h"
 #include "view/RefHolder.h"
 #include "wfm/Ds1000zCalibration.h"
@@ -101,7 +101,7 @@ bool TCalibrationMenu::Use(const QString& Name) {
   SetDs1000zUnitCalibration(Name, c);
   bool any = false;
   for (const std::unique_ptr<TRefHolder>& ref : FFiles) {
-    auto* file = dynamic_cast<TDs1000zFile*>(ref->RigolFile.get());
+    auto* file = dynamic_cast<TDs1000zFile*>(ref->Recording.get());
     if (!file) continue;
     if (!any)
       LogMsg(QStringLiteral("DS1000Z volts: ") +

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 
 class QAction;
 class QMenu;

@@ -1,13 +1,13 @@
 #pragma once
 // What the plot and the strip draw with and where it comes from: the tool bar's boxes, View's
-// presets and the user's set (sections of the settings file, export/ColorSchemes.h), the picked
+// presets and the user's set (sections of the settings file, picture/ColorSchemes.h), the picked
 // colours of channels 3 and 4 (ChannelColors.h), and the trace width of the settings. The current
 // set is read at start from section "Colors" and written there at exit.
 #include <QObject>
 #include <functional>
 #include <memory>
 
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 #include "picture/WavePlot.h"
 
 class QAction;

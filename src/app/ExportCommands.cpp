@@ -30,19 +30,19 @@ void TExportCommands::SaveRefAsCSV(int32_t Idx) {
   if (Idx < 0) return;
   TCsvOptions options;
   options.TimeColumn = FCsvTime.Checked();
-  SaveFileAsCSV(FFiles.At(Idx).RigolFile.get(), options);
+  SaveFileAsCSV(FFiles.At(Idx).Recording.get(), options);
 }
 
 void TExportCommands::SaveRefAsJPG(int32_t Idx) {
   if (Idx < 0) return;
   const TRefHolder& oRef = FFiles.At(Idx);
-  if (!oRef.RigolFile || !oRef.RigolFile->Valid() || !oRef.PaintBox || !oRef.pbVoltage) return;
+  if (!oRef.Recording || !oRef.Recording->Valid() || !oRef.PaintBox || !oRef.pbVoltage) return;
   // At the holder's own size and zoom, from its own reader: a tab that is not selected comes out as
   // it would look selected.
   const TRecordingPictures p =
-      RecordingPictures(*oRef.RigolFile, oRef.Extremes(), PlotGeometryOf(*oRef.PaintBox),
+      RecordingPictures(*oRef.Recording, oRef.Extremes(), PlotGeometryOf(*oRef.PaintBox),
                         StripGeometryOf(oRef), FStyle(), oRef.PaintBox->font(), oRef.pbVoltage->font());
-  SaveFileAsImage(oRef.RigolFile.get(), p.Strip, p.Plot,
+  SaveFileAsImage(oRef.Recording.get(), p.Strip, p.Plot,
                   FActions.itmAsPNG->isChecked() ? TImageFormat::ifPNG : TImageFormat::ifJPG);
 }
 

@@ -194,13 +194,13 @@ QStringList TExportFiles::OutputsOf(const TExportChoice& Choice) const {
   QStringList outputs;
   for (const int32_t i : Indexes(Choice)) {
     const TRefHolder& ref = FFiles.At(i);
-    if (ref.RigolFile) outputs << OutputOf(Choice.Kind, ref.RigolFile->RecordingFileName(), Choice.Folder);
+    if (ref.Recording) outputs << OutputOf(Choice.Kind, ref.Recording->RecordingFileName(), Choice.Folder);
   }
   return outputs;
 }
 
 TExportTask TExportFiles::TaskOf(const TExportChoice& Choice, TRefHolder& Ref) const {
-  const TRecording* rec = Ref.RigolFile.get();
+  const TRecording* rec = Ref.Recording.get();
   TExportTask task;
   task.Output = OutputOf(Choice.Kind, rec->RecordingFileName(), Choice.Folder);
   if (const std::optional<TDataFormat> data = DataFormatOf(Choice.Kind)) {
@@ -256,7 +256,7 @@ TExportOutcome TExportFiles::Export(const TExportChoice& Choice) {
   std::vector<TExportTask> tasks;
   for (const int32_t i : Indexes(Choice)) {
     TRefHolder& ref = FFiles.At(i);
-    if (!ref.RigolFile || !ref.RigolFile->Valid()) continue;
+    if (!ref.Recording || !ref.Recording->Valid()) continue;
     TExportTask task = TaskOf(Choice, ref);
     if (task.Run) tasks.push_back(std::move(task));
   }

@@ -32,7 +32,7 @@
 #include "WindowBody.h"
 #include "WindowCaption.h"
 #include "canvas/Fonts.h"
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 #include "picture/RecordingPictures.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
@@ -344,10 +344,10 @@ void TfmMain::PageControl1Change() {
 
 void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
   const TRecording* file = ActiveFile();
-  if (!file || !ActivePaintBox() || !Sender || Sender->Tag() == 0) return;
+  if (!file || !ActivePaintBox() || !Sender || Sender->UnzoomedWidth() == 0) return;
   const TRefHolder* ref = nullptr;
   for (const auto& holder : *FOpenedFiles)
-    if (holder->RigolFile.get() == file) ref = holder.get();
+    if (holder->Recording.get() == file) ref = holder.get();
   GuardedPaint(this, ref, Sender, Canvas, [&] {
     const TColorScheme c = FColors->ShownColors();
     WaveFilePaint(Sender, Canvas, *file, c.Analog[0], c.Analog[1], c.BkGnd, c.GridLines, c.Grid);
@@ -355,13 +355,13 @@ void TfmMain::FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& C
 }
 
 void TfmMain::WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas,
-                            const TRecording& RigolData, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
+                            const TRecording& Recording, TColor Ch1Color, TColor Ch2Color, TColor BkGndColor,
                             TColor GridColor, bool DrawGrid) {
   TColorScheme colors = FColors->ShownColors();
   std::tie(colors.Analog[0], colors.Analog[1], colors.BkGnd, colors.GridLines, colors.Grid) =
       std::tie(Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid);
-  PaintPlotBox(Canvas, RigolData, *SenderPaintBox, {colors, FColors->TraceLineWidth()},
-               FOpenedFiles->SummaryOf(&RigolData));
+  PaintPlotBox(Canvas, Recording, *SenderPaintBox, {colors, FColors->TraceLineWidth()},
+               FOpenedFiles->SummaryOf(&Recording));
 }
 
 void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
@@ -375,11 +375,11 @@ void TfmMain::pbVoltagePaint(TFlickerFreePaintBox* Sender, TCanvas& Canvas) {
 void TfmMain::pbVoltagePaintRef(int32_t Idx, TCanvas& Canvas, TColor ch1Color, TColor ch2Color) {
   if (Idx < 0) return;
   const TRefHolder& oRef = FOpenedFiles->At(Idx);
-  if (!oRef.pbVoltage || !oRef.RigolFile) return;
+  if (!oRef.pbVoltage || !oRef.Recording) return;
   TColorScheme colors = FColors->ShownColors();
   colors.Analog[0] = ch1Color;
   colors.Analog[1] = ch2Color;
-  PaintVoltageStrip(StripInput(*oRef.RigolFile, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, colors);
+  PaintVoltageStrip(StripInput(*oRef.Recording, oRef.Extremes(), StripGeometryOf(oRef)), Canvas, colors);
 }
 
 void TfmMain::slChange() {

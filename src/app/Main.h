@@ -126,10 +126,10 @@ class TfmMain : public QMainWindow, public TActionList {
   void PageControl1Change();
 
   // The plot's paint handler: draws the active file into Sender when a file is active, a tab exists
-  // and Sender's Tag is set. A file that cannot be drawn is reported once and stays blank.
+  // and Sender's UnzoomedWidth is set. A file that cannot be drawn is reported once and stays blank.
   void FlickerFreePaintBox1Paint(TFlickerFreePaintBox* Sender, TCanvas& Canvas);
-  // The plot of RigolData at SenderPaintBox's size and Tag, the trace width from the settings.
-  void WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas, const TRecording& RigolData,
+  // The plot of Recording at SenderPaintBox's size and UnzoomedWidth, the trace width from the settings.
+  void WaveFilePaint(TFlickerFreePaintBox* SenderPaintBox, TCanvas& Canvas, const TRecording& Recording,
                      TColor Ch1Color, TColor Ch2Color, TColor BkGndColor, TColor GridColor, bool DrawGrid);
   // The strip's paint handler: the strip of the selected tab, reported once and left blank when it
   // cannot be drawn.

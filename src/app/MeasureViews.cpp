@@ -13,8 +13,8 @@
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
 #include "picture/Readout.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "platform/SysUtils.h"
 #include "view/MeasurePanel.h"
 #include "view/PlotOverlay.h"
 #include "view/RefHolder.h"
@@ -131,7 +131,7 @@ void TMeasureViews::UpdateViews() {
 void TMeasureViews::UpdatePanel() {
   if (!pnlMeasurements || !itmMeasurements->isChecked()) return;
   TRefHolder* ref = SelectedRef();
-  if (!ref || !ref->RigolFile || !ref->Scrollbox) {
+  if (!ref || !ref->Recording || !ref->Scrollbox) {
     FMeasureKey = {};
     pnlMeasurements->Clear();
     return;
@@ -150,14 +150,14 @@ void TMeasureViews::UpdatePanel() {
   FMeasureKey = key;
   const QString source = between ? QStringLiteral("Between cursors") : QStringLiteral("Visible part");
   try {
-    const TSampleRange measured = SignalRange(*ref->RigolFile, range);
+    const TSampleRange measured = SignalRange(*ref->Recording, range);
     QString times;
     if (!measured.Empty()) {
-      const TSampleClock clock(*ref->RigolFile);
+      const TSampleClock clock(*ref->Recording);
       times = EngValue(clock.TimeOf(measured.First), QStringLiteral("s")) + QStringLiteral(" … ") +
               EngValue(clock.TimeOf(measured.Last - 1), QStringLiteral("s"));
     }
-    pnlMeasurements->ShowMeasurements(source, times, MeasureRecording(*ref->RigolFile, range));
+    pnlMeasurements->ShowMeasurements(source, times, MeasureRecording(*ref->Recording, range));
   } catch (const Exception& e) {
     // A recording that cannot be measured says why in the panel instead of a box on every scroll.
     pnlMeasurements->Clear();
@@ -168,9 +168,9 @@ void TMeasureViews::UpdatePanel() {
 void TMeasureViews::PlotPointerMoved(int32_t LogicalX) {
   if (!itmTimeAxis->isChecked() && !itmCursors->isChecked()) return;
   TRefHolder* ref = SelectedRef();
-  if (!ref || !ref->RigolFile || !ref->PaintBox || ref->PaintBox->Tag() == 0) return;
+  if (!ref || !ref->Recording || !ref->PaintBox || ref->PaintBox->UnzoomedWidth() == 0) return;
   try {
-    FPointerReadout = PointerReadout(*ref->RigolFile, ref->PaintBox->Width(), LogicalX, ref->Summary());
+    FPointerReadout = PointerReadout(*ref->Recording, ref->PaintBox->Width(), LogicalX, ref->Summary());
     FStatus->showMessage(FPointerReadout);
   } catch (const Exception&) {
     // No read-out for a recording whose time base cannot be worked out.

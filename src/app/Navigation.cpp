@@ -179,7 +179,7 @@ bool TNavigation::ApplyZoom() {
   const TZoomState zoom = FApplying ? FPending : TZoomState{TZoomKind::Slider, FZoom->value()};
   // At a position of the slider: the larger of the zoomed width and one pixel more than the scroll
   // box, range checked.
-  box->SetWidth(ZoomStateWidth(zoom, box->Tag(), ref->Scrollbox->Width()));
+  box->SetWidth(ZoomStateWidth(zoom, box->UnzoomedWidth(), ref->Scrollbox->Width()));
   ref->Scrollbox->SetHorzRange(box->Width());
   SetZoomOf(*ref, zoom);
   ShowZoom();
@@ -218,7 +218,7 @@ void TNavigation::SetZoom(const TZoomState& Zoom) {
 void TNavigation::ShowZoom() {
   const TRefHolder* ref = ActiveHolder();
   if (ref && ref->ZoomKind != TZoomKind::Slider && ref->PaintBox)
-    lblZoom->setText(ZoomText(ShownZoomPercent(ref->PaintBox->Width(), ref->PaintBox->Tag())));
+    lblZoom->setText(ZoomText(ShownZoomPercent(ref->PaintBox->Width(), ref->PaintBox->UnzoomedWidth())));
   else
     lblZoom->setText(Format(QStringLiteral("%d%%"), {FZoom->value()}));
 }
@@ -228,7 +228,7 @@ void TNavigation::FollowViewWidth(TScrollBox* Scroll) {
   for (const auto& holder : FFiles)
     if (holder->Scrollbox == Scroll) ref = holder.get();
   if (!ref || !ref->PaintBox || ref->ZoomKind == TZoomKind::Slider) return;
-  const int32_t tag = ref->PaintBox->Tag(), width = Scroll->ClientWidth();
+  const int32_t tag = ref->PaintBox->UnzoomedWidth(), width = Scroll->ClientWidth();
   TZoomState zoom = ZoomOf(*ref);
   // Fit stays fit; a zoom below the slider that the wider view would show narrower than it, too.
   if (zoom.Kind == TZoomKind::Fit || zoom.Percent <= ShownZoomPercent(width, tag)) zoom = FitZoom(tag, width);
@@ -329,7 +329,7 @@ void TNavigation::WheelZoomAround(int Notches, int32_t PointerX) {
   for (int n = std::abs(Notches); n > 0; --n) {
     const TRefHolder* ref = ActiveHolder();
     const bool known = ref && ref->PaintBox && ref->Scrollbox;
-    ZoomAround(ZoomStep(Zoom(), direction, known ? ref->PaintBox->Tag() : 0,
+    ZoomAround(ZoomStep(Zoom(), direction, known ? ref->PaintBox->UnzoomedWidth() : 0,
                         known ? ref->Scrollbox->ClientWidth() : 0),
                PointerX);
   }
@@ -337,8 +337,8 @@ void TNavigation::WheelZoomAround(int Notches, int32_t PointerX) {
 
 void TNavigation::ZoomToFit() {
   TRefHolder* ref = FFiles.ActiveFile() ? FFiles.ActiveRef() : nullptr;
-  if (!ref || !ref->PaintBox || !ref->Scrollbox || ref->PaintBox->Tag() == 0) return;
-  SetZoom(FitZoom(ref->PaintBox->Tag(), ref->Scrollbox->ClientWidth()));
+  if (!ref || !ref->PaintBox || !ref->Scrollbox || ref->PaintBox->UnzoomedWidth() == 0) return;
+  SetZoom(FitZoom(ref->PaintBox->UnzoomedWidth(), ref->Scrollbox->ClientWidth()));
   ref->Scrollbox->SetHorzPosition(0);
 }
 

@@ -12,8 +12,8 @@
 #include <QUrl>
 
 #include "geometry/Extent.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/SysUtils.h"
 #include "recording/LoadReport.h"
 #include "view/RefHolder.h"
 #include "widgets/Dialogs.h"
@@ -124,9 +124,9 @@ TRefHolder* TOpenedFiles::ActiveRef() const {
   return &At(FPages->currentIndex());
 }
 
-const TCodeSummary* TOpenedFiles::SummaryOf(const TRecording* File) const {
+const TCodeSummary* TOpenedFiles::SummaryOf(const TRecording* Recording) const {
   for (const auto& holder : FItems)
-    if (File && holder->RigolFile.get() == File) return holder->Summary();
+    if (Recording && holder->Recording.get() == Recording) return holder->Summary();
   return nullptr;
 }
 
@@ -181,7 +181,7 @@ void TOpenedFiles::OpenFile(const QString& FileName, bool IsLast) {
     Q_EMIT opened(path);
     oRef.StartSummary();
     if (TSummaryTask* task = oRef.SummaryTask()) {
-      const TRecording* file = oRef.RigolFile.get();
+      const TRecording* file = oRef.Recording.get();
       connect(task, &TSummaryTask::progress, this,
               [this, file](double f) { Q_EMIT summaryProgress(file, f); });
       connect(task, &TSummaryTask::ready, this, [this, file] { Q_EMIT summaryReady(file); });
@@ -189,9 +189,9 @@ void TOpenedFiles::OpenFile(const QString& FileName, bool IsLast) {
     // 5. No file is active: slChange changes no zoom.
     FZoom->setValue(oRef.SliderPos);
     // 6.
-    SetActiveFile(oRef.RigolFile.get());
+    SetActiveFile(oRef.Recording.get());
     // 7.
-    WriteLoadReport(*oRef.RigolFile);
+    WriteLoadReport(*oRef.Recording);
     // 8. The active file and the slider are already the new page's.
     {
       QScopedValueRollback<bool> programSelects(FSelectingPage, true);
@@ -208,7 +208,7 @@ void TOpenedFiles::OpenFile(const QString& FileName, bool IsLast) {
     // switch to it.
     const int shown = FPages->currentIndex();
     if (shown >= 0 && static_cast<size_t>(shown) < FItems.size() &&
-        FActiveFile != FItems[static_cast<size_t>(shown)]->RigolFile.get()) {
+        FActiveFile != FItems[static_cast<size_t>(shown)]->Recording.get()) {
       SetActiveFile(nullptr);
       Change();
     }
@@ -261,7 +261,7 @@ void TOpenedFiles::Change() {
   // 1. With no file active, slChange leaves the page's plot at the width it was last zoomed to.
   FZoom->setValue(At(FPages->currentIndex()).SliderPos);
   // 2. Looked up again.
-  SetActiveFile(At(FPages->currentIndex()).RigolFile.get());
+  SetActiveFile(At(FPages->currentIndex()).Recording.get());
 }
 
 void TOpenedFiles::SelectAsUser(int Index) {

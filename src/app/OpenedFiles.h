@@ -72,7 +72,7 @@ class TOpenedFiles : public QObject {
 
   // The summary of an open file's codes once it is ready, none before or for a file not open: what
   // its plot and read-outs are drawn from.
-  const TCodeSummary* SummaryOf(const TRecording* File) const;
+  const TCodeSummary* SummaryOf(const TRecording* Recording) const;
 
   // The open dialog, "Rigol WFM Files|*.WFM".
   TOpenDialog& Dialog() { return *FDialog; }
@@ -109,8 +109,8 @@ class TOpenedFiles : public QObject {
   void closed();
   // A long file's summary, built on a worker thread from its opening on, came a step further
   // (Fraction 0 .. 1), and is ready. The picture does not change with it; only its cost does.
-  void summaryProgress(const TRecording* File, double Fraction);
-  void summaryReady(const TRecording* File);
+  void summaryProgress(const TRecording* Recording, double Fraction);
+  void summaryReady(const TRecording* Recording);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

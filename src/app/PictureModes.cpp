@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 
 #include "canvas/Fonts.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsLocation.h"
-#include "platform/SysUtils.h"
 
 namespace {
 
@@ -50,25 +50,25 @@ TPictureSettings PictureSettingsFor(const TCliOptions& Options,
   }
 }
 
-TPageSizes PicturePage(const TRecording& RigolFile, const TPictureSettings& Settings) {
+TPageSizes PicturePage(const TRecording& Recording, const TPictureSettings& Settings) {
   if (Settings.ZoomToFit)
-    return PageSizesAtFit(RigolFile.TimeScaleOf(), RigolFile.SampleRate(), RigolFile.SampleCount(),
+    return PageSizesAtFit(Recording.TimeScaleOf(), Recording.SampleRate(), Recording.SampleCount(),
                           Settings.AreaWidth, Settings.AreaHeight);
-  return PageSizesAt(RigolFile.TimeScaleOf(), RigolFile.SampleRate(), RigolFile.SampleCount(), Settings.Zoom,
+  return PageSizesAt(Recording.TimeScaleOf(), Recording.SampleRate(), Recording.SampleCount(), Settings.Zoom,
                      Settings.AreaWidth, Settings.AreaHeight);
 }
 
-TRecordingPictures SettingsPictures(const TRecording& RigolFile, const TExtremes& Extremes,
+TRecordingPictures SettingsPictures(const TRecording& Recording, const TExtremes& Extremes,
                                     const TPictureSettings& Settings) {
-  const TPageSizes size = PicturePage(RigolFile, Settings);
+  const TPageSizes size = PicturePage(Recording, Settings);
   const QFont font = SansSerif(kPageFontPixelSize);
-  return RecordingPictures(RigolFile, Extremes, PlotGeometryOf(size), StripGeometryOf(size), Settings.Style,
+  return RecordingPictures(Recording, Extremes, PlotGeometryOf(size), StripGeometryOf(size), Settings.Style,
                            font, font);
 }
 
-void CheckRecordingPictureSize(const TRecording& RigolFile, const TPictureSettings& Settings,
+void CheckRecordingPictureSize(const TRecording& Recording, const TPictureSettings& Settings,
                                TImageFormat Format) {
-  const TPageSizes size = PicturePage(RigolFile, Settings);
+  const TPageSizes size = PicturePage(Recording, Settings);
   TPicture strip, plot;
   strip.Width = size.StripWidth;
   strip.Height = size.StripHeight;
@@ -77,10 +77,10 @@ void CheckRecordingPictureSize(const TRecording& RigolFile, const TPictureSettin
   CheckImageSize(CompositeSize(strip, plot), Format);
 }
 
-QString SaveRecordingPicture(const TRecording& RigolFile, const TExtremes& Extremes,
+QString SaveRecordingPicture(const TRecording& Recording, const TExtremes& Extremes,
                              const TPictureSettings& Settings, TImageFormat Format, const QString& Folder) {
-  const TRecordingPictures p = SettingsPictures(RigolFile, Extremes, Settings);
-  return SaveFileAsImage(&RigolFile, p.Strip, p.Plot, Format, Folder);
+  const TRecordingPictures p = SettingsPictures(Recording, Extremes, Settings);
+  return SaveFileAsImage(&Recording, p.Strip, p.Plot, Format, Folder);
 }
 
 TFileJob PictureJob(TImageFormat Format, const TCliOptions& Options,

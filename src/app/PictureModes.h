@@ -37,15 +37,15 @@ TPictureSettings PictureSettingsFor(const TCliOptions& Options,
 
 // The page the window would show of the recording at these settings; reads only the header. Errors
 // of the extent (a zero time scale or sampling rate) are raised here.
-TPageSizes PicturePage(const TRecording& RigolFile, const TPictureSettings& Settings);
+TPageSizes PicturePage(const TRecording& Recording, const TPictureSettings& Settings);
 // The strip and plot pictures of a recording whose extremes were scanned.
-TRecordingPictures SettingsPictures(const TRecording& RigolFile, const TExtremes& Extremes,
+TRecordingPictures SettingsPictures(const TRecording& Recording, const TExtremes& Extremes,
                                     const TPictureSettings& Settings);
 // Raises the export's size error when the picture at these settings cannot be written in Format.
-void CheckRecordingPictureSize(const TRecording& RigolFile, const TPictureSettings& Settings,
+void CheckRecordingPictureSize(const TRecording& Recording, const TPictureSettings& Settings,
                                TImageFormat Format);
 // Writes the picture as the window's export does (SaveFileAsImage), into Folder when one is given.
-QString SaveRecordingPicture(const TRecording& RigolFile, const TExtremes& Extremes,
+QString SaveRecordingPicture(const TRecording& Recording, const TExtremes& Extremes,
                              const TPictureSettings& Settings, TImageFormat Format, const QString& Folder);
 
 // The job of --export png or --export jpg.

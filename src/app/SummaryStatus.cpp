@@ -29,23 +29,23 @@ TSummaryStatus::TSummaryStatus(TOpenedFiles& Files, QStatusBar* Status) : FFiles
   connect(&Files, &TOpenedFiles::summaryReady, this, &TSummaryStatus::Done);
 }
 
-void TSummaryStatus::Progress(const TRecording* File, double Fraction) {
-  auto [build, added] = FBuilding.try_emplace(File);
+void TSummaryStatus::Progress(const TRecording* Recording, double Fraction) {
+  auto [build, added] = FBuilding.try_emplace(Recording);
   if (added) {
     for (const auto& ref : FFiles) {
-      if (ref->RigolFile.get() != File || !ref->SummaryTask()) continue;
+      if (ref->Recording.get() != Recording || !ref->SummaryTask()) continue;
       build->second.Name = QFileInfo(ref->FileName).fileName();
       // A build that fails or goes with its file's closing tells no readiness.
-      connect(ref->SummaryTask(), &TSummaryTask::failed, this, [this, File] { Done(File); });
-      connect(ref->SummaryTask(), &QObject::destroyed, this, [this, File] { Done(File); });
+      connect(ref->SummaryTask(), &TSummaryTask::failed, this, [this, Recording] { Done(Recording); });
+      connect(ref->SummaryTask(), &QObject::destroyed, this, [this, Recording] { Done(Recording); });
     }
   }
   build->second.Fraction = std::clamp(Fraction, 0.0, 1.0);
   Show();
 }
 
-void TSummaryStatus::Done(const TRecording* File) {
-  FBuilding.erase(File);
+void TSummaryStatus::Done(const TRecording* Recording) {
+  FBuilding.erase(Recording);
   Show();
 }
 

@@ -21,9 +21,9 @@ class TSummaryStatus : public QObject {
   QProgressBar* pbSummary = nullptr;
 
  private:
-  void Progress(const TRecording* File, double Fraction);
-  // The build of File ended: ready, failed, or stopped with its file's closing.
-  void Done(const TRecording* File);
+  void Progress(const TRecording* Recording, double Fraction);
+  // The build of Recording ended: ready, failed, or stopped with its file's closing.
+  void Done(const TRecording* Recording);
   void Show();
 
   TOpenedFiles& FFiles;

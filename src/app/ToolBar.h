@@ -5,7 +5,7 @@
 // and keeps its controls whole and in view on a narrow window (ToolBarLayout.h).
 #include <QWidget>
 
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 
 class QAction;
 class QCheckBox;

@@ -12,25 +12,25 @@
 #include "export/ExportNames.h"
 #include "measure/MeasureText.h"
 #include "measure/SampleTime.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/IniFile.h"
 #include "platform/Logger.h"
-#include "platform/SysUtils.h"
 #include "recording/LoadReport.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 
 namespace {
 
 // What the window does before any command can reach a file: open it, refuse it when it is not a
 // recording, scan its extremes. The reader opens the absolute path, as the window's does.
 struct TOpened {
-  std::unique_ptr<TRecording> File;
+  std::unique_ptr<TRecording> Recording;
   TExtremes Extremes;
 };
 TOpened OpenAsTheWindowDoes(const QString& Path) {
   TOpened o;
-  o.File = OpenValidRecording(AbsoluteFileName(Path));
-  o.Extremes = ScanExtremes(*o.File, static_cast<int32_t>(o.File->FirstSignalSample()));
+  o.Recording = OpenValidRecording(AbsoluteFileName(Path));
+  o.Extremes = ScanExtremes(*o.Recording, static_cast<int32_t>(o.Recording->FirstSignalSample()));
   return o;
 }
 
@@ -71,12 +71,12 @@ TFileJob CsvJob(const TCliOptions& Options, const std::function<void(const QStri
   const bool toStandardOutput = Options.ToStandardOutput();
   return [csv, toStandardOutput](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
-    RequireSamples(*o.File);
-    if (csv.TimeColumn) RequireUsableSamplingRate(o.File->SampleRate());
+    RequireSamples(*o.Recording);
+    if (csv.TimeColumn) RequireUsableSamplingRate(o.Recording->SampleRate());
     if (toStandardOutput)
-      WriteCsv(*o.File, WriteToStandardOutput, kCsvChunkSize, csv);
+      WriteCsv(*o.Recording, WriteToStandardOutput, kCsvChunkSize, csv);
     else
-      SaveFileAsCSV(o.File.get(), csv);
+      SaveFileAsCSV(o.Recording.get(), csv);
     return TJobResult{};
   };
 }
@@ -87,14 +87,14 @@ TFileJob DataJob(TDataFormat Format, const TCliOptions& Options) {
   const TTimeBounds bounds{Options.From, Options.To};
   return [Format, bounds, Options](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
-    RequireSamples(*o.File);
-    RequireUsableSamplingRate(o.File->SampleRate());
-    RequireSamplesWithin(*o.File, bounds);
-    const TSampleRange range = RangeOfBounds(*o.File, bounds);
+    RequireSamples(*o.Recording);
+    RequireUsableSamplingRate(o.Recording->SampleRate());
+    RequireSamplesWithin(*o.Recording, bounds);
+    const TSampleRange range = RangeOfBounds(*o.Recording, bounds);
     if (Options.ToStandardOutput())
-      WriteData(*o.File, Format, range, WriteToStandardOutput);
+      WriteData(*o.Recording, Format, range, WriteToStandardOutput);
     else
-      SaveData(*o.File, Format, range, DataOutputOf(Format, Path, Options));
+      SaveData(*o.Recording, Format, range, DataOutputOf(Format, Path, Options));
     return TJobResult{};
   };
 }
@@ -116,15 +116,15 @@ TFileJob InfoJob(const TCliOptions& Options, const std::function<void(const QStr
       const TOpened o = OpenAsTheWindowDoes(Path);
       // Extremes of no samples are the scan's starting values (4294967295/-4294967295): said once
       // instead (JSON gives the channels' volts as null).
-      if (HoldsSamples(*o.File))
-        LogExtremes(*o.File, o.Extremes);
+      if (HoldsSamples(*o.Recording))
+        LogExtremes(*o.Recording, o.Extremes);
       else
         LogMsg(QStringLiteral("No samples."));
-      WriteLoadReport(*o.File);
-      for (int i = 1; i <= o.File->ChannelCount(); ++i) {
+      WriteLoadReport(*o.Recording);
+      for (int i = 1; i <= o.Recording->ChannelCount(); ++i) {
         TInfoVolts v;
-        if (o.File->Recorded(i) && o.Extremes[i].Scanned) {
-          const TVoltExtremes e = VoltExtremes(*o.File, i, o.Extremes[i]);
+        if (o.Recording->Recorded(i) && o.Extremes[i].Scanned) {
+          const TVoltExtremes e = VoltExtremes(*o.Recording, i, o.Extremes[i]);
           v = {true, e.Min, e.Max};
         }
         volts.push_back(v);
@@ -147,18 +147,18 @@ TFileJob MeasureJob(const TCliOptions& Options, const std::function<void(const Q
   const bool json = Options.Json;
   return [bounds, json](const QString& Path) {
     const TOpened o = OpenAsTheWindowDoes(Path);
-    RequireSamples(*o.File);
-    RequireUsableSamplingRate(o.File->SampleRate());
-    RequireSamplesWithin(*o.File, bounds);
+    RequireSamples(*o.Recording);
+    RequireUsableSamplingRate(o.Recording->SampleRate());
+    RequireSamplesWithin(*o.Recording, bounds);
     TJobResult r;
     if (json) {
-      r.Output = MeasureJson(PrintableText(Path), MeasureReport(*o.File, bounds));
+      r.Output = MeasureJson(PrintableText(Path), MeasureReport(*o.Recording, bounds));
       return r;
     }
     // The name escaped, so that a name holding a line break cannot forge lines of the report.
-    r.Output =
-        (QStringLiteral("file=") + PrintableText(Path) + QLatin1Char('\n') + MeasureReport(*o.File, bounds))
-            .toUtf8();
+    r.Output = (QStringLiteral("file=") + PrintableText(Path) + QLatin1Char('\n') +
+                MeasureReport(*o.Recording, bounds))
+                   .toUtf8();
     return r;
   };
 }

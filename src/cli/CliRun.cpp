@@ -17,13 +17,13 @@
 
 #include "CliModes.h"
 #include "OutputPlan.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/SafeWrite.h"
 #include "platform/SettingsLocation.h"
-#include "platform/SysUtils.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "wfm/Ds1000zCalibration.h"
 
 namespace {

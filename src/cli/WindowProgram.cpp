@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/SysUtils.h"
 
 namespace {
 

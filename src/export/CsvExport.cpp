@@ -288,10 +288,10 @@ void WriteCsv(const TRecording& Recording, const TCsvSink& Sink, qsizetype Chunk
   out.Flush();
 }
 
-QByteArray BuildCsv(const TRecording& RigolFile, const TCsvOptions& Options) {
+QByteArray BuildCsv(const TRecording& Recording, const TCsvOptions& Options) {
   QByteArray text;
   WriteCsv(
-      RigolFile, [&text](const char* data, qsizetype size) { text.append(data, size); }, kCsvChunkSize,
+      Recording, [&text](const char* data, qsizetype size) { text.append(data, size); }, kCsvChunkSize,
       Options);
   return text;
 }
@@ -300,18 +300,18 @@ QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options) {
   return IntoFolder(CsvFileName(WaveFileName), Options.Folder);
 }
 
-QString SaveFileAsCSV(const TRecording* RigolFile, const TCsvOptions& Options) {
-  if (!RigolFile || !RigolFile->Valid()) return QString();
-  const QString path = CsvTargetName(RigolFile->RecordingFileName(), Options);
+QString SaveFileAsCSV(const TRecording* Recording, const TCsvOptions& Options) {
+  if (!Recording || !Recording->Valid()) return QString();
+  const QString path = CsvTargetName(Recording->RecordingFileName(), Options);
   // The text goes to a temporary file beside the target as it is built, so memory stays bounded;
   // the target is replaced only by Commit, after the last line. An error before that removes the
   // temporary file and leaves the target as it was.
-  RefuseRecordingAsOutput(RigolFile->Bytes(), path);
+  RefuseRecordingAsOutput(Recording->Bytes(), path);
   TSafeFileWriter out(path);
   WriteCsv(
-      *RigolFile, [&out](const char* data, qsizetype size) { out.Write(data, size); }, kCsvChunkSize,
+      *Recording, [&out](const char* data, qsizetype size) { out.Write(data, size); }, kCsvChunkSize,
       Options);
-  RigolFile->Bytes().CheckUnchanged();
+  Recording->Bytes().CheckUnchanged();
   out.Commit();
   LogMsg(QStringLiteral("File Saved as CSV: %s"), {path});
   return path;

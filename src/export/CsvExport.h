@@ -52,8 +52,8 @@ QByteArray BuildCsv(const TRecording& Recording, const TCsvOptions& Options = {}
 // Options.Folder when one is given.
 QString CsvTargetName(const QString& WaveFileName, const TCsvOptions& Options = {});
 
-// Exports the file read by `RigolFile` to CsvTargetName of its FileName, replacing an existing file,
+// Exports the file read by `Recording` to CsvTargetName of its FileName, replacing an existing file,
 // then logs "File Saved as CSV: %s" with that path and returns it. Does nothing and returns an empty
 // string for no reader or a reader whose file is not valid. An error (of the reader, or creating or
 // writing the file) leaves no new file and no log line; an earlier file of that name stays as it was.
-QString SaveFileAsCSV(const TRecording* RigolFile, const TCsvOptions& Options = {});
+QString SaveFileAsCSV(const TRecording* Recording, const TCsvOptions& Options = {});

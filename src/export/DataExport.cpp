@@ -33,26 +33,27 @@ std::optional<TDataFormat> DataFormatNamed(const QString& Name) {
   return std::nullopt;
 }
 
-std::vector<TChannel> ExportedChannels(const TRecording& rf) {
-  const std::vector<TChannel> channels = AnalogChannels(rf);
+std::vector<TChannel> ExportedChannels(const TRecording& Recording) {
+  const std::vector<TChannel> channels = AnalogChannels(Recording);
   if (channels.empty()) throw Exception(QStringLiteral("The recording holds no channel to export."));
   return channels;
 }
 
-TSampleRange ExportedRange(const TRecording& rf, TSampleRange Range) {
-  return SignalRange(rf, Range);
+TSampleRange ExportedRange(const TRecording& Recording, TSampleRange Range) {
+  return SignalRange(Recording, Range);
 }
 
-std::vector<std::vector<double>> ExportedVolts(const TRecording& rf, const std::vector<TChannel>& channels) {
+std::vector<std::vector<double>> ExportedVolts(const TRecording& Recording,
+                                               const std::vector<TChannel>& channels) {
   std::vector<std::vector<double>> tables;
   for (const TChannel ch : channels) {
     std::vector<double> volts;
-    if (rf.Source().Format(ch).Bits > 8) {
-      const TChannelVoltage line(rf.VoltsLine(ch));
+    if (Recording.Source().Format(ch).Bits > 8) {
+      const TChannelVoltage line(Recording.VoltsLine(ch));
       volts.resize(65536);
       for (uint32_t code = 0; code < volts.size(); ++code) volts[code] = line.OfCode(code);
     } else {
-      const TCodeTable table = TChannelVoltage(rf, ch).CodeVoltages();
+      const TCodeTable table = TChannelVoltage(Recording, ch).CodeVoltages();
       volts.assign(table.begin(), table.end());
     }
     const double step = std::fabs(volts[1] - volts[0]);
@@ -63,9 +64,9 @@ std::vector<std::vector<double>> ExportedVolts(const TRecording& rf, const std::
   return tables;
 }
 
-bool AnyWideCodes(const TRecording& rf, const std::vector<TChannel>& channels) {
+bool AnyWideCodes(const TRecording& Recording, const std::vector<TChannel>& channels) {
   return std::any_of(channels.begin(), channels.end(),
-                     [&](TChannel ch) { return rf.Source().Format(ch).Bits > 8; });
+                     [&](TChannel ch) { return Recording.Source().Format(ch).Bits > 8; });
 }
 
 void WriteData(const TRecording& Recording, TDataFormat Format, TSampleRange Range, const TByteSink& Sink,

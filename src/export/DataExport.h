@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "measure/SampleTime.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "wfm/Recording.h"
 
 enum class TDataFormat { Values, Sigrok, Wav, Npy };

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/SysUtils.h"
 #include "wfm/GenericFile.h"
 
 QString ChangeFileExt(const QString& FileName, const QString& Ext) {

@@ -43,25 +43,25 @@ class TBlockCodes {
   // Reads the codes of Piece (at most BlockRows samples) through the source: bytes gathered from
   // their lanes with VisitLaneCodes' checks and errors; 16-bit blocks with every channel's record
   // checked first, in order, then each channel's codes visited at its width.
-  void Read(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange piece) {
+  void Read(const TRecording& Recording, const std::vector<TChannel>& channels, TSampleRange piece) {
     if constexpr (sizeof(T) == 1) {
-      VisitLaneCodes(rf, channels.data(), channels.size(), piece,
+      VisitLaneCodes(Recording, channels.data(), channels.size(), piece,
                      [&](size_t k, const uint8_t* c, uint32_t n, uint32_t j0) {
                        std::memcpy(FStore[k].data() + (j0 - piece.First), c, n);
                      });
     } else {
-      const TSampleSource& source = rf.Source();
+      const TSampleSource& source = Recording.Source();
       for (const TChannel ch : channels)
         if (piece.Last > source.Held(ch))
-          RaiseMissingSamples(rf, ch, std::max<uint64_t>(source.Held(ch), piece.First));
+          RaiseMissingSamples(Recording, ch, std::max<uint64_t>(source.Held(ch), piece.First));
       for (size_t k = 0; k < channels.size(); ++k) {
         T* const to = FStore[k].data() - piece.First;
         if (source.Format(channels[k]).Bits > 8)
-          VisitCodes<uint16_t>(rf, channels[k], piece, [&](const uint16_t* c, uint32_t n, uint32_t j0) {
-            std::memcpy(to + j0, c, size_t(n) * 2);
-          });
+          VisitCodes<uint16_t>(
+              Recording, channels[k], piece,
+              [&](const uint16_t* c, uint32_t n, uint32_t j0) { std::memcpy(to + j0, c, size_t(n) * 2); });
         else
-          VisitCodes<uint8_t>(rf, channels[k], piece, [&](const uint8_t* c, uint32_t n, uint32_t j0) {
+          VisitCodes<uint8_t>(Recording, channels[k], piece, [&](const uint8_t* c, uint32_t n, uint32_t j0) {
             std::copy(c, c + n, to + j0);
           });
       }
@@ -79,25 +79,25 @@ class TBlockCodes {
 // otherwise: Block takes either); the progress goes to Progress after each block (done,
 // Range.Count()).
 template <class T, class TBlock>
-void ForEachBlockOf(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
+void ForEachBlockOf(const TRecording& Recording, const std::vector<TChannel>& channels, TSampleRange range,
                     const TExportProgress& progress, TBlock&& block) {
   TBlockCodes<T> codes(channels.size(), std::min(kExportBlock, range.Count()));
   ReportProgress(progress, 0, range.Count());
   for (uint32_t first = range.First; first < range.Last;) {
     const TSampleRange piece{first, first + std::min(kExportBlock, range.Last - first)};
-    codes.Read(rf, channels, piece);
+    codes.Read(Recording, channels, piece);
     block(piece.First, piece.Count(), codes.Codes());
     first = piece.Last;
     ReportProgress(progress, first - range.First, range.Count());
   }
 }
 template <class TBlock>
-void ForEachBlock(const TRecording& rf, const std::vector<TChannel>& channels, TSampleRange range,
+void ForEachBlock(const TRecording& Recording, const std::vector<TChannel>& channels, TSampleRange range,
                   const TExportProgress& progress, TBlock&& block) {
-  if (AnyWideCodes(rf, channels))
-    ForEachBlockOf<uint16_t>(rf, channels, range, progress, block);
+  if (AnyWideCodes(Recording, channels))
+    ForEachBlockOf<uint16_t>(Recording, channels, range, progress, block);
   else
-    ForEachBlockOf<uint8_t>(rf, channels, range, progress, block);
+    ForEachBlockOf<uint8_t>(Recording, channels, range, progress, block);
 }
 
 // The text exports' rows of a block formatted on both cores: formatting the numbers is most of

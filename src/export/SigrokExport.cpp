@@ -134,32 +134,32 @@ class TZipStream {
 };
 
 // The lanes' bytes of the samples of Range, unitSize bytes per sample.
-QByteArray LogicBytes(const TRecording& rf, TSampleRange range, uint32_t unitSize) {
-  const TCodeLayout at = rf.LogicLayout();
+QByteArray LogicBytes(const TRecording& Recording, TSampleRange range, uint32_t unitSize) {
+  const TCodeLayout at = Recording.LogicLayout();
   const uint64_t stride = std::max<uint32_t>(at.Stride, 1);
   QByteArray out(qsizetype(range.Count()) * unitSize, Qt::Uninitialized);
   if (range.Empty()) return out;
   const uint64_t begin = at.Offset + uint64_t(range.First) * stride;
   const uint64_t span = uint64_t(range.Count() - 1) * stride + unitSize;
-  if (begin + span > rf.Bytes().Size())
+  if (begin + span > Recording.Bytes().Size())
     throw EReadError(QStringLiteral("The logic lanes' samples lie beyond the end of the file."));
-  rf.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
-                       [&](const uint8_t* p, uint32_t) {
-                         char* to = out.data();
-                         for (uint32_t i = 0; i < range.Count(); ++i, to += unitSize)
-                           std::memcpy(to, p + i * stride, unitSize);
-                       });
+  Recording.Bytes().ScanBytes(static_cast<uint32_t>(begin), static_cast<uint32_t>(span),
+                              [&](const uint8_t* p, uint32_t) {
+                                char* to = out.data();
+                                for (uint32_t i = 0; i < range.Count(); ++i, to += unitSize)
+                                  std::memcpy(to, p + i * stride, unitSize);
+                              });
   return out;
 }
 
 }  // namespace
 
-void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+void WriteSigrok(const TRecording& Recording, TSampleRange range, const TByteSink& sink,
                  const TExportProgress& progress) {
-  const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::vector<double>> volts = ExportedVolts(rf, channels);
-  const uint64_t rate = SigrokRate(rf.SampleRate());
-  const int lanes = std::max(rf.LogicLanes(), 0);
+  const std::vector<TChannel> channels = ExportedChannels(Recording);
+  const std::vector<std::vector<double>> volts = ExportedVolts(Recording, channels);
+  const uint64_t rate = SigrokRate(Recording.SampleRate());
+  const int lanes = std::max(Recording.LogicLanes(), 0);
   const uint32_t unitSize = static_cast<uint32_t>((lanes + 7) / 8);
 
   QByteArray metadata = "[global]\nsigrok version=0.5.2\n\n[device 1]\n";
@@ -170,7 +170,7 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
     metadata += "probe" + QByteArray::number(lane + 1) + "=D" + QByteArray::number(lane) + '\n';
   for (size_t k = 0; k < channels.size(); ++k)
     metadata += "analog" + QByteArray::number(qulonglong(lanes + 1 + k)) + '=' +
-                rf.Label(channels[k]).toUtf8() + '\n';
+                Recording.Label(channels[k]).toUtf8() + '\n';
   if (lanes > 0) metadata += "unitsize=" + QByteArray::number(unitSize) + '\n';
 
   // The session's size is known before a byte is written: one that its 32-bit offsets cannot
@@ -184,8 +184,8 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
         {range.Count(), int(channels.size())}));
 
   // The entries carry the recording's time of modification: the time of the capture, near enough.
-  TZipStream zip(sink,
-                 static_cast<time_t>(QFileInfo(rf.RecordingFileName()).lastModified().toSecsSinceEpoch()));
+  TZipStream zip(
+      sink, static_cast<time_t>(QFileInfo(Recording.RecordingFileName()).lastModified().toSecsSinceEpoch()));
   zip.Add("version", QByteArray("2"));
   zip.Add("metadata", metadata);
 
@@ -209,7 +209,7 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
     filled = 0;
   };
   ForEachBlock(
-      rf, channels, range, [&](uint64_t done, uint64_t) { return !progress || progress(done, total); },
+      Recording, channels, range, [&](uint64_t done, uint64_t) { return !progress || progress(done, total); },
       [&](uint32_t first, uint32_t count, const auto* const* codes) {
         for (size_t k = 0; k < channels.size(); ++k) {
           float* p = reinterpret_cast<float*>(chunks[k].data() + filled);
@@ -224,7 +224,7 @@ void WriteSigrok(const TRecording& rf, TSampleRange range, const TByteSink& sink
     for (uint32_t at = 0, n = 1; at < range.Count(); at += kChunkSamples, ++n) {
       const uint32_t count = std::min(kChunkSamples, range.Count() - at);
       zip.Add(("logic-1-" + QByteArray::number(n)).constData(),
-              LogicBytes(rf, {range.First + at, range.First + at + count}, unitSize));
+              LogicBytes(Recording, {range.First + at, range.First + at + count}, unitSize));
       ReportProgress(progress, range.Count() + at + count, total);
     }
   }

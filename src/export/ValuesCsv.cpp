@@ -21,10 +21,10 @@ constexpr qsizetype kMaxRow = (1 + kMaxChannels) * (kPlainMaxChars + 1) + 1;
 
 }  // namespace
 
-void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+void WriteValuesCsv(const TRecording& Recording, TSampleRange range, const TByteSink& sink,
                     const TExportProgress& progress) {
-  const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::vector<double>> volts = ExportedVolts(rf, channels);
+  const std::vector<TChannel> channels = ExportedChannels(Recording);
+  const std::vector<std::vector<double>> volts = ExportedVolts(Recording, channels);
   std::vector<TCodeTexts> texts(channels.size());
   for (size_t k = 0; k < channels.size(); ++k) {
     texts[k].Text.resize(volts[k].size());
@@ -40,7 +40,7 @@ void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& s
   header += '\n';
   sink(header.constData(), header.size());
 
-  const TSampleClock clock(rf);
+  const TSampleClock clock(Recording);
   // The rows of [from, to) of a block into `to`, which has room for them; returns their end.
   const auto rows = [&](uint32_t first, const auto* const* codes, uint32_t from, uint32_t until, char* p) {
     for (uint32_t i = from; i < until; ++i) {
@@ -57,9 +57,10 @@ void WriteValuesCsv(const TRecording& rf, TSampleRange range, const TByteSink& s
     return p;
   };
   TTwoThreadRows halves(kMaxRow, std::min(kExportBlock, range.Count()));
-  ForEachBlock(rf, channels, range, progress, [&](uint32_t first, uint32_t count, const auto* const* codes) {
-    halves.Write(
-        count, [&](uint32_t from, uint32_t until, char* p) { return rows(first, codes, from, until, p); },
-        sink);
-  });
+  ForEachBlock(
+      Recording, channels, range, progress, [&](uint32_t first, uint32_t count, const auto* const* codes) {
+        halves.Write(
+            count, [&](uint32_t from, uint32_t until, char* p) { return rows(first, codes, from, until, p); },
+            sink);
+      });
 }

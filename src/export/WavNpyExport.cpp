@@ -67,17 +67,17 @@ uint32_t WavRate(double rate) {
 
 }  // namespace
 
-void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+void WriteWav(const TRecording& Recording, TSampleRange range, const TByteSink& sink,
               const TExportProgress& progress) {
-  const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::vector<double>> volts = ExportedVolts(rf, channels);
+  const std::vector<TChannel> channels = ExportedChannels(Recording);
+  const std::vector<std::vector<double>> volts = ExportedVolts(Recording, channels);
   std::vector<std::vector<float>> floats(channels.size());
   for (size_t k = 0; k < channels.size(); ++k) floats[k].assign(volts[k].begin(), volts[k].end());
   const QByteArray header =
-      WavHeader(static_cast<uint16_t>(channels.size()), WavRate(rf.SampleRate()), range.Count());
+      WavHeader(static_cast<uint16_t>(channels.size()), WavRate(Recording.SampleRate()), range.Count());
   TByteBuffer out(sink, qsizetype(kMaxChannels) * 4);
   out.Append(header.constData(), header.size());
-  ForEachBlock(rf, channels, range, progress, [&](uint32_t, uint32_t count, const auto* const* codes) {
+  ForEachBlock(Recording, channels, range, progress, [&](uint32_t, uint32_t count, const auto* const* codes) {
     for (uint32_t i = 0; i < count; ++i) {
       float* p = reinterpret_cast<float*>(out.Reserve());
       for (size_t k = 0; k < channels.size(); ++k) std::memcpy(p + k, &floats[k][codes[k][i]], 4);
@@ -87,10 +87,10 @@ void WriteWav(const TRecording& rf, TSampleRange range, const TByteSink& sink,
   out.Flush();
 }
 
-void WriteNpy(const TRecording& rf, TSampleRange range, const TByteSink& sink,
+void WriteNpy(const TRecording& Recording, TSampleRange range, const TByteSink& sink,
               const TExportProgress& progress) {
-  const std::vector<TChannel> channels = ExportedChannels(rf);
-  const std::vector<std::vector<double>> volts = ExportedVolts(rf, channels);
+  const std::vector<TChannel> channels = ExportedChannels(Recording);
+  const std::vector<std::vector<double>> volts = ExportedVolts(Recording, channels);
   const size_t columns = 1 + channels.size();
   // Format version 1.0: the magic, the version, the header's length and a Python literal padded with
   // spaces and ended by a line break, so that the data start at a multiple of 64 bytes.
@@ -106,15 +106,17 @@ void WriteNpy(const TRecording& rf, TSampleRange range, const TByteSink& sink,
 
   TByteBuffer out(sink, qsizetype(columns) * 8);
   out.Append(header.constData(), header.size());
-  const TSampleClock clock(rf);
-  ForEachBlock(rf, channels, range, progress, [&](uint32_t first, uint32_t count, const auto* const* codes) {
-    for (uint32_t i = 0; i < count; ++i) {
-      double* p = reinterpret_cast<double*>(out.Reserve());
-      const double t = clock.TimeOf(first + i);
-      std::memcpy(p, &t, 8);
-      for (size_t k = 0; k < channels.size(); ++k) std::memcpy(p + 1 + k, &volts[k][codes[k][i]], 8);
-      out.Commit(reinterpret_cast<char*>(p + columns));
-    }
-  });
+  const TSampleClock clock(Recording);
+  ForEachBlock(Recording, channels, range, progress,
+               [&](uint32_t first, uint32_t count, const auto* const* codes) {
+                 for (uint32_t i = 0; i < count; ++i) {
+                   double* p = reinterpret_cast<double*>(out.Reserve());
+                   const double t = clock.TimeOf(first + i);
+                   std::memcpy(p, &t, 8);
+                   for (size_t k = 0; k < channels.size(); ++k)
+                     std::memcpy(p + 1 + k, &volts[k][codes[k][i]], 8);
+                   out.Commit(reinterpret_cast<char*>(p + columns));
+                 }
+               });
   out.Flush();
 }

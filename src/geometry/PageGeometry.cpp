@@ -7,11 +7,11 @@
 
 namespace {
 
-// The page around a plot of PlotWidth for Tag.
-TPageSizes PageAround(int32_t Tag, int32_t PlotWidth, int32_t AreaWidth, int32_t AreaHeight,
+// The page around a plot of PlotWidth for UnzoomedWidth.
+TPageSizes PageAround(int32_t UnzoomedWidth, int32_t PlotWidth, int32_t AreaWidth, int32_t AreaHeight,
                       int32_t ScrollBarHeight) {
   TPageSizes s;
-  s.Tag = Tag;
+  s.UnzoomedWidth = UnzoomedWidth;
   s.PlotWidth = PlotWidth;
   // The bar shows while the range exceeds the box's width.
   const bool bar = s.PlotWidth > AreaWidth;

@@ -24,11 +24,11 @@ constexpr int32_t kDefaultPlotAreaHeight = 645;
 constexpr int32_t kPlotScrollBarHeight = 14;
 
 // What the window shows of a file at zoom P in a scroll box of AreaWidth x AreaHeight: the plot's
-// size and its width at zoom 100 (its Tag), and the strip's size. Opening a file leaves the plot at
+// size and its width at zoom 100 (its UnzoomedWidth), and the strip's size. Opening a file leaves the plot at
 // its extent, so zoom 100 keeps that width; any other zoom is the slider's width. Errors of the
 // extent and the zoom (zero divisors, widths beyond 32 bits) pass through.
 struct TPageSizes {
-  int32_t PlotWidth = 0, PlotHeight = 0, Tag = 0;
+  int32_t PlotWidth = 0, PlotHeight = 0, UnzoomedWidth = 0;
   int32_t StripWidth = 0, StripHeight = 0;
 };
 TPageSizes PageSizesAt(double TimeScale, double SamplingFrequency, uint32_t NoDatapoints, int32_t Zoom,

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
-int32_t ZoomedWidth(int32_t Tag, int32_t Position, int32_t ScrollWidth) {
-  // Two separately rounded steps: the quotient, then the product (a Tag of 2000 at 803 gives 16059).
+int32_t ZoomedWidth(int32_t UnzoomedWidth, int32_t Position, int32_t ScrollWidth) {
+  // Two separately rounded steps: the quotient, then the product (a UnzoomedWidth of 2000 at 803 gives
+  // 16059).
   const long double factor = static_cast<long double>(Position) * 1.0L / 100.0L;
-  const long double product = static_cast<long double>(Tag) * factor;
+  const long double product = static_cast<long double>(UnzoomedWidth) * factor;
   const int64_t zoomed = TruncToInt64(product);
   const int64_t minimum = int64_t(ScrollWidth) + 1;
   return RangeCheck<int32_t>(std::max(minimum, zoomed));
@@ -26,12 +27,12 @@ int32_t WheelZoomPosition(int32_t Position, int Direction) {
   return RangeCheck<int32_t>(std::max<int64_t>(next, kZoomMin));
 }
 
-int32_t FitZoomPosition(int32_t Tag, int32_t ClientWidth) {
-  if (Tag <= 0) return 100;
+int32_t FitZoomPosition(int32_t UnzoomedWidth, int32_t ClientWidth) {
+  if (UnzoomedWidth <= 0) return 100;
   auto fits = [&](int32_t position) {
     try {
       // With a view of width 0 the minimum of one column plays no part: the bare zoomed width.
-      return ZoomedWidth(Tag, position, 0) <= ClientWidth;
+      return ZoomedWidth(UnzoomedWidth, position, 0) <= ClientWidth;
     } catch (const ERangeError&) {
       return false;
     }
@@ -49,40 +50,41 @@ int32_t FitZoomPosition(int32_t Tag, int32_t ClientWidth) {
   return lo;
 }
 
-TZoomState FitZoom(int32_t Tag, int32_t ClientWidth) {
-  if (Tag <= 0 || ClientWidth <= 0) return {};
-  const int32_t position = FitZoomPosition(Tag, ClientWidth);
+TZoomState FitZoom(int32_t UnzoomedWidth, int32_t ClientWidth) {
+  if (UnzoomedWidth <= 0 || ClientWidth <= 0) return {};
+  const int32_t position = FitZoomPosition(UnzoomedWidth, ClientWidth);
   // Narrower than the view even at the largest zoom: the slider's largest position, as before.
-  if (position == kZoomMax && ZoomedWidth(Tag, kZoomMax, 0) < ClientWidth)
+  if (position == kZoomMax && ZoomedWidth(UnzoomedWidth, kZoomMax, 0) < ClientWidth)
     return {TZoomKind::Slider, kZoomMax};
-  return {TZoomKind::Fit, position, ShownZoomPercent(ClientWidth, Tag)};
+  return {TZoomKind::Fit, position, ShownZoomPercent(ClientWidth, UnzoomedWidth)};
 }
 
-int32_t ZoomStateWidth(const TZoomState& State, int32_t Tag, int32_t ClientWidth) {
+int32_t ZoomStateWidth(const TZoomState& State, int32_t UnzoomedWidth, int32_t ClientWidth) {
   switch (State.Kind) {
     case TZoomKind::Slider:
       break;
     case TZoomKind::Fit:
       return std::max<int32_t>(ClientWidth, 0);
     case TZoomKind::Below: {
-      const long double zoomed = static_cast<long double>(Tag) * State.Percent / 100.0L;
+      const long double zoomed = static_cast<long double>(UnzoomedWidth) * State.Percent / 100.0L;
       return RangeCheck<int32_t>(std::max<int64_t>(ClientWidth, TruncToInt64(zoomed)));
     }
   }
-  return ZoomedWidth(Tag, State.Position, ClientWidth);
+  return ZoomedWidth(UnzoomedWidth, State.Position, ClientWidth);
 }
 
-double ShownZoomPercent(int32_t Width, int32_t Tag) {
-  if (Tag <= 0) return 0;
-  return static_cast<double>(static_cast<long double>(Width) * 100.0L / Tag);
+double ShownZoomPercent(int32_t Width, int32_t UnzoomedWidth) {
+  if (UnzoomedWidth <= 0) return 0;
+  return static_cast<double>(static_cast<long double>(Width) * 100.0L / UnzoomedWidth);
 }
 
-TZoomState ZoomStep(const TZoomState& State, int Direction, int32_t Tag, int32_t ClientWidth) {
+TZoomState ZoomStep(const TZoomState& State, int Direction, int32_t UnzoomedWidth, int32_t ClientWidth) {
   if (Direction == 0) return State;
   // Whether the whole plot fits only below the slider's range: then zooming out goes on past it. A
   // plot whose width is not known yet steps as the slider alone.
-  const bool fitBelow = Tag > 0 && ClientWidth > 0 && ZoomedWidth(Tag, kZoomMin, 0) > ClientWidth;
-  const double fitPercent = ShownZoomPercent(ClientWidth, Tag);
+  const bool fitBelow =
+      UnzoomedWidth > 0 && ClientWidth > 0 && ZoomedWidth(UnzoomedWidth, kZoomMin, 0) > ClientWidth;
+  const double fitPercent = ShownZoomPercent(ClientWidth, UnzoomedWidth);
   // The percent below the slider that a step reaches: Fit once the plot is no wider than the view,
   // the slider's smallest position once it reaches it.
   auto below = [&](double percent) -> TZoomState {

@@ -8,11 +8,11 @@
 constexpr int32_t kZoomMin = 10;
 constexpr int32_t kZoomMax = 4000;
 
-// The plot's width at slider position Position for a plot Tag pixels wide at zoom 100, in a scroll
-// box ScrollWidth pixels wide: Tag * (Position * 1.0 / 100) in extended precision (the quotient
+// The plot's width at slider position Position for a plot UnzoomedWidth pixels wide at zoom 100, in a scroll
+// box ScrollWidth pixels wide: UnzoomedWidth * (Position * 1.0 / 100) in extended precision (the quotient
 // rounded first, then the product), truncated, and never less than ScrollWidth + 1. A width beyond
 // 32 bits raises "Range check error".
-int32_t ZoomedWidth(int32_t Tag, int32_t Position, int32_t ScrollWidth);
+int32_t ZoomedWidth(int32_t UnzoomedWidth, int32_t Position, int32_t ScrollWidth);
 
 // The direction of a wheel notch: the sign of the wheel delta (+1 turned away from the user, -1
 // towards). A zero delta counts as +1 while a key or mouse button is held, else 0, as the sign of
@@ -23,12 +23,12 @@ int WheelDirection(int Delta, bool KeysOrButtonsDown = false);
 // in extended precision, raised to kZoomMin when below it. The slider itself clamps to kZoomMax.
 int32_t WheelZoomPosition(int32_t Position, int Direction);
 
-// The zoom position that fits the whole plot, Tag pixels wide at zoom 100, into a view ClientWidth
+// The zoom position that fits the whole plot, UnzoomedWidth pixels wide at zoom 100, into a view ClientWidth
 // pixels wide: the largest position of the slider (kZoomMin .. kZoomMax) whose zoomed width is not
 // wider than the view, or kZoomMin when even that one is wider. (The slider never makes the plot
 // narrower than the view plus one column, so every position up to the one returned shows the same
-// picture.) A Tag of 0 or less, whose width is not known yet, gives 100.
-int32_t FitZoomPosition(int32_t Tag, int32_t ClientWidth);
+// picture.) A UnzoomedWidth of 0 or less, whose width is not known yet, gives 100.
+int32_t FitZoomPosition(int32_t UnzoomedWidth, int32_t ClientWidth);
 
 // Where a plot's zoom stands. Slider: one of the slider's positions, Position (kZoomMin ..
 // kZoomMax), whose width ZoomedWidth gives. Fit: the whole plot exactly as wide as the view, whatever
@@ -42,16 +42,16 @@ struct TZoomState {
   bool operator==(const TZoomState&) const = default;
 };
 
-// Zoom to Fit for a plot Tag pixels wide at zoom 100 in a view ClientWidth pixels wide: Fit, the
+// Zoom to Fit for a plot UnzoomedWidth pixels wide at zoom 100 in a view ClientWidth pixels wide: Fit, the
 // slider resting at FitZoomPosition, unless the plot is narrower than the view even at kZoomMax,
-// which then is the zoom (as a slider position). A Tag or ClientWidth of 0 or less, whose widths are
-// not known yet, gives the slider at 100.
-TZoomState FitZoom(int32_t Tag, int32_t ClientWidth);
+// which then is the zoom (as a slider position). A UnzoomedWidth or ClientWidth of 0 or less, whose widths
+// are not known yet, gives the slider at 100.
+TZoomState FitZoom(int32_t UnzoomedWidth, int32_t ClientWidth);
 
 // The plot's width at State: ZoomedWidth at a slider position (never narrower than the view plus
-// one column), ClientWidth at Fit, and at Below trunc(Tag * Percent / 100), never narrower than the
+// one column), ClientWidth at Fit, and at Below trunc(UnzoomedWidth * Percent / 100), never narrower than the
 // view. A width beyond 32 bits raises "Range check error".
-int32_t ZoomStateWidth(const TZoomState& State, int32_t Tag, int32_t ClientWidth);
+int32_t ZoomStateWidth(const TZoomState& State, int32_t UnzoomedWidth, int32_t ClientWidth);
 
 // The zoom one step of Zoom In or Out (a notch of Ctrl + wheel, the keys) leads to, Direction as
 // WheelDirection gives it (+1 out, -1 in, 0 no step). Between the slider's positions it is the
@@ -59,8 +59,8 @@ int32_t ZoomStateWidth(const TZoomState& State, int32_t Tag, int32_t ClientWidth
 // tenth per step, below the slider, while the whole plot is still wider than the view, and stops at
 // Fit; in from below it grows by a tenth per step back to kZoomMin. Fit with the slider's range
 // steps as the slider's position it rests at.
-TZoomState ZoomStep(const TZoomState& State, int Direction, int32_t Tag, int32_t ClientWidth);
+TZoomState ZoomStep(const TZoomState& State, int Direction, int32_t UnzoomedWidth, int32_t ClientWidth);
 
-// The zoom in percent that a plot Width pixels wide shows, for Tag pixels at zoom 100; 0 for a Tag
-// of 0 or less.
-double ShownZoomPercent(int32_t Width, int32_t Tag);
+// The zoom in percent that a plot Width pixels wide shows, for UnzoomedWidth pixels at zoom 100; 0 for a
+// UnzoomedWidth of 0 or less.
+double ShownZoomPercent(int32_t Width, int32_t UnzoomedWidth);

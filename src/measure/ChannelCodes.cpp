@@ -2,13 +2,14 @@
 
 #include <array>
 
-bool InPlaceLayout(const TRecording& rf, TChannel ch, uint64_t first, uint64_t count, TCodeLayout& layout) {
-  const TSampleSource& source = rf.Source();
+bool InPlaceLayout(const TRecording& Recording, TChannel ch, uint64_t first, uint64_t count,
+                   TCodeLayout& layout) {
+  const TSampleSource& source = Recording.Source();
   const TMappedSource* mapped = source.Mapped();
   if (!mapped) {
     const uint64_t held = source.Held(ch);
     if (count > 0 && (first > held || count > held - first))
-      RaiseMissingSamples(rf, ch, std::max(held, first));
+      RaiseMissingSamples(Recording, ch, std::max(held, first));
     return false;
   }
   const TMappedLayout at = mapped->Layout(ch);
@@ -41,7 +42,7 @@ uint32_t LaneBlock(const TCodeLayout* layouts, size_t count, size_t first, bool*
   return lo;
 }
 
-void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+void ChannelCodeSpans(const TRecording& Recording, const TChannel* channels, size_t count, TSampleRange r,
                       TCodeSpan* spans) {
   for (size_t i = 0; i < count; ++i) spans[i] = TCodeSpan{};
   if (r.Empty()) return;
@@ -49,7 +50,7 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
   std::array<bool, kMaxChannels> done{}, member{}, apart{};
   for (size_t i = 0; i < count; ++i) {
     TCodeLayout layout;
-    const bool inPlace = InPlaceLayout(rf, channels[i], r.First, r.Count(), layout);
+    const bool inPlace = InPlaceLayout(Recording, channels[i], r.First, r.Count(), layout);
     if (i < layouts.size()) {
       layouts[i] = layout;
       // A channel whose codes are not plain bytes in the mapping is reduced on its own, and no block
@@ -60,7 +61,7 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
   for (size_t i = 0; i < count; ++i) {
     const uint32_t stride = std::max<uint32_t>(i < layouts.size() ? layouts[i].Stride : 0, 1);
     if (i >= layouts.size() || apart[i] || !FoldsInLanes(stride)) {
-      VisitCodes(rf, channels[i], r,
+      VisitCodes(Recording, channels[i], r,
                  [&](const uint8_t* c, uint32_t n, uint32_t) { FoldCodeExtremes(c, n, spans[i]); });
       continue;
     }
@@ -75,7 +76,7 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
     const uint64_t begin = lo + uint64_t(r.First) * stride;
     const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
     std::array<TCodeSpan, 16> lanes{};
-    rf.Source().Mapped()->ScanBytes(begin, span, [&](const uint8_t* p, uint64_t n) {
+    Recording.Source().Mapped()->ScanBytes(begin, span, [&](const uint8_t* p, uint64_t n) {
       FoldLaneExtremes(p, static_cast<uint32_t>(n), stride, lanes.data());
     });
     for (size_t k = 0; k < known; ++k)
@@ -88,8 +89,8 @@ void ChannelCodeSpans(const TRecording& rf, const TChannel* channels, size_t cou
   }
 }
 
-TCodeSpan ChannelCodeSpan(const TRecording& rf, TChannel ch, TSampleRange r) {
+TCodeSpan ChannelCodeSpan(const TRecording& Recording, TChannel ch, TSampleRange r) {
   TCodeSpan span;
-  ChannelCodeSpans(rf, &ch, 1, r, &span);
+  ChannelCodeSpans(Recording, &ch, 1, r, &span);
   return span;
 }

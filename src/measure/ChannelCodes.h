@@ -82,9 +82,9 @@ bool InPlaceLayout(const TRecording& Recording, TChannel Ch, uint64_t First, uin
                    TCodeLayout& Layout);
 
 template <class T, class TVisit>
-void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& fn) {
+void VisitCodes(const TRecording& Recording, TChannel ch, TSampleRange r, TVisit&& fn) {
   if (r.Empty()) return;
-  Visit<T>(rf.Source(), ch, r.First, r.Count(), [&](std::span<const T> codes, uint64_t first) {
+  Visit<T>(Recording.Source(), ch, r.First, r.Count(), [&](std::span<const T> codes, uint64_t first) {
     const T* c = codes.data();
     const auto n = static_cast<uint32_t>(codes.size());
     const auto j0 = static_cast<uint32_t>(first);
@@ -97,14 +97,14 @@ void VisitCodes(const TRecording& rf, TChannel ch, TSampleRange r, TVisit&& fn) 
 }
 
 template <class TScan>
-bool ScanLaneBlock(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+bool ScanLaneBlock(const TRecording& Recording, const TChannel* channels, size_t count, TSampleRange r,
                    TScan&& Scan) {
   if (r.Empty() || count == 0) return false;
   std::array<TCodeLayout, kMaxChannels> layouts{};
   bool inPlace = true;
   for (size_t k = 0; k < count; ++k) {
     TCodeLayout layout;
-    inPlace = InPlaceLayout(rf, channels[k], r.First, r.Count(), layout) && inPlace;
+    inPlace = InPlaceLayout(Recording, channels[k], r.First, r.Count(), layout) && inPlace;
     if (k < layouts.size()) layouts[k] = layout;
   }
   const uint32_t stride = std::max<uint32_t>(layouts[0].Stride, 1);
@@ -122,17 +122,17 @@ bool ScanLaneBlock(const TRecording& rf, const TChannel* channels, size_t count,
   // first to the highest lane's last do too.
   const uint64_t begin = lo + uint64_t(r.First) * stride;
   const uint64_t span = uint64_t(r.Count() - 1) * stride + (hi - lo) + 1;
-  rf.Source().Mapped()->ScanBytes(begin, span, [&](const uint8_t* p, uint64_t n) {
+  Recording.Source().Mapped()->ScanBytes(begin, span, [&](const uint8_t* p, uint64_t n) {
     Scan(p, static_cast<uint32_t>(n), stride, lanes.data());
   });
   return true;
 }
 
 template <class TVisit>
-void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count, TSampleRange r,
+void VisitLaneCodes(const TRecording& Recording, const TChannel* channels, size_t count, TSampleRange r,
                     TVisit&& Visit) {
   const bool together = ScanLaneBlock(
-      rf, channels, count, r, [&](const uint8_t* p, uint32_t, uint32_t stride, const uint32_t* lanes) {
+      Recording, channels, count, r, [&](const uint8_t* p, uint32_t, uint32_t stride, const uint32_t* lanes) {
         constexpr uint32_t kPiece = 4096;  // codes per visit and channel: together in the first-level cache
         alignas(16) uint8_t store[kMaxChannels][16 + kPiece];  // store[k][15]: the previous piece's last code
         for (uint32_t done = 0; done < r.Count();) {
@@ -148,5 +148,6 @@ void VisitLaneCodes(const TRecording& rf, const TChannel* channels, size_t count
       });
   if (!together)
     for (size_t k = 0; k < count; ++k)
-      VisitCodes(rf, channels[k], r, [&](const uint8_t* c, uint32_t n, uint32_t j0) { Visit(k, c, n, j0); });
+      VisitCodes(Recording, channels[k], r,
+                 [&](const uint8_t* c, uint32_t n, uint32_t j0) { Visit(k, c, n, j0); });
 }

@@ -468,20 +468,21 @@ TCodeSummary::TCodeSummary(uint32_t FileSize, TChannels Channels, TChannels16 Ch
     : FFileSize(FileSize), FChannels(std::move(Channels)), FChannels16(std::move(Channels16)) {}
 
 template <class TSummary>
-const TSummary* TCodeSummary::Matching(const TRecording& rf, TChannel ch, const TSummary* s) const {
-  if (!s || rf.Bytes().Size() != FFileSize || ch > rf.ChannelCount() || !rf.Recorded(ch) ||
-      rf.SampleCount() != s->Samples() || rf.CodeLayout(ch) != s->Layout() ||
-      rf.Source().Format(ch).Bits != 8 * sizeof(typename decltype(TSummary::TLevel::Lo)::value_type))
+const TSummary* TCodeSummary::Matching(const TRecording& Recording, TChannel ch, const TSummary* s) const {
+  if (!s || Recording.Bytes().Size() != FFileSize || ch > Recording.ChannelCount() ||
+      !Recording.Recorded(ch) || Recording.SampleCount() != s->Samples() ||
+      Recording.CodeLayout(ch) != s->Layout() ||
+      Recording.Source().Format(ch).Bits != 8 * sizeof(typename decltype(TSummary::TLevel::Lo)::value_type))
     return nullptr;
   return s;
 }
 
-const TChannelSummary* TCodeSummary::Channel(const TRecording& rf, TChannel ch) const {
-  return Matching(rf, ch, FChannels[size_t(ch - 1)].get());
+const TChannelSummary* TCodeSummary::Channel(const TRecording& Recording, TChannel ch) const {
+  return Matching(Recording, ch, FChannels[size_t(ch - 1)].get());
 }
 
-const TChannelSummary16* TCodeSummary::Channel16(const TRecording& rf, TChannel ch) const {
-  return Matching(rf, ch, FChannels16[size_t(ch - 1)].get());
+const TChannelSummary16* TCodeSummary::Channel16(const TRecording& Recording, TChannel ch) const {
+  return Matching(Recording, ch, FChannels16[size_t(ch - 1)].get());
 }
 
 size_t TCodeSummary::Bytes() const {
@@ -499,14 +500,15 @@ namespace {
 // codes that do not lie as plain bytes in the mapping (16-bit, decoded). Progress is told as in
 // BuildCodeSummary, `finished` counting the blocks of channels done; false when it stopped.
 template <class T>
-bool SummariseThroughSource(const TRecording& rf, TChannel ch, const TSummaryProgress& progress, double total,
-                            double& finished, std::unique_ptr<const TChannelSummaryOf<T>>& out) {
-  const uint32_t n = rf.SampleCount();
+bool SummariseThroughSource(const TRecording& Recording, TChannel ch, const TSummaryProgress& progress,
+                            double total, double& finished,
+                            std::unique_ptr<const TChannelSummaryOf<T>>& out) {
+  const uint32_t n = Recording.SampleCount();
   TSummaryBuilderOf<T> builder(n, 1);
   const uint64_t step = std::max<uint64_t>(kSummaryBlock, kBytesPerStep / sizeof(T));
   uint64_t told = 0;
   bool stopped = false;
-  VisitCodes<T>(rf, ch, {0, n}, [&](const T* codes, uint32_t count, uint32_t j0) {
+  VisitCodes<T>(Recording, ch, {0, n}, [&](const T* codes, uint32_t count, uint32_t j0) {
     builder.Add(codes, count);
     const uint64_t reached = uint64_t(j0) + count;
     if (progress && reached - told >= step) {
@@ -520,14 +522,16 @@ bool SummariseThroughSource(const TRecording& rf, TChannel ch, const TSummaryPro
   });
   if (stopped) return false;
   finished += double(uint64_t(n) - told) / kSummaryBlock;
-  out = std::make_unique<const TChannelSummaryOf<T>>(n, rf.CodeLayout(ch), std::move(builder.Finish()[0]));
+  out = std::make_unique<const TChannelSummaryOf<T>>(n, Recording.CodeLayout(ch),
+                                                     std::move(builder.Finish()[0]));
   return true;
 }
 
 }  // namespace
 
-std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const TSummaryProgress& Progress) {
-  const uint32_t n = rf.SampleCount();
+std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& Recording,
+                                                     const TSummaryProgress& Progress) {
+  const uint32_t n = Recording.SampleCount();
   TCodeSummary::TChannels channels;
   // The channels to summarise, their layouts, and those left out (not recorded, or not held whole).
   std::array<TCodeLayout, kMaxChannels> layouts{}, given{};
@@ -535,16 +539,16 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
   size_t todo = 0;
   for (int i = 1; i <= kMaxChannels; ++i) {
     const size_t at = size_t(i - 1);
-    skip[at] = n < kSummaryBlock || i > rf.ChannelCount() || !rf.Recorded(i);
+    skip[at] = n < kSummaryBlock || i > Recording.ChannelCount() || !Recording.Recorded(i);
     if (!skip[at]) {
-      given[at] = layouts[at] = rf.CodeLayout(i);
+      given[at] = layouts[at] = Recording.CodeLayout(i);
       layouts[at].Stride = std::max<uint32_t>(layouts[at].Stride, 1);
-      if (!rf.Source().Mapped() || rf.Source().Format(i) != TCodeFormat{}) {
+      if (!Recording.Source().Mapped() || Recording.Source().Format(i) != TCodeFormat{}) {
         // Read through the source's visits below, when the file holds the whole record.
-        viaSource[at] = rf.Source().Held(i) >= n;
+        viaSource[at] = Recording.Source().Held(i) >= n;
         skip[at] = true;
       } else {
-        skip[at] = FirstMissingSample(rf, layouts[at]) < n;
+        skip[at] = FirstMissingSample(Recording, layouts[at]) < n;
       }
     }
     todo += !skip[at] || viaSource[at];
@@ -592,7 +596,7 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
     const uint64_t rows = uint64_t(whole) * kSummaryBlock;
     std::array<TCodeSpan, 16> spans{};
     if (whole > 0) {
-      const TMappedSource& mapped = *rf.Source().Mapped();  // held whole, so mapped
+      const TMappedSource& mapped = *Recording.Source().Mapped();  // held whole, so mapped
       const uint64_t bytes = std::min<uint64_t>(rows * stride, mapped.Length() - lo);
       mapped.ScanBytes(lo, bytes, [&](const uint8_t* p, uint64_t) {
         const size_t step = std::max<size_t>(1, kBytesPerStep / (kSummaryBlock * stride));
@@ -623,7 +627,7 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
       for (size_t k = 0; k < members; ++k) {
         TCodeSpan s;
         VisitCodes(
-            rf, TChannel(int(who[k]) + 1), {uint32_t(rows), n},
+            Recording, TChannel(int(who[k]) + 1), {uint32_t(rows), n},
             [&](const uint8_t* codes, uint32_t count, uint32_t) { FoldCodeExtremes(codes, count, s); });
         los[k][whole] = s.Lo;
         his[k][whole] = s.Hi;
@@ -639,29 +643,31 @@ std::unique_ptr<const TCodeSummary> BuildCodeSummary(const TRecording& rf, const
   for (size_t c = 0; c < size_t(kMaxChannels) && !stopped; ++c) {
     if (!viaSource[c]) continue;
     const TChannel ch(int(c) + 1);
-    stopped = rf.Source().Format(ch).Bits > 8
-                  ? !SummariseThroughSource(rf, ch, Progress, total, finished, channels16[c])
-                  : !SummariseThroughSource(rf, ch, Progress, total, finished, channels[c]);
+    stopped = Recording.Source().Format(ch).Bits > 8
+                  ? !SummariseThroughSource(Recording, ch, Progress, total, finished, channels16[c])
+                  : !SummariseThroughSource(Recording, ch, Progress, total, finished, channels[c]);
   }
   if (stopped) return nullptr;
   if (Progress && !Progress(1.0)) return nullptr;
-  return std::make_unique<const TCodeSummary>(rf.Bytes().Size(), std::move(channels), std::move(channels16));
+  return std::make_unique<const TCodeSummary>(Recording.Bytes().Size(), std::move(channels),
+                                              std::move(channels16));
 }
 
-TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TCodeSummary* summary, TChannel ch, TSampleRange r) {
-  const TChannelSummary* s = summary ? summary->Channel(rf, ch) : nullptr;
-  return s ? SummarisedCodeSpan(rf, *s, ch, r) : ChannelCodeSpan(rf, ch, r);
+TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TCodeSummary* summary, TChannel ch,
+                             TSampleRange r) {
+  const TChannelSummary* s = summary ? summary->Channel(Recording, ch) : nullptr;
+  return s ? SummarisedCodeSpan(Recording, *s, ch, r) : ChannelCodeSpan(Recording, ch, r);
 }
 
 namespace {
 
 // SummarisedCodeSpan's rule with the codes beside the whole blocks read through the source's visits.
 template <class T>
-TCodeSpanOf<T> SummarisedSpanThroughSource(const TRecording& rf, const TChannelSummaryOf<T>& s, TChannel ch,
-                                           TSampleRange r) {
+TCodeSpanOf<T> SummarisedSpanThroughSource(const TRecording& Recording, const TChannelSummaryOf<T>& s,
+                                           TChannel ch, TSampleRange r) {
   TCodeSpanOf<T> span;
   auto fold = [&](uint32_t from, uint32_t to) {
-    VisitCodes<T>(rf, ch, {from, to},
+    VisitCodes<T>(Recording, ch, {from, to},
                   [&](const T* codes, uint32_t n, uint32_t) { FoldCodeExtremes(codes, n, span); });
   };
   const TSampleRange blocks = s.WholeBlocks(r);
@@ -680,29 +686,31 @@ TCodeSpanOf<T> SummarisedSpanThroughSource(const TRecording& rf, const TChannelS
 
 }  // namespace
 
-TCodeSpan16 ChannelCodeSpan16(const TRecording& rf, TChannel ch, TSampleRange r) {
+TCodeSpan16 ChannelCodeSpan16(const TRecording& Recording, TChannel ch, TSampleRange r) {
   TCodeSpan16 span;
-  VisitCodes<uint16_t>(
-      rf, ch, r, [&](const uint16_t* codes, uint32_t n, uint32_t) { FoldCodeExtremes(codes, n, span); });
+  VisitCodes<uint16_t>(Recording, ch, r, [&](const uint16_t* codes, uint32_t n, uint32_t) {
+    FoldCodeExtremes(codes, n, span);
+  });
   return span;
 }
 
-TCodeSpan16 SummarisedCodeSpan16(const TRecording& rf, const TCodeSummary* summary, TChannel ch,
+TCodeSpan16 SummarisedCodeSpan16(const TRecording& Recording, const TCodeSummary* summary, TChannel ch,
                                  TSampleRange r) {
-  const TChannelSummary16* s = summary ? summary->Channel16(rf, ch) : nullptr;
-  return s ? SummarisedCodeSpan(rf, *s, ch, r) : ChannelCodeSpan16(rf, ch, r);
+  const TChannelSummary16* s = summary ? summary->Channel16(Recording, ch) : nullptr;
+  return s ? SummarisedCodeSpan(Recording, *s, ch, r) : ChannelCodeSpan16(Recording, ch, r);
 }
 
-TCodeSpan16 SummarisedCodeSpan(const TRecording& rf, const TChannelSummary16& s, TChannel ch,
+TCodeSpan16 SummarisedCodeSpan(const TRecording& Recording, const TChannelSummary16& s, TChannel ch,
                                TSampleRange r) {
-  return SummarisedSpanThroughSource(rf, s, ch, r);
+  return SummarisedSpanThroughSource(Recording, s, ch, r);
 }
 
-TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TChannelSummary& s, TChannel ch, TSampleRange r) {
-  if (!rf.Source().Mapped() || rf.Source().Format(ch) != TCodeFormat{})
-    return SummarisedSpanThroughSource(rf, s, ch, r);
+TCodeSpan SummarisedCodeSpan(const TRecording& Recording, const TChannelSummary& s, TChannel ch,
+                             TSampleRange r) {
+  if (!Recording.Source().Mapped() || Recording.Source().Format(ch) != TCodeFormat{})
+    return SummarisedSpanThroughSource(Recording, s, ch, r);
   const TSampleRange blocks = s.WholeBlocks(r);
-  if (blocks.Empty()) return ChannelCodeSpan(rf, ch, r);
+  if (blocks.Empty()) return ChannelCodeSpan(Recording, ch, r);
   TCodeSpan span;
   const uint32_t a = blocks.First * kSummaryBlock;
   const uint32_t b =
@@ -711,16 +719,16 @@ TCodeSpan SummarisedCodeSpan(const TRecording& rf, const TChannelSummary& s, TCh
   // codes beside the blocks are read where they lie, checked as every scan of the mapping is.
   const uint32_t stride = std::max<uint32_t>(s.Layout().Stride, 1);
   auto fold = [&](uint32_t from, uint32_t to) {
-    rf.Source().Mapped()->ScanBytes(s.Layout().Offset + from * stride, (to - from - 1) * stride + 1,
-                                    [&](const uint8_t* p, uint64_t n) {
-                                      if (stride == 1) return FoldCodeExtremes(p, n, span);
-                                      uint8_t lo = span.Lo, hi = span.Hi;
-                                      for (uint32_t i = 0; i < n; i += stride) {
-                                        lo = std::min(lo, p[i]);
-                                        hi = std::max(hi, p[i]);
-                                      }
-                                      span = {lo, hi};
-                                    });
+    Recording.Source().Mapped()->ScanBytes(s.Layout().Offset + from * stride, (to - from - 1) * stride + 1,
+                                           [&](const uint8_t* p, uint64_t n) {
+                                             if (stride == 1) return FoldCodeExtremes(p, n, span);
+                                             uint8_t lo = span.Lo, hi = span.Hi;
+                                             for (uint32_t i = 0; i < n; i += stride) {
+                                               lo = std::min(lo, p[i]);
+                                               hi = std::max(hi, p[i]);
+                                             }
+                                             span = {lo, hi};
+                                           });
   };
   if (r.First < a) fold(r.First, a);
   if (b < r.Last) fold(b, r.Last);

@@ -56,21 +56,21 @@ std::vector<TMeasureLine> MeasureLines(const TMeasurements& m) {
   };
 }
 
-TSampleRange RangeOfBounds(const TRecording& rf, TTimeBounds b) {
-  const uint32_t n = rf.SampleCount();
+TSampleRange RangeOfBounds(const TRecording& Recording, TTimeBounds b) {
+  const uint32_t n = Recording.SampleCount();
   if (!b.From && !b.To) return {0, n};
-  const TSampleClock clock(rf);
+  const TSampleClock clock(Recording);
   const double from = b.From ? *b.From : -std::numeric_limits<double>::infinity();
   const double to = b.To ? *b.To : std::numeric_limits<double>::infinity();
   return clock.RangeBetween(std::max(from, -std::numeric_limits<double>::max()),
                             std::min(to, std::numeric_limits<double>::max()));
 }
 
-void RequireSamplesWithin(const TRecording& rf, TTimeBounds b) {
+void RequireSamplesWithin(const TRecording& Recording, TTimeBounds b) {
   if (!b.From && !b.To) return;
-  if (!SignalRange(rf, RangeOfBounds(rf, b)).Empty()) return;
-  const TSampleRange all = SignalRange(rf, {0, rf.SampleCount()});
-  const TSampleClock clock(rf);
+  if (!SignalRange(Recording, RangeOfBounds(Recording, b)).Empty()) return;
+  const TSampleRange all = SignalRange(Recording, {0, Recording.SampleCount()});
+  const TSampleClock clock(Recording);
   const auto bound = [](std::optional<double> t, const QString& open) {
     return t ? FloatToStrPlain(*t) + QStringLiteral(" s") : open;
   };
@@ -83,13 +83,13 @@ void RequireSamplesWithin(const TRecording& rf, TTimeBounds b) {
           .arg(bound(b.From, QStringLiteral("the start")), bound(b.To, QStringLiteral("the end")), span));
 }
 
-bool HoldsSamples(const TRecording& rf) {
-  const bool recorded = !AnalogChannels(rf).empty();
-  return recorded && !SignalRange(rf, {0, rf.SampleCount()}).Empty();
+bool HoldsSamples(const TRecording& Recording) {
+  const bool recorded = !AnalogChannels(Recording).empty();
+  return recorded && !SignalRange(Recording, {0, Recording.SampleCount()}).Empty();
 }
 
-void RequireSamples(const TRecording& rf) {
-  if (!HoldsSamples(rf)) throw Exception(QStringLiteral("The recording holds no samples."));
+void RequireSamples(const TRecording& Recording) {
+  if (!HoldsSamples(Recording)) throw Exception(QStringLiteral("The recording holds no samples."));
 }
 
 namespace {
@@ -105,21 +105,21 @@ std::optional<double> PlainVolts(std::optional<double> v, double codeStep) {
 }
 }  // namespace
 
-QString MeasureReport(const TRecording& rf, TTimeBounds Bounds) {
-  const TSampleRange range = SignalRange(rf, RangeOfBounds(rf, Bounds));
+QString MeasureReport(const TRecording& Recording, TTimeBounds Bounds) {
+  const TSampleRange range = SignalRange(Recording, RangeOfBounds(Recording, Bounds));
   QString out;
   out += QStringLiteral("samples=%1\n").arg(range.Count());
   std::optional<double> from, to;
   if (!range.Empty()) {
-    const TSampleClock clock(rf);
+    const TSampleClock clock(Recording);
     from = clock.TimeOf(range.First);
     to = clock.TimeOf(range.Last - 1);
   }
   out += QStringLiteral("from_s=") + Plain(from) + QLatin1Char('\n');
   out += QStringLiteral("to_s=") + Plain(to) + QLatin1Char('\n');
-  for (const TMeasurements& m : MeasureRecording(rf, range)) {
+  for (const TMeasurements& m : MeasureRecording(Recording, range)) {
     const QString p = QStringLiteral("ch%1.").arg(m.Channel);
-    const TChannelVoltage volts(rf, TChannel(m.Channel));
+    const TChannelVoltage volts(Recording, TChannel(m.Channel));
     const double step = std::fabs(volts.CodeVoltages()[1] - volts.CodeVoltages()[0]);
     const std::pair<const char*, std::optional<double>> items[] = {
         {"minimum_v", PlainVolts(m.Minimum, step)},

@@ -27,19 +27,19 @@ struct TTimeBounds {
 
 // The samples that bounds select: the whole record without bounds, else the samples whose time
 // lies in [From, To] (either order).
-TSampleRange RangeOfBounds(const TRecording& RigolFile, TTimeBounds Bounds);
+TSampleRange RangeOfBounds(const TRecording& Recording, TTimeBounds Bounds);
 
 // Raises an error when bounds are given and no sample that can be measured lies between them,
 // naming the span the recording's samples cover.
-void RequireSamplesWithin(const TRecording& RigolFile, TTimeBounds Bounds);
+void RequireSamplesWithin(const TRecording& Recording, TTimeBounds Bounds);
 
 // Whether the recording holds a sample to show: a recorded channel and a signal sample (a DS1000Z
 // file whose data is only its tail, a DS1000E/D file of no more samples than its header bytes, or
 // one with no channel recorded hold none).
-bool HoldsSamples(const TRecording& RigolFile);
+bool HoldsSamples(const TRecording& Recording);
 // Raises "The recording holds no samples." when it holds none: the command line's measurements and
 // exports say so in one line instead of printing NAN or writing an empty file.
-void RequireSamples(const TRecording& RigolFile);
+void RequireSamples(const TRecording& Recording);
 
 // The measurement report of one recording: for the measured range
 //   samples=<count>  from_s=<time of its first sample>  to_s=<time of its last>
@@ -50,4 +50,4 @@ void RequireSamples(const TRecording& RigolFile);
 // a comma from the user's locale would split or break their numbers); volts below a thousandth of
 // the channel's code step are 0. A value that cannot be had (no samples, fewer than two crossings,
 // no full rising edge) is "NAN", which every float parser reads.
-QString MeasureReport(const TRecording& RigolFile, TTimeBounds Bounds = {});
+QString MeasureReport(const TRecording& Recording, TTimeBounds Bounds = {});

@@ -478,10 +478,10 @@ class TCodeMeasure {
 // The channels of one block of lanes are measured side by side, their pieces gathered together.
 class TChannelMeasure {
  public:
-  TChannelMeasure(const TRecording& rf, TChannel ch, TSampleRange Range)
-      : FFile(rf), FCh(ch), FCore(int(ch), SignalRange(rf, Range)) {
+  TChannelMeasure(const TRecording& Recording, TChannel ch, TSampleRange Range)
+      : FFile(Recording), FCh(ch), FCore(int(ch), SignalRange(Recording, Range)) {
     if (FCore.Range().Empty()) return;
-    FCore.UseVolts(TChannelVoltage(rf, ch).CodeVoltages().data());
+    FCore.UseVolts(TChannelVoltage(Recording, ch).CodeVoltages().data());
   }
 
   TChannel Channel() const { return FCh; }
@@ -522,29 +522,30 @@ namespace {
 
 // A channel of 16-bit codes: its volts exactly as its line gives them (the codes seen only), its
 // pieces as the source hands them.
-TMeasurements MeasureWideChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
-  TCodeMeasure<uint16_t> m(int(ch), SignalRange(rf, Range));
+TMeasurements MeasureWideChannel(const TRecording& Recording, TChannel ch, TSampleRange Range) {
+  TCodeMeasure<uint16_t> m(int(ch), SignalRange(Recording, Range));
   const TSampleRange r = m.Range();
   if (!r.Empty()) {
-    const TChannelVoltage volts(rf.VoltsLine(ch));
+    const TChannelVoltage volts(Recording.VoltsLine(ch));
     m.UseVoltsOf([volts](uint32_t code) { return volts.OfCode(code); });
-    VisitCodes<uint16_t>(rf, ch, r, [&](const uint16_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
+    VisitCodes<uint16_t>(Recording, ch, r,
+                         [&](const uint16_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
     m.Levels();
-    VisitCodes<uint16_t>(rf, ch, r,
+    VisitCodes<uint16_t>(Recording, ch, r,
                          [&](const uint16_t* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
   }
-  return m.Result([&] { return TSampleClock(rf); });
+  return m.Result([&] { return TSampleClock(Recording); });
 }
 
-bool WideCodes(const TRecording& rf, TChannel ch) {
-  return rf.Source().Format(ch).Bits > 8;
+bool WideCodes(const TRecording& Recording, TChannel ch) {
+  return Recording.Source().Format(ch).Bits > 8;
 }
 
 // The layout of a channel's 8-bit codes where they lie in the mapping, for measuring the channels of
 // one block of lanes together; a stride of 1 (measured alone) for any other channel.
-TCodeLayout LanesLayout(const TRecording& rf, TChannel ch) {
-  const TMappedSource* mapped = rf.Source().Mapped();
-  if (!mapped || WideCodes(rf, ch)) return {};
+TCodeLayout LanesLayout(const TRecording& Recording, TChannel ch) {
+  const TMappedSource* mapped = Recording.Source().Mapped();
+  if (!mapped || WideCodes(Recording, ch)) return {};
   const TMappedLayout at = mapped->Layout(ch);
   if (at.Format.Signed || at.Offset > UINT32_MAX || at.Stride > UINT32_MAX) return {};
   return {static_cast<uint32_t>(at.Offset), static_cast<uint32_t>(at.Stride)};
@@ -552,35 +553,36 @@ TCodeLayout LanesLayout(const TRecording& rf, TChannel ch) {
 
 }  // namespace
 
-TMeasurements MeasureChannel(const TRecording& rf, TChannel ch, TSampleRange Range) {
-  if (WideCodes(rf, ch)) return MeasureWideChannel(rf, ch, Range);
-  TChannelMeasure m(rf, ch, Range);
+TMeasurements MeasureChannel(const TRecording& Recording, TChannel ch, TSampleRange Range) {
+  if (WideCodes(Recording, ch)) return MeasureWideChannel(Recording, ch, Range);
+  TChannelMeasure m(Recording, ch, Range);
   if (m.Range().Empty()) return m.Result();
-  VisitCodes(rf, ch, m.Range(), [&](const uint8_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
+  VisitCodes(Recording, ch, m.Range(), [&](const uint8_t* c, uint32_t n, uint32_t) { m.CountCodes(c, n); });
   m.Levels();
-  VisitCodes(rf, ch, m.Range(), [&](const uint8_t* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
+  VisitCodes(Recording, ch, m.Range(),
+             [&](const uint8_t* c, uint32_t n, uint32_t j0) { m.WalkCodes(c, n, j0); });
   return m.Result();
 }
 
-std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange Range) {
+std::vector<TMeasurements> MeasureRecording(const TRecording& Recording, TSampleRange Range) {
   std::vector<TMeasurements> all;
   // Channels that share lanes are measured together when the first of them comes, each pass
   // gathering their codes from one read of their bytes; the others' results wait here.
   std::array<std::optional<TMeasurements>, kMaxChannels> measured;
-  for (int i = 1; i <= rf.ChannelCount(); ++i) {
+  for (int i = 1; i <= Recording.ChannelCount(); ++i) {
     const TChannel ch(i);
-    if (!rf.Recorded(ch)) continue;
+    if (!Recording.Recorded(ch)) continue;
     if (measured[i - 1]) {
       all.push_back(*measured[i - 1]);
       continue;
     }
-    if (WideCodes(rf, ch)) {
-      all.push_back(MeasureWideChannel(rf, ch, Range));
+    if (WideCodes(Recording, ch)) {
+      all.push_back(MeasureWideChannel(Recording, ch, Range));
       continue;
     }
     std::vector<TChannelMeasure> group;
     group.reserve(kMaxChannels);
-    group.emplace_back(rf, ch, Range);
+    group.emplace_back(Recording, ch, Range);
     const TSampleRange range = group[0].Range();
     if (range.Empty()) {
       all.push_back(group[0].Result());
@@ -588,17 +590,17 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
     }
     // The layout, read where the walk of one channel reads it first; only a channel that shares
     // lanes asks about the channels after it.
-    const TCodeLayout layout = LanesLayout(rf, ch);
+    const TCodeLayout layout = LanesLayout(Recording, ch);
     if (layout.Stride > 1 && FoldsInLanes(layout.Stride)) {
       std::array<TCodeLayout, kMaxChannels> layouts{};
       std::array<bool, kMaxChannels> skip{}, member{};
       for (int k = 1; k <= kMaxChannels; ++k) {
-        skip[k - 1] = k < i || (k > i && (k > rf.ChannelCount() || !rf.Recorded(k)));
-        if (!skip[k - 1]) layouts[k - 1] = k == i ? layout : LanesLayout(rf, k);
+        skip[k - 1] = k < i || (k > i && (k > Recording.ChannelCount() || !Recording.Recorded(k)));
+        if (!skip[k - 1]) layouts[k - 1] = k == i ? layout : LanesLayout(Recording, k);
       }
       LaneBlock(layouts.data(), layouts.size(), size_t(i - 1), member.data(), skip.data());
       for (int k = i + 1; k <= kMaxChannels; ++k)
-        if (member[k - 1]) group.emplace_back(rf, k, Range);
+        if (member[k - 1]) group.emplace_back(Recording, k, Range);
     }
     std::array<TChannel, kMaxChannels> channels = EachChannel(ch);
     for (size_t k = 0; k < group.size(); ++k) channels[k] = group[k].Channel();
@@ -606,7 +608,7 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
     // byte b of every word belongs to lane b % stride, so each of eight tables holds one lane's codes.
     bool countedLanes = false;
     const bool counted =
-        ScanLaneBlock(rf, channels.data(), group.size(), range,
+        ScanLaneBlock(Recording, channels.data(), group.size(), range,
                       [&](const uint8_t* p, uint32_t bytes, uint32_t stride, const uint32_t* lanes) {
                         if (8 % stride != 0) return;
                         std::array<std::array<uint32_t, 256>, 8> hist{};
@@ -629,11 +631,11 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& rf, TSampleRange R
                         countedLanes = true;
                       });
     if (!counted || !countedLanes)
-      VisitLaneCodes(rf, channels.data(), group.size(), range,
+      VisitLaneCodes(Recording, channels.data(), group.size(), range,
                      [&](size_t k, const uint8_t* c, uint32_t n, uint32_t) { group[k].CountCodes(c, n); });
     for (TChannelMeasure& m : group) m.Levels();
     VisitLaneCodes(
-        rf, channels.data(), group.size(), range,
+        Recording, channels.data(), group.size(), range,
         [&](size_t k, const uint8_t* c, uint32_t n, uint32_t j0) { group[k].WalkCodes(c, n, j0); });
     all.push_back(group[0].Result());
     for (size_t k = 1; k < group.size(); ++k) measured[group[k].Channel() - 1] = group[k].Result();

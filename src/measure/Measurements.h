@@ -51,10 +51,10 @@ TMeasurements MeasureCodes(const TCodePieces<T>& Pieces, TSampleRange Range, dou
 
 // Errors of the reader (an unknown probe code, samples the file does not hold) and of the checked
 // arithmetic (a zero sampling frequency once a time is needed) pass through.
-TMeasurements MeasureChannel(const TRecording& RigolFile, TChannel ChNum, TSampleRange Range);
+TMeasurements MeasureChannel(const TRecording& Recording, TChannel ChNum, TSampleRange Range);
 
 // The measurements of every recorded channel, channel 1 first.
-std::vector<TMeasurements> MeasureRecording(const TRecording& RigolFile, TSampleRange Range);
+std::vector<TMeasurements> MeasureRecording(const TRecording& Recording, TSampleRange Range);
 
 // The rising crossings of the middle level by their definition, one sample at a time, over the codes
 // of samples r (codes[j] is sample j's code, volts its voltage): their count and the first and last

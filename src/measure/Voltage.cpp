@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 // Probe factor x scale ratio; the same ratio the extremes scan and the plot use: 1 when the scales
@@ -16,15 +16,15 @@ long double FactorOf(long double att, double chScale, double chScaleOrig) {
 }
 }  // namespace
 
-TChannelVoltage::TChannelVoltage(const TRecording& rf, TChannel ch) {
-  const long double att = rf.ProbeFactor(ch);
-  const double chScale = rf.Scale(ch);
-  const double chScaleOrig = rf.ScaleOrig(ch);
+TChannelVoltage::TChannelVoltage(const TRecording& Recording, TChannel ch) {
+  const long double att = Recording.ProbeFactor(ch);
+  const double chScale = Recording.Scale(ch);
+  const double chScaleOrig = Recording.ScaleOrig(ch);
   FFactor = FactorOf(att, chScale, chScaleOrig);
-  if (rf.Inverted(ch)) FFactor = -FFactor;
-  FPosOrig = rf.PosOrig(ch);
-  FLine = rf.CodeLine(ch);
-  const TCodeTable data = rf.CodeData(ch);
+  if (Recording.Inverted(ch)) FFactor = -FFactor;
+  FPosOrig = Recording.PosOrig(ch);
+  FLine = Recording.CodeLine(ch);
+  const TCodeTable data = Recording.CodeData(ch);
   FCodeVoltages = CodeTableOf([&](uint32_t code) { return Of(data[code]); });
 }
 
@@ -48,54 +48,55 @@ double TChannelVoltage::Of(double channelData) const {
   return ToDouble((static_cast<long double>(channelData) - FPosOrig) * FFactor);
 }
 
-double SampleVoltage(const TRecording& rf, TChannel ch, uint32_t j) {
-  const double data = rf.SampleData(ch, j);
-  return TChannelVoltage(rf, ch).Of(data);
+double SampleVoltage(const TRecording& Recording, TChannel ch, uint32_t j) {
+  const double data = Recording.SampleData(ch, j);
+  return TChannelVoltage(Recording, ch).Of(data);
 }
 
-TSampleRange SignalRange(const TRecording& rf, TSampleRange r) {
-  const uint32_t n = rf.SampleCount();
-  const uint32_t first = std::max(r.First, rf.FirstSignalSample());
+TSampleRange SignalRange(const TRecording& Recording, TSampleRange r) {
+  const uint32_t n = Recording.SampleCount();
+  const uint32_t first = std::max(r.First, Recording.FirstSignalSample());
   const uint32_t last = std::min(r.Last, n);
   if (last <= first) return {first, first};
   return {first, last};
 }
 
-uint64_t FirstMissingSample(const TRecording& rf, TCodeLayout layout) {
-  const TMappedSource* mapped = rf.Source().Mapped();
+uint64_t FirstMissingSample(const TRecording& Recording, TCodeLayout layout) {
+  const TMappedSource* mapped = Recording.Source().Mapped();
   const uint64_t size = mapped ? mapped->Length() : 0;
   const uint64_t stride = std::max<uint32_t>(layout.Stride, 1);
   if (size <= layout.Offset) return 0;
   return (size - layout.Offset + stride - 1) / stride;
 }
 
-void RaiseMissingSamples(const TRecording& rf, TChannel ch, uint64_t firstMissing) {
+void RaiseMissingSamples(const TRecording& Recording, TChannel ch, uint64_t firstMissing) {
   // The reader raises its own error for the sample; the text below only follows if it did not.
-  (void)rf.SampleData(ch, static_cast<uint32_t>(firstMissing));
+  (void)Recording.SampleData(ch, static_cast<uint32_t>(firstMissing));
   throw EReadError(QStringLiteral("Sample %1 of channel %2 lies beyond the end of the file.")
                        .arg(firstMissing)
                        .arg(int(ch)));
 }
 
-uint8_t CodeAt(const TRecording& rf, TChannel ch, uint32_t j) {
+uint8_t CodeAt(const TRecording& Recording, TChannel ch, uint32_t j) {
   uint8_t code = 0;
-  Visit<uint8_t>(rf.Source(), ch, j, 1, [&](std::span<const uint8_t> c, uint64_t) { code = c[0]; });
+  Visit<uint8_t>(Recording.Source(), ch, j, 1, [&](std::span<const uint8_t> c, uint64_t) { code = c[0]; });
   return code;
 }
 
-TVoltageSpan VoltageSpan(const TRecording& rf, TChannel ch, TSampleRange r, const TCodeSummary* summary) {
+TVoltageSpan VoltageSpan(const TRecording& Recording, TChannel ch, TSampleRange r,
+                         const TCodeSummary* summary) {
   TVoltageSpan span;
   if (r.Empty()) return span;
   double a = 0, b = 0;
-  if (rf.Source().Format(ch).Bits > 8) {
+  if (Recording.Source().Format(ch).Bits > 8) {
     // 16-bit codes: the volts of the extremes from the line, as a single sample's are.
-    const TCodeSpan16 codes = SummarisedCodeSpan16(rf, summary, ch, r);
-    const TChannelVoltage volts(rf, ch);
+    const TCodeSpan16 codes = SummarisedCodeSpan16(Recording, summary, ch, r);
+    const TChannelVoltage volts(Recording, ch);
     a = volts.OfCode(codes.Lo);
     b = volts.OfCode(codes.Hi);
   } else {
-    const TCodeSpan codes = SummarisedCodeSpan(rf, summary, ch, r);
-    const TChannelVoltage volts(rf, ch);
+    const TCodeSpan codes = SummarisedCodeSpan(Recording, summary, ch, r);
+    const TChannelVoltage volts(Recording, ch);
     a = volts.CodeVoltages()[codes.Lo];
     b = volts.CodeVoltages()[codes.Hi];
   }

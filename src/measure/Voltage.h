@@ -17,7 +17,7 @@
 // of zero against a non-zero original scale.
 class TChannelVoltage {
  public:
-  TChannelVoltage(const TRecording& RigolFile, TChannel ChNum);
+  TChannelVoltage(const TRecording& Recording, TChannel ChNum);
   // The same constants from a channel's line (TVoltsLine), for codes of any width.
   explicit TChannelVoltage(const TVoltsLine& Line);
 
@@ -43,12 +43,12 @@ class TChannelVoltage {
 double CodeVolts(const TVoltsLine& Line, uint32_t Code);
 
 // The voltage of sample j of a channel, by way of GetChannelData (and its checks).
-double SampleVoltage(const TRecording& RigolFile, TChannel ChNum, uint32_t j);
+double SampleVoltage(const TRecording& Recording, TChannel ChNum, uint32_t j);
 
 // The part of Range that can be measured: without the samples before the recording's first signal
 // sample (DS1000E/D files keep header bytes in their first fifteen; the extremes scan skips them too,
 // so the measured extremes of a whole recording are the strip's), clipped to the record.
-TSampleRange SignalRange(const TRecording& RigolFile, TSampleRange Range);
+TSampleRange SignalRange(const TRecording& Recording, TSampleRange Range);
 
 // Smallest and largest voltage over Range of a channel (the pointer read-out of a column holding
 // many samples); both 0 and Valid false for an empty range. A summary of the recording's codes, when
@@ -58,5 +58,5 @@ struct TVoltageSpan {
   double Low = 0;
   double High = 0;
 };
-TVoltageSpan VoltageSpan(const TRecording& RigolFile, TChannel ChNum, TSampleRange Range,
+TVoltageSpan VoltageSpan(const TRecording& Recording, TChannel ChNum, TSampleRange Range,
                          const TCodeSummary* Summary = nullptr);

@@ -118,11 +118,11 @@ QImage ComposeImage(const TPicture& Strip, const TPicture& Plot, const TExportPr
   return image;
 }
 
-QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, const TPicture& Plot,
+QString SaveFileAsImage(const TRecording* Recording, const TPicture& Strip, const TPicture& Plot,
                         TImageFormat Format, const QString& Folder, const TExportProgress& Progress) {
-  if (!RigolFile || !RigolFile->Valid()) return QString();
-  const QString path = IntoFolder(ImageFileName(RigolFile->RecordingFileName(), Format), Folder);
-  RefuseRecordingAsOutput(RigolFile->Bytes(), path);
+  if (!Recording || !Recording->Valid()) return QString();
+  const QString path = IntoFolder(ImageFileName(Recording->RecordingFileName(), Format), Folder);
+  RefuseRecordingAsOutput(Recording->Bytes(), path);
   // Before anything is drawn or allocated: a deep zoom can ask for tens of millions of pixels.
   CheckImageSize(CompositeSize(Strip, Plot), Format);
   const QImage image = ComposeImage(Strip, Plot, Progress);
@@ -140,7 +140,7 @@ QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, cons
   }
   ReleaseGradually(image);
   out.Write(encoded);
-  RigolFile->Bytes().CheckUnchanged();
+  Recording->Bytes().CheckUnchanged();
   out.Commit();
   LogMsg(Format == TImageFormat::ifPNG ? QStringLiteral("File Saved as PNG: %s")
                                        : QStringLiteral("File Saved as JPG: %s"),

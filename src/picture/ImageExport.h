@@ -18,7 +18,7 @@
 #include "export/DataExport.h"
 #include "export/ExportNames.h"
 #include "geometry/ImageLimits.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 class TRecording;
 
@@ -55,13 +55,13 @@ void CheckImageSize(TImageSize Size, TImageFormat Format);
 // picture draws any part as it draws the whole), and a cancel raises EExportCancelled.
 QImage ComposeImage(const TPicture& Strip, const TPicture& Plot, const TExportProgress& Progress = {});
 
-// Exports the picture of the recording read by `RigolFile`: checks the size, draws the composite,
+// Exports the picture of the recording read by `Recording`: checks the size, draws the composite,
 // writes it to ImageFileName of the reader's FileName, in Folder when one is given (PNG, or JPEG at
 // quality 90), replacing an
 // existing file, then logs "File Saved as PNG: %s" or "File Saved as JPG: %s" with the path and
 // returns it. Does nothing and returns an empty string for no reader or a reader whose file is not
 // valid. Any error leaves no new file and no log line; an earlier file of that name stays as it was.
 // Progress as ComposeImage takes it.
-QString SaveFileAsImage(const TRecording* RigolFile, const TPicture& Strip, const TPicture& Plot,
+QString SaveFileAsImage(const TRecording* Recording, const TPicture& Strip, const TPicture& Plot,
                         TImageFormat Format, const QString& Folder = QString(),
                         const TExportProgress& Progress = {});

@@ -6,7 +6,7 @@
 #include "WavePlot.h"
 #include "canvas/Canvas.h"
 #include "canvas/QtColor.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -92,11 +92,11 @@ QRect ReadoutBoxAt(TCorner Corner, QSize View, QSize Box, int Margin, int Top, i
 
 int64_t TracePixelsIn(const TPlotView& Plot, QRect Rect) {
   Rect &= QRect(0, 0, std::max(0, Plot.Width - Plot.Left), Plot.Height);
-  if (!Plot.File || Plot.Tag == 0 || Rect.isEmpty()) return 0;
+  if (!Plot.Recording || Plot.UnzoomedWidth == 0 || Rect.isEmpty()) return 0;
   QImage img(Rect.size(), QImage::Format_RGB32);
   try {
     TCanvas canvas(img, QPoint(int(int64_t(Plot.Left) + Rect.left()), Rect.top()), clBlack);
-    PaintPlot(canvas, *Plot.File, {Plot.Width, Plot.Height, Plot.Tag},
+    PaintPlot(canvas, *Plot.Recording, {Plot.Width, Plot.Height, Plot.UnzoomedWidth},
               {{clWhite, clWhite, clBlack, clBlack, false}, Plot.LineWidth}, Plot.Summary);
   } catch (const Exception&) {
     return 0;  // nothing drawn: the plot reports the error itself

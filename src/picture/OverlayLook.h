@@ -50,12 +50,12 @@ enum class TCorner { BottomRight, BottomLeft, TopRight, TopLeft };
 // Top at the top and above Bottom at the bottom (rows kept for the cursors' names and the ruler).
 QRect ReadoutBoxAt(TCorner Corner, QSize View, QSize Box, int Margin, int Top, int Bottom);
 
-// The plot whose visible part the view shows: its box (logical Width x Height, Tag as the plot
+// The plot whose visible part the view shows: its box (logical Width x Height, UnzoomedWidth as the plot
 // takes it), the logical column at the view's left edge, its trace pen's width, and the summary of
 // the file's codes the plot is drawn with (none while it is being built).
 struct TPlotView {
-  const TRecording* File = nullptr;
-  int32_t Width = 0, Height = 0, Tag = 0, Left = 0;
+  const TRecording* Recording = nullptr;
+  int32_t Width = 0, Height = 0, UnzoomedWidth = 0, Left = 0;
   int LineWidth = 3;
   const TCodeSummary* Summary = nullptr;
 };

@@ -12,16 +12,16 @@
 namespace {
 
 // The sample nearest to a fractional position, when it holds signal.
-std::optional<uint32_t> NearestSignalSample(const TRecording& rf, long double j) {
+std::optional<uint32_t> NearestSignalSample(const TRecording& Recording, long double j) {
   const long double r = RoundToNearestEven(j);
-  if (!(r >= rf.FirstSignalSample()) || r >= rf.SampleCount()) return std::nullopt;
+  if (!(r >= Recording.FirstSignalSample()) || r >= Recording.SampleCount()) return std::nullopt;
   return static_cast<uint32_t>(r);
 }
 
-std::optional<double> VoltageNear(const TRecording& rf, TChannel ch, long double j) {
-  const std::optional<uint32_t> s = NearestSignalSample(rf, j);
+std::optional<double> VoltageNear(const TRecording& Recording, TChannel ch, long double j) {
+  const std::optional<uint32_t> s = NearestSignalSample(Recording, j);
   if (!s) return std::nullopt;
-  return SampleVoltage(rf, ch, *s);
+  return SampleVoltage(Recording, ch, *s);
 }
 
 QString Volts(std::optional<double> v) {
@@ -30,30 +30,30 @@ QString Volts(std::optional<double> v) {
 
 }  // namespace
 
-QString PointerReadout(const TRecording& rf, int32_t Width, int32_t X, const TCodeSummary* Summary) {
-  const uint32_t n = rf.SampleCount();
-  const TSampleClock clock(rf);
+QString PointerReadout(const TRecording& Recording, int32_t Width, int32_t X, const TCodeSummary* Summary) {
+  const uint32_t n = Recording.SampleCount();
+  const TSampleClock clock(Recording);
   const long double j = SampleAtX(X, Width, n);
   QString text = QStringLiteral("t = ") + EngValue(clock.TimeOf(j), QStringLiteral("s"));
-  const TSampleRange column = SignalRange(rf, SamplesInColumns(Width, n, X, X + 1));
-  for (const TChannel ch : AnalogChannels(rf)) {
+  const TSampleRange column = SignalRange(Recording, SamplesInColumns(Width, n, X, X + 1));
+  for (const TChannel ch : AnalogChannels(Recording)) {
     const int i = ch;
     QString value;
     if (column.Count() > 1) {
-      const TVoltageSpan span = VoltageSpan(rf, ch, column, Summary);
+      const TVoltageSpan span = VoltageSpan(Recording, ch, column, Summary);
       // A flat column (or one whose extremes read the same) is one value, not "1 V…1 V".
       const QString low = Volts(span.Low), high = Volts(span.High);
       value = low == high ? low : low + QStringLiteral("…") + high;
     } else {
-      value = Volts(VoltageNear(rf, ch, j));
+      value = Volts(VoltageNear(Recording, ch, j));
     }
     text += QStringLiteral("   CH%1: ").arg(i) + value;
   }
   return text;
 }
 
-QStringList CursorReadout(const TRecording& rf, double A, double B) {
-  const TSampleClock clock(rf);
+QStringList CursorReadout(const TRecording& Recording, double A, double B) {
+  const TSampleClock clock(Recording);
   const double ta = clock.TimeOf(A), tb = clock.TimeOf(B);
   const double dt = tb - ta;
   std::optional<double> inv;
@@ -63,9 +63,9 @@ QStringList CursorReadout(const TRecording& rf, double A, double B) {
                EngValue(tb, QStringLiteral("s")) + QStringLiteral("   Δt: ") +
                EngValue(dt, QStringLiteral("s")) + QStringLiteral("   1/Δt: ") +
                EngValue(inv, QStringLiteral("Hz"));
-  for (const TChannel ch : AnalogChannels(rf)) {
+  for (const TChannel ch : AnalogChannels(Recording)) {
     const int i = ch;
-    const std::optional<double> va = VoltageNear(rf, ch, A), vb = VoltageNear(rf, ch, B);
+    const std::optional<double> va = VoltageNear(Recording, ch, A), vb = VoltageNear(Recording, ch, B);
     std::optional<double> dv;
     if (va && vb) dv = *vb - *va;
     lines << QStringLiteral("CH%1: A ").arg(i) + Volts(va) + QStringLiteral("   B ") + Volts(vb) +

@@ -12,7 +12,7 @@
 // column holding many samples shows their smallest…largest voltage, or the one value when both
 // read the same; one between samples shows the nearest sample. Header samples (the first 15) and columns
 // outside the record show "—".
-QString PointerReadout(const TRecording& RigolFile, int32_t Width, int32_t X,
+QString PointerReadout(const TRecording& Recording, int32_t Width, int32_t X,
                        const TCodeSummary* Summary = nullptr);
 
 // Cursors at the fractional sample positions A and B:
@@ -20,4 +20,4 @@ QString PointerReadout(const TRecording& RigolFile, int32_t Width, int32_t X,
 // then per recorded channel "CHn: A <v(A)>   B <v(B)>   ΔV <v(B) - v(A)>", each voltage that of
 // the sample nearest to the cursor ("—" for a header sample or outside the record). 1/Δt is "—"
 // when both cursors share one instant.
-QStringList CursorReadout(const TRecording& RigolFile, double A, double B);
+QStringList CursorReadout(const TRecording& Recording, double A, double B);

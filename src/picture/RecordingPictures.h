@@ -9,7 +9,7 @@
 #include "VoltageStrip.h"
 #include "WavePlot.h"
 #include "geometry/PageGeometry.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 
 // Where a strip lies: its size, the height of the plot beside it (its levels map over that height,
 // so each label lies on its level's row in the plot; 0: the strip's own height) and its colour.
@@ -25,7 +25,7 @@ TPlotGeometry PlotGeometryOf(const TPageSizes& Size);
 TStripGeometry StripGeometryOf(const TPageSizes& Size);
 
 // What the strip of a recording with these extremes draws.
-TVoltageStripInput StripInput(const TRecording& RigolFile, const TExtremes& Extremes,
+TVoltageStripInput StripInput(const TRecording& Recording, const TExtremes& Extremes,
                               const TStripGeometry& Geometry);
 
 // The strip and plot pictures. The reader and the extremes must outlive the pictures; the style is
@@ -34,6 +34,6 @@ struct TRecordingPictures {
   TPicture Strip;
   TPicture Plot;
 };
-TRecordingPictures RecordingPictures(const TRecording& RigolFile, const TExtremes& Extremes,
+TRecordingPictures RecordingPictures(const TRecording& Recording, const TExtremes& Extremes,
                                      const TPlotGeometry& Plot, const TStripGeometry& Strip,
                                      const TPlotStyle& Style, const QFont& PlotFont, const QFont& StripFont);

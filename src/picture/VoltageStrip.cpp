@@ -13,16 +13,16 @@
 
 std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const TTextHeightFn& TextHeight) {
   std::vector<TStripLabel> labels;
-  if (!In.RigolFile) return labels;
-  const TRecording& rf = *In.RigolFile;
+  if (!In.Recording) return labels;
+  const TRecording& Recording = *In.Recording;
   const TIntRange vRange = RVRange(TRect{0, 0, In.Width, In.PlotHeight > 0 ? In.PlotHeight : In.Height});
-  for (const TChannel ch : AnalogChannels(rf)) {
+  for (const TChannel ch : AnalogChannels(Recording)) {
     const int i = ch;
     // Scaled volts: the reader's volts times the probe factor, in extended precision.
-    const long double att = rf.ProbeFactor(ch);
-    const double chScale4 = ToDouble(att * (static_cast<long double>(rf.Scale(ch)) * 4.0L));
+    const long double att = Recording.ProbeFactor(ch);
+    const double chScale4 = ToDouble(att * (static_cast<long double>(Recording.Scale(ch)) * 4.0L));
     const TFloatRange lRange = FloatRange(chScale4, -chScale4);
-    const double DataPt = ToDouble(att * static_cast<long double>(rf.Pos(ch)));
+    const double DataPt = ToDouble(att * static_cast<long double>(Recording.Pos(ch)));
 
     // A dashed line at the level and the text centred on it.
     auto TextAt = [&](TStripLabelKind kind, const QString& s, double val) {
@@ -46,7 +46,7 @@ std::vector<TStripLabel> VoltageStripLabels(const TVoltageStripInput& In, const 
     TStripLabel perDiv;
     perDiv.Channel = i;
     perDiv.Kind = TStripLabelKind::PerDiv;
-    const long double vPerDiv = att * static_cast<long double>(rf.Scale(ch));
+    const long double vPerDiv = att * static_cast<long double>(Recording.Scale(ch));
     // Placed by the height of "gV", not of its own text: channel 1 at the top and channel 3 below
     // it, channel 2 at the bottom and channel 4 above it.
     switch (i) {

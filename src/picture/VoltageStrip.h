@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "canvas/Canvas.h"
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 #include "platform/Color.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "wfm/Recording.h"
 
 // What one strip drawing reads: the strip box's size and colour, the holder's reader, and the
@@ -28,7 +28,7 @@ struct TVoltageStripInput {
   // each label lies on its level's row in the plot. 0: the strip's own Height.
   int32_t PlotHeight = 0;
   TColor Color = clSilver;
-  const TRecording* RigolFile = nullptr;
+  const TRecording* Recording = nullptr;
   TChArray<double> aMin;
   TChArray<double> aMax;
   TChArray<bool> aScanned;

@@ -208,7 +208,8 @@ class TLaneBlocks {
   // None for a channel whose codes lie alone; only channels whose whole record is in the file join.
   // With Summary (the paint's columns wide enough for it) the block's columns are reduced with the
   // summaries of its channels when every one of them has its own.
-  TPlace Of(const TRecording& rf, TChannel ch, TCodeLayout layout, uint32_t n, const TCodeSummary* summary) {
+  TPlace Of(const TRecording& Recording, TChannel ch, TCodeLayout layout, uint32_t n,
+            const TCodeSummary* summary) {
     if (FPlaces[ch - 1].Block || layout.Stride <= 1 || !FoldsInLanes(layout.Stride)) return FPlaces[ch - 1];
     std::array<TCodeLayout, kMaxChannels> layouts{};
     std::array<bool, kMaxChannels> skip{}, member{};
@@ -216,9 +217,10 @@ class TLaneBlocks {
       const size_t at = size_t(k - 1);
       if (k == ch) {
         layouts[at] = layout;
-      } else if (k > ch && k <= rf.ChannelCount() && rf.Recorded(k)) {
-        layouts[at] = rf.CodeLayout(k);
-        skip[at] = FirstMissingSample(rf, layouts[at]) < n || rf.Source().Format(k) != TCodeFormat{};
+      } else if (k > ch && k <= Recording.ChannelCount() && Recording.Recorded(k)) {
+        layouts[at] = Recording.CodeLayout(k);
+        skip[at] =
+            FirstMissingSample(Recording, layouts[at]) < n || Recording.Source().Format(k) != TCodeFormat{};
       } else {
         skip[at] = true;
       }
@@ -227,13 +229,13 @@ class TLaneBlocks {
     uint32_t hi = lo;
     for (size_t k = 0; k < layouts.size(); ++k)
       if (member[k]) hi = std::max(hi, layouts[k].Offset);
-    FBlocks[ch - 1].emplace(*rf.Source().Mapped(), lo, hi, layout.Stride);
+    FBlocks[ch - 1].emplace(*Recording.Source().Mapped(), lo, hi, layout.Stride);
     std::array<const TChannelSummary*, 16> summaries{};
     bool summarised = summary != nullptr;
     for (size_t k = 0; k < layouts.size(); ++k)
       if (member[k]) {
         FPlaces[k] = {&*FBlocks[ch - 1], layouts[k].Offset - lo};
-        if (summary) summaries[layouts[k].Offset - lo] = summary->Channel(rf, int(k) + 1);
+        if (summary) summaries[layouts[k].Offset - lo] = summary->Channel(Recording, int(k) + 1);
         summarised = summarised && summaries[layouts[k].Offset - lo];
       }
     if (summarised) FBlocks[ch - 1]->UseSummaries(summaries);
@@ -649,7 +651,7 @@ class TChannelPainter {
 
 }  // namespace
 
-void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
+void PaintPlot(TCanvas& Canvas, const TRecording& Recording, const TPlotGeometry& Geometry,
                const TPlotStyle& Style, const TCodeSummary* Summary) {
   if (Geometry.UnzoomedWidth == 0) return;
   const int32_t Width = Geometry.Width, Height = Geometry.Height;
@@ -677,14 +679,14 @@ void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry
   Canvas.Pen.SetWidth(Style.LineWidth);
 
   TLaneBlocks blocks;
-  for (const TChannel i : AnalogChannels(RigolData)) {
+  for (const TChannel i : AnalogChannels(Recording)) {
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
-    if (RigolData.Source().Format(i).Bits > 8)
-      TChannelPainter<uint16_t>(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
+    if (Recording.Source().Format(i).Bits > 8)
+      TChannelPainter<uint16_t>(Canvas, Recording, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
           .Paint();
     else
-      TChannelPainter<uint8_t>(Canvas, RigolData, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
+      TChannelPainter<uint8_t>(Canvas, Recording, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
           .Paint();
   }
 }

@@ -11,12 +11,12 @@
 #include <cstdint>
 
 #include "canvas/Canvas.h"
-#include "export/ColorSchemes.h"
 #include "measure/CodeSummary.h"
+#include "picture/ColorSchemes.h"
 #include "platform/Color.h"
 #include "wfm/Recording.h"
 
-// Where a plot lies: its logical size in pixels and its width at zoom 100 (the paint box's Tag,
+// Where a plot lies: its logical size in pixels and its width at zoom 100 (the paint box's UnzoomedWidth,
 // 0 before the file's time base is known), which fixes the column of every sample.
 struct TPlotGeometry {
   int32_t Width = 0;
@@ -40,7 +40,7 @@ struct TPlotStyle {
 // aside), a channel whose columns hold many samples each takes the smallest and largest code of a
 // column's whole blocks from it and reads only the samples at the column's two ends: the same
 // picture, at a cost that grows with the columns instead of the samples.
-void PaintPlot(TCanvas& Canvas, const TRecording& RigolData, const TPlotGeometry& Geometry,
+void PaintPlot(TCanvas& Canvas, const TRecording& Recording, const TPlotGeometry& Geometry,
                const TPlotStyle& Style, const TCodeSummary* Summary = nullptr);
 
 // The window's plot where its view reaches past the record's end (a record shorter than the view):

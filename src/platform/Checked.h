@@ -6,7 +6,7 @@
 #include <limits>
 #include <type_traits>
 
-#include "SysUtils.h"
+#include "Errors.h"
 
 [[noreturn]] void RaiseIntOverflow();
 [[noreturn]] void RaiseRangeError();

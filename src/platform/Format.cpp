@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "SysUtils.h"
+#include "Errors.h"
 
 namespace {
 

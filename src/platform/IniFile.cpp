@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "Errors.h"
 #include "FileNames.h"
 #include "SafeWrite.h"
-#include "SysUtils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-#include "SysUtils.h"
+#include "Errors.h"
 
 struct TMappedRegionRegistry {
   // A fixed table keeps the signal handler free of locks and allocation.

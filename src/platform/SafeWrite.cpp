@@ -13,8 +13,8 @@
 #include <cstring>
 #include <random>
 
+#include "Errors.h"
 #include "FileNames.h"
-#include "SysUtils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 void TDecodedSource::DecodeBlock(int ch, uint64_t, std::span<uint8_t>) const {
   RaiseWrongCodeWidth(ch, Format(ch).Bits, 8);

@@ -13,7 +13,7 @@
 #include <QFile>
 
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 uint64_t HeldSamples(const TMappedLayout& l, uint64_t length) {
   const uint64_t width = l.Width();

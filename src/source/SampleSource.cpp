@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 uint16_t TSampleSource::CodeAt(int Ch, uint64_t j) const {
   uint16_t code = 0;

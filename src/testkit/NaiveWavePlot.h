@@ -70,18 +70,18 @@ inline void NaiveRecordingPaint(TCanvas& Canvas, const TRecording& Data, const T
 
 // The reference with the DS1000E/D reader's parameters, for the tests and benchmarks written
 // against them.
-inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
-                               const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
+inline void NaiveWaveFilePaint(int32_t Width, int32_t Height, int32_t UnzoomedWidth, TCanvas& Canvas,
+                               const TRigolWFMFile& Recording, TColor Ch1Color, TColor Ch2Color,
                                TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
-  NaiveRecordingPaint(Canvas, RigolData, {Width, Height, Tag},
+  NaiveRecordingPaint(Canvas, Recording, {Width, Height, UnzoomedWidth},
                       {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
 }
 
 // The program's plot (PaintPlot) with the reference's parameters, so that tests and benchmarks hand
 // either one to the same code.
-inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t Tag, TCanvas& Canvas,
-                              const TRigolWFMFile& RigolData, TColor Ch1Color, TColor Ch2Color,
+inline void FastWaveFilePaint(int32_t Width, int32_t Height, int32_t UnzoomedWidth, TCanvas& Canvas,
+                              const TRigolWFMFile& Recording, TColor Ch1Color, TColor Ch2Color,
                               TColor BkGndColor, TColor GridColor, bool DrawGrid, int LineWidth) {
-  PaintPlot(Canvas, RigolData, {Width, Height, Tag},
+  PaintPlot(Canvas, Recording, {Width, Height, UnzoomedWidth},
             {{Ch1Color, Ch2Color, BkGndColor, GridColor, DrawGrid}, LineWidth});
 }

@@ -51,8 +51,8 @@ class TFlickerFreePaintBox : public QWidget {
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool AParentColor);
 
-  int32_t Tag() const { return FTag; }
-  void SetTag(int32_t ATag) { FTag = ATag; }
+  int32_t UnzoomedWidth() const { return FUnzoomedWidth; }
+  void SetUnzoomedWidth(int32_t AUnzoomedWidth) { FUnzoomedWidth = AUnzoomedWidth; }
 
   // Inside a scroll box: whether the widget covers the scroll box's whole client area, also where the
   // logical width ends short of it, so that the handler paints the columns past Width too (the
@@ -89,7 +89,7 @@ class TFlickerFreePaintBox : public QWidget {
   TFFPaintEvent FOnFFPaint;
   int32_t FWidth = 0;  // used while hosted by a scroll box; elsewhere the widget's width rules
   int32_t FLeft = 0;
-  int32_t FTag = 0;
+  int32_t FUnzoomedWidth = 0;
   TColor FColor = clWindow;
   bool FParentColor = true;
   bool FFillsView = false;

@@ -5,7 +5,7 @@
 
 #include "geometry/Zoom.h"
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 

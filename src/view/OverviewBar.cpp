@@ -7,7 +7,7 @@
 
 #include "RefHolder.h"
 #include "canvas/QtColor.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ const QImage& TOverviewBar::Envelope(const TPlotStyle& Style, int32_t Width, int
   const TRefHolder* h = Holder();
   TCanvas canvas(FEnvelope, QPoint(0, 0), Style.Colors.BkGnd);
   try {
-    if (h && h->RigolFile && Width > 0 && Height > 0)
-      PaintPlot(canvas, *h->RigolFile, {Width, Height, Width}, Style, h->Summary());
+    if (h && h->Recording && Width > 0 && Height > 0)
+      PaintPlot(canvas, *h->Recording, {Width, Height, Width}, Style, h->Summary());
   } catch (const Exception&) {
     // The plot reports a recording it cannot draw; the bar stays blank rather than say it twice.
     FEnvelope.fill(ColorToQColor(Style.Colors.BkGnd));

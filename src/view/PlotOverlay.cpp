@@ -13,7 +13,7 @@
 #include "picture/Readout.h"
 #include "picture/TimeAxis.h"
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ void TPlotOverlay::SetShowCursors(bool Value) {
 bool TPlotOverlay::Drawable() const {
   if (!Holder()) return false;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
-  return pb && FHolder->RigolFile && pb->Tag() != 0 && pb->Width() > 0 &&
-         FHolder->RigolFile->SampleCount() > 0;
+  return pb && FHolder->Recording && pb->UnzoomedWidth() != 0 && pb->Width() > 0 &&
+         FHolder->Recording->SampleCount() > 0;
 }
 
 TSampleRange TPlotOverlay::VisibleSamples() const {
@@ -76,20 +76,20 @@ TSampleRange TPlotOverlay::VisibleSamples() const {
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   const int32_t left = pb->Left();
   const int32_t visible = std::min<int32_t>(pb->width(), pb->Width() - left);
-  return SamplesInColumns(pb->Width(), FHolder->RigolFile->SampleCount(), left, left + visible);
+  return SamplesInColumns(pb->Width(), FHolder->Recording->SampleCount(), left, left + visible);
 }
 
 std::optional<double> TPlotOverlay::SampleAt(int32_t Column) const {
   if (!Drawable()) return std::nullopt;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
   const int64_t logical = int64_t(pb->Left()) + Column - (pb->x() - x());
-  return static_cast<double>(SampleAtX(logical, pb->Width(), FHolder->RigolFile->SampleCount()));
+  return static_cast<double>(SampleAtX(logical, pb->Width(), FHolder->Recording->SampleCount()));
 }
 
 std::optional<int32_t> TPlotOverlay::ColumnOf(double Sample) const {
   if (!Drawable()) return std::nullopt;
   const TFlickerFreePaintBox* pb = FHolder->PaintBox.data();
-  const int64_t logical = XOfSample(Sample, pb->Width(), FHolder->RigolFile->SampleCount());
+  const int64_t logical = XOfSample(Sample, pb->Width(), FHolder->Recording->SampleCount());
   const int64_t column = logical - pb->Left() + (pb->x() - x());
   if (column < -1000000 || column > 1000000) return std::nullopt;  // far outside: not drawn
   return static_cast<int32_t>(column);
@@ -115,7 +115,7 @@ bool TPlotOverlay::VisibleTimes(double& T0, double& T1) const {
   if (!Drawable()) return false;
   const auto a = SampleAt(0), b = SampleAt(width());
   if (!a || !b) return false;
-  const TSampleClock clock(*FHolder->RigolFile);
+  const TSampleClock clock(*FHolder->Recording);
   T0 = clock.TimeOf(*a);
   T1 = clock.TimeOf(*b);
   return T1 > T0;
@@ -131,8 +131,8 @@ void TPlotOverlay::PlaceCursors() {
 }
 
 void TPlotOverlay::MoveCursor(int Which, double Sample) {
-  if (!Holder() || !FHolder->RigolFile) return;
-  const double last = std::max(0.0, double(FHolder->RigolFile->SampleCount()) - 1);
+  if (!Holder() || !FHolder->Recording) return;
+  const double last = std::max(0.0, double(FHolder->Recording->SampleCount()) - 1);
   // On a sample: the read-outs and the range between the cursors then name exactly what is shown.
   const double s = std::clamp(static_cast<double>(RoundToNearestEven(Sample)), 0.0, last);
   (Which == 0 ? FHolder->CursorA : FHolder->CursorB) = s;
@@ -298,7 +298,7 @@ void TPlotOverlay::SetTraceLineWidth(int Value) {
 
 QStringList TPlotOverlay::ReadoutLines(const QFontMetrics& Metrics) const {
   // A view too narrow for a line breaks it, rather than cutting it off at the edge.
-  return FitReadoutLines(CursorReadout(*FHolder->RigolFile, *FHolder->CursorA, *FHolder->CursorB), Metrics,
+  return FitReadoutLines(CursorReadout(*FHolder->Recording, *FHolder->CursorA, *FHolder->CursorB), Metrics,
                          width() - 2 * kReadoutMargin - 2 * kReadoutPadding);
 }
 
@@ -312,12 +312,13 @@ std::optional<TReadoutPlace> TPlotOverlay::ReadoutPlace() {
   const QSize box(textWidth + 2 * kReadoutPadding, int(lines.size()) * fm.height() + 8);
   // Below the cursors' names at the top, above the ruler at the bottom.
   const int top = fm.height() + 8, bottom = (FShowRuler ? kRulerHeight : 0) + 4;
-  const TPlotView plot{
-      FHolder->RigolFile.get(), pb->Width(),       PlotDrawingHeight(*pb), pb->Tag(), pb->Left(),
-      FTraceLineWidth,          FHolder->Summary()};
+  const TPlotView plot{FHolder->Recording.get(), pb->Width(), PlotDrawingHeight(*pb),
+                       pb->UnzoomedWidth(),      pb->Left(),  FTraceLineWidth,
+                       FHolder->Summary()};
   // The same view, box and traces give the same place: a repaint of the cursors' names or of the
   // ruler alone does not draw the traces again.
-  const TPlaceKey key{plot.Left, plot.Width, plot.Height, plot.Tag, plot.LineWidth, size(), box, top, bottom};
+  const TPlaceKey key{plot.Left, plot.Width, plot.Height, plot.UnzoomedWidth, plot.LineWidth, size(),
+                      box,       top,        bottom};
   if (!FPlace || !(key == FPlaceKey)) {
     FPlace = PlaceReadout(plot, size(), box, kReadoutMargin, top, bottom,
                           FPlace ? FPlace->Corner : TCorner::BottomRight);

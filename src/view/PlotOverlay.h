@@ -132,7 +132,7 @@ class TPlotOverlay : public QWidget {
   int FTraceLineWidth = 3;
   // The read-out's place for the view and box it was found for.
   struct TPlaceKey {
-    int32_t Left = 0, Width = 0, Height = 0, Tag = 0;
+    int32_t Left = 0, Width = 0, Height = 0, UnzoomedWidth = 0;
     int LineWidth = 0;
     QSize View, Box;
     int Top = 0, Bottom = 0;

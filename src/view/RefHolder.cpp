@@ -10,14 +10,14 @@
 #include "geometry/Extent.h"
 #include "geometry/PageGeometry.h"
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 TRefHolder::TRefHolder(QTabWidget* AParent, const QString& sFileName, TFFPaintEvent pbVoltagePaint) {
   FileName = sFileName;
-  RigolFile = OpenValidRecording(FileName);
+  Recording = OpenValidRecording(FileName);
   try {
     BuildPage(AParent, std::move(pbVoltagePaint));
-    FindMinMax(static_cast<int32_t>(RigolFile->FirstSignalSample()));
+    FindMinMax(static_cast<int32_t>(Recording->FirstSignalSample()));
   } catch (...) {
     // The holder never reaches the list of open files, so its page must not stay either.
     if (QWidget* page = tab.data()) {
@@ -35,8 +35,8 @@ TRefHolder::~TRefHolder() {
 }
 
 void TRefHolder::StartSummary() {
-  if (!FSummaryTask && RigolFile && LongRecording(*RigolFile))
-    FSummaryTask = std::make_unique<TSummaryTask>(*RigolFile);
+  if (!FSummaryTask && Recording && LongRecording(*Recording))
+    FSummaryTask = std::make_unique<TSummaryTask>(*Recording);
 }
 
 const TCodeSummary* TRefHolder::Summary() const {
@@ -95,13 +95,13 @@ void TRefHolder::BuildPage(QTabWidget* AParent, TFFPaintEvent pbVoltagePaint) {
 }
 
 void TRefHolder::FindMinMax(int32_t Skip) {
-  const TExtremes extremes = ScanExtremes(*RigolFile, Skip);
+  const TExtremes extremes = ScanExtremes(*Recording, Skip);
   for (int i = 1; i <= kMaxChannels; ++i) {
     aMin[i] = extremes[i].Min;
     aMax[i] = extremes[i].Max;
     aScanned[i] = extremes[i].Scanned;
   }
-  LogExtremes(*RigolFile, extremes);
+  LogExtremes(*Recording, extremes);
 }
 
 TExtremes TRefHolder::Extremes() const {
@@ -125,7 +125,7 @@ int32_t PlotDrawingHeight(const TFlickerFreePaintBox& PlotBox) {
 }
 
 TPlotGeometry PlotGeometryOf(const TFlickerFreePaintBox& PlotBox) {
-  return {PlotBox.Width(), PlotDrawingHeight(PlotBox), PlotBox.Tag()};
+  return {PlotBox.Width(), PlotDrawingHeight(PlotBox), PlotBox.UnzoomedWidth()};
 }
 
 void PaintPlotBox(TCanvas& Canvas, const TRecording& Recording, const TFlickerFreePaintBox& PlotBox,
@@ -149,11 +149,11 @@ TStripGeometry StripGeometryOf(const TRefHolder& Ref) {
 
 void SetHorzExtent(TRefHolder& ARef) {
   const int32_t W = ARef.Scrollbox->Width();
-  const double timeScale = ARef.RigolFile->TimeScaleOf();
-  const double samplingFrequency = ARef.RigolFile->SampleRate();
-  const uint32_t noDatapoints = ARef.RigolFile->SampleCount();
+  const double timeScale = ARef.Recording->TimeScaleOf();
+  const double samplingFrequency = ARef.Recording->SampleRate();
+  const uint32_t noDatapoints = ARef.Recording->SampleCount();
   ARef.Scrollbox->SetHorzRange(HorzExtentRange(timeScale, samplingFrequency, noDatapoints, W));
   ARef.PaintBox->SetWidth(ARef.Scrollbox->HorzRange());
   ARef.Scrollbox->SetHorzPosition(HorzExtentPosition(ARef.Scrollbox->HorzRange(), W));
-  ARef.PaintBox->SetTag(ARef.Scrollbox->HorzRange());
+  ARef.PaintBox->SetUnzoomedWidth(ARef.Scrollbox->HorzRange());
 }

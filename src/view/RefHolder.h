@@ -19,7 +19,7 @@
 #include "Navigate.h"
 #include "ScrollBox.h"
 #include "picture/RecordingPictures.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "recording/SummaryTask.h"
 
 class TRefHolder {
@@ -52,7 +52,7 @@ class TRefHolder {
   QPointer<TFlickerFreePaintBox> PaintBox;
   QPointer<TFlickerFreePaintBox> pbVoltage;
   QString FileName;
-  std::unique_ptr<TRecording> RigolFile;
+  std::unique_ptr<TRecording> Recording;
   TChArray<double> aMin;
   TChArray<double> aMax;
   // True for a recorded channel of which at least one sample was scanned: only then do aMin and
@@ -90,11 +90,11 @@ TZoomState ZoomOf(const TRefHolder& Ref);
 void SetZoomOf(TRefHolder& Ref, const TZoomState& Zoom);
 
 // Applies the extent to a holder whose page is laid out: the scroll range, the plot's width (the
-// range the scroll box holds), the centred scroll position, and the plot's Tag (its width at
+// range the scroll box holds), the centred scroll position, and the plot's UnzoomedWidth (its width at
 // zoom 100). The reader's TimeScale, SamplingFrequency and NoDatapoints are read in that order.
 void SetHorzExtent(TRefHolder& ARef);
 
-// The geometry a plot paint box draws its recording at: its width, its drawing height and its Tag.
+// The geometry a plot paint box draws its recording at: its width, its drawing height and its UnzoomedWidth.
 TPlotGeometry PlotGeometryOf(const TFlickerFreePaintBox& PlotBox);
 // The plot of Recording on a plot paint box's canvas at the box's geometry (PaintPlot), and where
 // the view reaches past the record's end, the background and grid continued there.

@@ -6,7 +6,7 @@
 #include "Ds1000zFile.h"
 #include "MemMappedFile.h"
 #include "RigolWFMFile.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
-#include "platform/SysUtils.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "Ds1000zCalibration.h"
 #include "platform/Checked.h"
+#include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
-#include "platform/SysUtils.h"
 
 namespace {
 

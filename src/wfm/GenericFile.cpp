@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/Errors.h"
 #include "platform/FileNames.h"
-#include "platform/SysUtils.h"
 
 TGenericFile::~TGenericFile() {
   TGenericFile::Close();

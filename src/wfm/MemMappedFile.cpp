@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 TMemoryMappedFile::~TMemoryMappedFile() {
   TMemoryMappedFile::Close();

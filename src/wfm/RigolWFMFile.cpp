@@ -1,8 +1,8 @@
 #include "RigolWFMFile.h"
 
+#include "platform/Errors.h"
 #include "platform/Format.h"
 #include "platform/Logger.h"
-#include "platform/SysUtils.h"
 
 int32_t AttValToIntValue(TRigolAttenuation AttValue) {
   switch (AttValue) {
@@ -47,43 +47,43 @@ double TRigolWFMFile::ChannelDataShortFile(TRigolChNum ChNum, uint32_t Position)
 }
 
 void TRigolWFMFile::WriteLoadReport() const {
-  const TRigolWFMFile& RigolFile = *this;
-  LogMsg(QStringLiteral("The file is ") + (RigolFile.IsValid() ? QString() : QStringLiteral("not ")) +
+  const TRigolWFMFile& Recording = *this;
+  LogMsg(QStringLiteral("The file is ") + (Recording.IsValid() ? QString() : QStringLiteral("not ")) +
          QStringLiteral("valid."));
 
   for (int i = 1; i <= 2; ++i) {
     const TRigolChNum ch(i);
     const QString prefix = Format(QStringLiteral("Ch %d is "), {i});
-    if (RigolFile.GetIsChWritten(ch))
-      LogMsg(prefix + QStringLiteral("written (Inverted=%d)"), {RigolFile.GetIsChInverted(ch).Ord() & 0x7F});
+    if (Recording.GetIsChWritten(ch))
+      LogMsg(prefix + QStringLiteral("written (Inverted=%d)"), {Recording.GetIsChInverted(ch).Ord() & 0x7F});
     else
       LogMsg(prefix + QStringLiteral("not written"));
   }
 
-  LogMsg(QStringLiteral("NoDatapoints = %d"), {RigolFile.NoDatapoints()});
-  LogMsg(QStringLiteral("Timescale %g"), {RigolFile.TimeScale()});
-  LogMsg(QStringLiteral("Timedelay %g"), {RigolFile.TimeDelay()});
-  LogMsg(QStringLiteral("SamplingFreq %g"), {RigolFile.SamplingFrequency()});
-  LogMsg(QStringLiteral("Active channel %d"), {int(RigolFile.ActiveChannel())});
+  LogMsg(QStringLiteral("NoDatapoints = %d"), {Recording.NoDatapoints()});
+  LogMsg(QStringLiteral("Timescale %g"), {Recording.TimeScale()});
+  LogMsg(QStringLiteral("Timedelay %g"), {Recording.TimeDelay()});
+  LogMsg(QStringLiteral("SamplingFreq %g"), {Recording.SamplingFrequency()});
+  LogMsg(QStringLiteral("Active channel %d"), {int(Recording.ActiveChannel())});
 
   for (int i = 1; i <= 2; ++i) {
     const TRigolChNum ch(i);
     LogMsg(QStringLiteral("Ch %d info"), {i});
     // The arguments are read in order; the attenuation may raise "Unknown attenuation used.".
-    if (RigolFile.GetIsChWritten(ch))
+    if (Recording.GetIsChWritten(ch))
       LogMsg(QStringLiteral("ChScale=%g, ChScaleOrig=%g ChPos = %g, chPosOrig = %g ChAttenuation = %d, "
                             "Inverted=%d"),
-             {RigolFile.GetChScale(ch), RigolFile.GetChScaleOrig(ch), RigolFile.GetChPos(ch),
-              RigolFile.GetChPosOrig(ch), RigolFile.GetChAttenuation(ch),
-              int(RigolFile.GetIsChInverted(ch).Ord())});
+             {Recording.GetChScale(ch), Recording.GetChScaleOrig(ch), Recording.GetChPos(ch),
+              Recording.GetChPosOrig(ch), Recording.GetChAttenuation(ch),
+              int(Recording.GetIsChInverted(ch).Ord())});
   }
 
-  LogMsg(QStringLiteral("Original Size: %g"), {static_cast<long double>(RigolFile.TimeScale()) * 12.0L});
+  LogMsg(QStringLiteral("Original Size: %g"), {static_cast<long double>(Recording.TimeScale()) * 12.0L});
   LogMsg(QStringLiteral("Adjusted Size: %g"),
-         {FDiv(static_cast<long double>(RigolFile.NoDatapoints()),
-               static_cast<long double>(RigolFile.SamplingFrequency()))});
-  LogMsg(QStringLiteral("TriggerMode %d"), {int(RigolFile.TriggerMode())});
-  LogMsg(QStringLiteral("TriggerSource %d"), {int(RigolFile.TriggerSource())});
+         {FDiv(static_cast<long double>(Recording.NoDatapoints()),
+               static_cast<long double>(Recording.SamplingFrequency()))});
+  LogMsg(QStringLiteral("TriggerMode %d"), {int(Recording.TriggerMode())});
+  LogMsg(QStringLiteral("TriggerSource %d"), {int(Recording.TriggerSource())});
   LogMsg(QStringLiteral("-------------------------------------"));
-  LogMsg(QStringLiteral("File `%s` successfully loaded."), {RigolFile.FileName()});
+  LogMsg(QStringLiteral("File `%s` successfully loaded."), {Recording.FileName()});
 }

@@ -1,7 +1,7 @@
 #include "Application.h"
 
 #include "Dialogs.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

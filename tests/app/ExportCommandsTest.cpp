@@ -85,7 +85,7 @@ TEST_F(ExportCommandsTest, ExportAllCsvWritesEveryTabInTabOrder) {
     SCOPED_TRACE(i);
     const QString csv = Dir.Path(names[i]).chopped(4) + QStringLiteral("_.csv");
     expected << QStringLiteral("File Saved as CSV: ") + csv;
-    EXPECT_EQ(ReadAll(csv), BuildCsv(*w.OpenedFiles()[i]->RigolFile));
+    EXPECT_EQ(ReadAll(csv), BuildCsv(*w.OpenedFiles()[i]->Recording));
     EXPECT_EQ(ReadAll(csv).count("\r\n"), 10 + int(counts[i]));
   }
   EXPECT_EQ(SavedLines(), expected);
@@ -263,7 +263,7 @@ TEST_F(ExportCommandsTest, PictureOfAnUnselectedTabIsDrawnAtItsOwnSize) {
   ClickTab(w, 0);
   w.sl->setValue(250);
   ClickTab(w, 1);
-  ASSERT_EQ(w.ActiveFile(), b.RigolFile.get());
+  ASSERT_EQ(w.ActiveFile(), b.Recording.get());
   ASSERT_NE(a.PaintBox->Width(), b.PaintBox->Width());
 
   w.Exports().SaveRefAsJPG(0);
@@ -288,7 +288,7 @@ TEST_F(ExportCommandsTest, PictureOfAnUnselectedTabIsDrawnAtItsOwnSize) {
   EXPECT_EQ(SavedLines(),
             QStringList{QStringLiteral("File Saved as PNG: ") + Dir.Path(QStringLiteral("a.png"))});
   // Nothing about the tabs changed.
-  EXPECT_EQ(w.ActiveFile(), b.RigolFile.get());
+  EXPECT_EQ(w.ActiveFile(), b.Recording.get());
   EXPECT_EQ(w.sl->value(), 100);
 }
 
@@ -417,7 +417,7 @@ TEST_F(ExportCommandsTest, CsvWithTimeColumnFillsColumnAOfTheExports) {
       EXPECT_EQ(lines[10].startsWith(QStringLiteral("-0.0015,")), time);
       EXPECT_EQ(lines[13].startsWith(QStringLiteral("0.0015,")), time);
       EXPECT_EQ(ReadAll(CsvFileName(path)),
-                BuildCsv(*w.OpenedFiles().back()->RigolFile,
+                BuildCsv(*w.OpenedFiles().back()->Recording,
                          TCsvOptions{.TimeColumn = time, .Folder = {}, .Progress = {}}));
     }
   }

@@ -66,7 +66,7 @@ TEST_F(ExportDialogTest, TheItemSitsAfterTheMenusExportsWhichStayAsTheyWere) {
 TEST_F(ExportDialogTest, EveryKindWritesWhatItsOwnExportWrites) {
   TfmMain& w = Start();
   TRefHolder& ref = OpenBytes(QStringLiteral("rec.wfm"), Recording(20000));
-  const TRecording& rec = *ref.RigolFile;
+  const TRecording& rec = *ref.Recording;
   const struct {
     TExportKind Kind;
     const char* Name;
@@ -113,7 +113,7 @@ TEST_F(ExportDialogTest, AllOpenVisiblePartAndCursorsChooseTheRecordingsAndTheSa
   ASSERT_FALSE(visible.Empty());
   ASSERT_LT(visible.Count(), 40000u);  // the plot is wider than the view at zoom 100
   Choose({.Kind = TExportKind::Wav, .AllOpen = false, .Scope = TExportScope::Visible, .Folder = out});
-  EXPECT_EQ(ReadAll(out + QStringLiteral("/b.wav")), DataOf(*b.RigolFile, TDataFormat::Wav, visible));
+  EXPECT_EQ(ReadAll(out + QStringLiteral("/b.wav")), DataOf(*b.Recording, TDataFormat::Wav, visible));
 
   overlay->SetShowCursors(true);
   overlay->MoveCursor(0, 1234.6);
@@ -124,7 +124,7 @@ TEST_F(ExportDialogTest, AllOpenVisiblePartAndCursorsChooseTheRecordingsAndTheSa
   ASSERT_EQ(*b.CursorA, 1235);
   ASSERT_EQ(*b.CursorB, 777);
   EXPECT_EQ(between.count('\n'), 1 + 1236 - 777);
-  EXPECT_EQ(between, DataOf(*b.RigolFile, TDataFormat::Values, {777, 1236}));
+  EXPECT_EQ(between, DataOf(*b.Recording, TDataFormat::Values, {777, 1236}));
   (void)w;
 }
 

@@ -214,7 +214,7 @@ TEST_F(MeasureViewTest, PanelShowsTheLibrarysNumbersForTheVisiblePartAndBetweenC
   ASSERT_NE(W->MeasureViews().pnlMeasurements, nullptr);
   TPlotOverlay* overlay = TPlotOverlay::Of(ref);
   auto expectPanel = [&](TSampleRange range, const char* source) {
-    const std::vector<TMeasurements> all = MeasureRecording(*ref.RigolFile, range);
+    const std::vector<TMeasurements> all = MeasureRecording(*ref.Recording, range);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_TRUE(W->MeasureViews().pnlMeasurements->SourceText().startsWith(QString::fromUtf8(source)))
         << W->MeasureViews().pnlMeasurements->SourceText().toStdString();
@@ -257,7 +257,7 @@ TEST_F(MeasureViewTest, VisiblePartScrolledToTheEndRunsToTheLastSample) {
   Start();
   TRefHolder& ref = Open(Dir.Write(QStringLiteral("dip.wfm"), BuildWfm(f, ch1, {})));
   Click(W->MeasureViews().itmMeasurements);
-  const TMeasurements whole = MeasureRecording(*ref.RigolFile, {0, n}).at(0);
+  const TMeasurements whole = MeasureRecording(*ref.Recording, {0, n}).at(0);
   ASSERT_TRUE(whole.Minimum);
   EXPECT_EQ(*whole.Minimum, ref.aMin[1]);  // the strip's label
   TPlotOverlay* overlay = TPlotOverlay::Of(ref);
@@ -296,7 +296,7 @@ TEST_F(MeasureViewTest, PointerReadoutInTheStatusLineOnlyWhileAViewIsOn) {
   EXPECT_EQ(W->StatusText(), QStringLiteral("before"));
   Click(W->MeasureViews().itmTimeAxis);
   W->MeasureViews().PlotPointerMoved(500);
-  EXPECT_EQ(W->StatusText(), PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), 500));
+  EXPECT_EQ(W->StatusText(), PointerReadout(*ref.Recording, ref.PaintBox->Width(), 500));
   EXPECT_TRUE(W->StatusText().startsWith(QStringLiteral("t = "))) << W->StatusText().toStdString();
 }
 
@@ -316,7 +316,7 @@ TEST_F(MeasureViewTest, PointerReadoutFollowsZoomScrollTabSwitchAndClose) {
     QApplication::sendEvent(ref.PaintBox, &e);
   };
   auto readoutAt = [&](TRefHolder& ref, int x) {
-    return PointerReadout(*ref.RigolFile, ref.PaintBox->Width(), ref.PaintBox->Left() + x).toStdString();
+    return PointerReadout(*ref.Recording, ref.PaintBox->Width(), ref.PaintBox->Left() + x).toStdString();
   };
   moveTo(first, 300);
   const std::string atZoom100 = readoutAt(first, 300);

@@ -117,7 +117,7 @@ TEST_F(NavigateTest, CtrlWheelZoomsByTheWheelStepsAndKeepsThePlaceUnderThePointe
     EXPECT_EQ(w.sl->value(), expectedZoom);
     EXPECT_EQ(h.SliderPos, expectedZoom);
     const int32_t newWidth = h.PaintBox->Width();
-    EXPECT_EQ(newWidth, ZoomedWidth(h.PaintBox->Tag(), expectedZoom, 1000));
+    EXPECT_EQ(newWidth, ZoomedWidth(h.PaintBox->UnzoomedWidth(), expectedZoom, 1000));
     const int32_t pos = h.Scrollbox->HorzPosition();
     if (c.ClampedTo == 0) {
       EXPECT_EQ(pos, 0);
@@ -173,7 +173,7 @@ TEST_F(NavigateTest, ZoomToFitShowsTheWholeRecordingAndActualSizeReturnsTo100) {
     EXPECT_LE(fit, c.Above);
     EXPECT_EQ(h.SliderPos, fit);
     // The largest zoom whose width fits the view.
-    const int32_t tag = h.PaintBox->Tag();
+    const int32_t tag = h.PaintBox->UnzoomedWidth();
     if (fit > kZoomMin) {
       EXPECT_LE(ZoomedWidth(tag, fit, 0), 1000);
     }
@@ -191,7 +191,7 @@ TEST_F(NavigateTest, ZoomToFitShowsTheWholeRecordingAndActualSizeReturnsTo100) {
     }
     w.Navigation().actActualSize->trigger();
     EXPECT_EQ(w.sl->value(), 100);
-    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->Tag(), 100, 1000));
+    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->UnzoomedWidth(), 100, 1000));
   }
 }
 
@@ -228,7 +228,7 @@ TEST_F(NavigateTest, ScrollKeysOnThePlotAndOnTheTabsMoveByTheStatedAmounts) {
       EXPECT_EQ(h.Scrollbox->HorzPosition(), c.To);
       // The tab stays: arrows on the tab bar scroll instead of switching.
       EXPECT_EQ(w.PageControl1->currentIndex(), 1);
-      EXPECT_EQ(w.ActiveFile(), h.RigolFile.get());
+      EXPECT_EQ(w.ActiveFile(), h.Recording.get());
     }
   }
   // Plus and minus zoom a wheel step around the centre of the view.
@@ -236,7 +236,7 @@ TEST_F(NavigateTest, ScrollKeysOnThePlotAndOnTheTabsMoveByTheStatedAmounts) {
   h.Scrollbox->SetHorzPosition(40000);
   Key(h.Scrollbox, Qt::Key_Plus, Qt::ShiftModifier);
   EXPECT_EQ(w.sl->value(), 110);
-  EXPECT_LE(std::fabs(40500.0L * h.PaintBox->Width() / ZoomedWidth(h.PaintBox->Tag(), 100, 1000) -
+  EXPECT_LE(std::fabs(40500.0L * h.PaintBox->Width() / ZoomedWidth(h.PaintBox->UnzoomedWidth(), 100, 1000) -
                       (h.Scrollbox->HorzPosition() + 500)),
             0.5L);
   Key(h.Scrollbox, Qt::Key_Minus);
@@ -289,14 +289,14 @@ TEST_F(NavigateTest, TabKeysSwitchAsAClickDoesAndCloseSelectsTheNeighbour) {
     s.Action->trigger();
     EXPECT_EQ(w.PageControl1->currentIndex(), s.Index);
     EXPECT_EQ(w.sl->value(), s.Zoom);
-    EXPECT_EQ(w.ActiveFile(), s.Ref->RigolFile.get());
+    EXPECT_EQ(w.ActiveFile(), s.Ref->Recording.get());
     // The tab's own plot width was kept, not recomputed from the slider.
     EXPECT_EQ(s.Ref->SliderPos, s.Zoom);
   }
   // Ctrl+W is the close command: the next tab becomes active with its zoom.
   w.actFileClose->trigger();
   ASSERT_EQ(w.PageControl1->count(), 2);
-  EXPECT_EQ(w.ActiveFile(), w.OpenedFiles()[1]->RigolFile.get());
+  EXPECT_EQ(w.ActiveFile(), w.OpenedFiles()[1]->Recording.get());
   EXPECT_EQ(w.sl->value(), 300);
 }
 
@@ -307,8 +307,8 @@ TEST_F(NavigateTest, ZoomOutGoesOnBelowTheSliderDownToFitAndZoomInComesBack) {
   TfmMain& w = Start();
   TRefHolder& h = Open(QStringLiteral("long.wfm"), 1048576);
   ViewWidth1000(h);
-  h.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide: fit is 1.14 %
-  const int32_t tag = h.PaintBox->Tag();
+  h.PaintBox->SetUnzoomedWidth(87381);  // as opened in a view 1000 px wide: fit is 1.14 %
+  const int32_t tag = h.PaintBox->UnzoomedWidth();
   w.sl->setValue(kZoomMin);
   h.Scrollbox->SetHorzPosition(3000);
   // The key steps out around the view's centre, Ctrl + wheel around the pointer.
@@ -366,10 +366,10 @@ TEST_F(NavigateTest, FitAndZoomsBelowTheSliderSurviveTabSwitchesAndFollowTheView
   TfmMain& w = Start();
   TRefHolder& a = Open(QStringLiteral("a.wfm"), 1048576);
   ViewWidth1000(a);
-  a.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide
+  a.PaintBox->SetUnzoomedWidth(87381);  // as opened in a view 1000 px wide
   w.Navigation().actZoomToFit->trigger();
   TRefHolder& b = Open(QStringLiteral("b.wfm"), 1048576);
-  b.PaintBox->SetTag(87381);
+  b.PaintBox->SetUnzoomedWidth(87381);
   w.sl->setValue(250);
   w.Navigation().ZoomAround(TZoomState{TZoomKind::Below, kZoomMin, 5.0}, 0);
   ASSERT_EQ(b.ZoomKind, TZoomKind::Below);
@@ -408,7 +408,7 @@ TEST_F(NavigateTest, FitAndZoomsBelowTheSliderSurviveTabSwitchesAndFollowTheView
   // The slider moved by the user leaves fit for its own position.
   w.sl->setValue(20);
   EXPECT_EQ(b.ZoomKind, TZoomKind::Slider);
-  EXPECT_EQ(b.PaintBox->Width(), ZoomedWidth(b.PaintBox->Tag(), 20, b.Scrollbox->Width()));
+  EXPECT_EQ(b.PaintBox->Width(), ZoomedWidth(b.PaintBox->UnzoomedWidth(), 20, b.Scrollbox->Width()));
   EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("20%"));
 }
 
@@ -423,7 +423,7 @@ TEST_F(NavigateTest, AZoomAroundAPositionBeyondTheSliderTakesTheSlidersEnd) {
     w.Navigation().ZoomAround(c.Asked, 500);
     EXPECT_EQ(w.sl->value(), c.Taken);
     EXPECT_EQ(h.SliderPos, c.Taken);
-    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->Tag(), c.Taken, 1000));
+    EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->UnzoomedWidth(), c.Taken, 1000));
   }
 }
 
@@ -431,13 +431,13 @@ TEST_F(NavigateTest, ClosingATabShowsTheZoomOfTheOneSelectedThen) {
   TfmMain& w = Start();
   TRefHolder& a = Open(QStringLiteral("a.wfm"), 1048576);
   ViewWidth1000(a);
-  a.PaintBox->SetTag(87381);  // as opened in a view 1000 px wide
+  a.PaintBox->SetUnzoomedWidth(87381);  // as opened in a view 1000 px wide
   w.Navigation().actZoomToFit->trigger();
   Open(QStringLiteral("b.wfm"), 1048576);
   w.sl->setValue(250);
   ASSERT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("250%"));
   w.actFileClose->trigger();
-  ASSERT_EQ(w.ActiveFile(), a.RigolFile.get());
+  ASSERT_EQ(w.ActiveFile(), a.Recording.get());
   EXPECT_EQ(w.sl->value(), kZoomMin);
   EXPECT_EQ(w.Navigation().lblZoom->text(), QStringLiteral("1.14%"));
 }
@@ -458,7 +458,7 @@ TEST_F(NavigateTest, AtFitTheOverlayAndThePanelCoverTheWholeRecording) {
   ASSERT_TRUE(overlay->VisibleTimes(t0, t1));
   EXPECT_NEAR(t1 - t0, n * 1e-6, 1e-9);  // 1 MSa/s
   // The panel measures all of it.
-  const std::vector<TMeasurements> all = MeasureRecording(*h.RigolFile, {0, n});
+  const std::vector<TMeasurements> all = MeasureRecording(*h.Recording, {0, n});
   ASSERT_NE(w.MeasureViews().pnlMeasurements, nullptr);
   const std::vector<TMeasureLine> lines = MeasureLines(all[0]);
   for (int r = 0; r < int(lines.size()); ++r)

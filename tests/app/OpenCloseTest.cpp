@@ -31,7 +31,7 @@
 #include "cli/CommandLine.h"
 #include "geometry/Extent.h"
 #include "measure/CodeSummary.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "testkit/WfmWriter.h"
 #include "view/RefHolder.h"
 #include "wfm/RigolWFMFile.h"
@@ -102,7 +102,7 @@ class OpenCloseTest : public ::testing::Test, public TWindowFixture {
       const TRefHolder& ref = *W->OpenedFiles()[size_t(i)];
       EXPECT_EQ(ref.tab.data(), W->PageControl1->widget(i));
       EXPECT_EQ(ref.FileName, Names[i]);
-      EXPECT_EQ(ref.RigolFile->RecordingFileName(), Names[i]);
+      EXPECT_EQ(ref.Recording->RecordingFileName(), Names[i]);
       EXPECT_EQ(W->PageControl1->tabText(i), QFileInfo(Names[i]).fileName());
     }
   }
@@ -111,7 +111,7 @@ class OpenCloseTest : public ::testing::Test, public TWindowFixture {
   void ExpectSelectedAndActive(int Idx) const {
     ASSERT_EQ(W->PageControl1->currentIndex(), Idx);
     ASSERT_LT(size_t(Idx), W->OpenedFiles().size());
-    EXPECT_EQ(W->ActiveFile(), W->OpenedFiles()[size_t(Idx)]->RigolFile.get());
+    EXPECT_EQ(W->ActiveFile(), W->OpenedFiles()[size_t(Idx)]->Recording.get());
   }
 
   // A click on tab Idx, as the user makes it.
@@ -269,7 +269,7 @@ TEST_F(OpenCloseTest, TheSameFileTwiceGetsTwoTabsWithTheirOwnReaders) {
   const QString name = Recording(QStringLiteral("twice.wfm"));
   Choose({name, name});
   ExpectInStep({name, name});
-  EXPECT_NE(W->OpenedFiles()[0]->RigolFile.get(), W->OpenedFiles()[1]->RigolFile.get());
+  EXPECT_NE(W->OpenedFiles()[0]->Recording.get(), W->OpenedFiles()[1]->Recording.get());
   ExpectSelectedAndActive(1);
   // Closing one leaves the other readable.
   W->actFileCloseExecute();
@@ -309,7 +309,7 @@ TEST_F(OpenCloseTest, ALongFileIsSummarisedAfterItOpens) {
 
 struct TExtentCase {
   uint32_t NoDatapoints;
-  int32_t Range;     // scroll range, plot width and Tag
+  int32_t Range;     // scroll range, plot width and UnzoomedWidth
   int32_t Position;  // scroll position
 };
 
@@ -331,7 +331,7 @@ TEST_F(OpenCloseTest, ThePlotWidthAtZoom100FollowsTheTimeBase) {
     EXPECT_EQ(HorzExtentRange(0.001, 1e6, c.NoDatapoints, 1000), c.Range);
     EXPECT_EQ(ref.Scrollbox->HorzRange(), c.Range);
     EXPECT_EQ(ref.PaintBox->Width(), c.Range);
-    EXPECT_EQ(ref.PaintBox->Tag(), c.Range);
+    EXPECT_EQ(ref.PaintBox->UnzoomedWidth(), c.Range);
     EXPECT_EQ(ref.Scrollbox->HorzPosition(), c.Position);
   }
 }
@@ -347,7 +347,7 @@ TEST_F(OpenCloseTest, AZeroTimeScaleFailsInTheExtentWithTheTabOpenAndActive) {
                                    QStringLiteral("\rFloating point division by zero"));
   ExpectInStep({Dir.Path(QStringLiteral("before.wfm")), name});
   ExpectSelectedAndActive(1);
-  EXPECT_EQ(W->OpenedFiles()[1]->PaintBox->Tag(), 0);
+  EXPECT_EQ(W->OpenedFiles()[1]->PaintBox->UnzoomedWidth(), 0);
   EXPECT_EQ(LogLines(*W).last(), QStringLiteral("File `%1` successfully loaded.").arg(name));
 }
 
@@ -384,7 +384,7 @@ TEST_F(OpenCloseTest, AnActiveChannelOfZeroStopsTheReportAfterSevenLines) {
   ExpectSelectedAndActive(0);
   EXPECT_EQ(W->sl->value(), 100);
   const TRefHolder& ref = *W->OpenedFiles()[0];
-  EXPECT_EQ(ref.PaintBox->Tag(), 0);
+  EXPECT_EQ(ref.PaintBox->UnzoomedWidth(), 0);
   EXPECT_EQ(ref.Scrollbox->HorzRange(), 0);
   EXPECT_EQ(ref.PaintBox->Width(), ref.Scrollbox->Width() + 1);
   EXPECT_TRUE(W->actFileClose->isEnabled());
@@ -410,7 +410,7 @@ TEST_F(OpenCloseTest, AFailedReportBehindAnotherTabLeavesTheShownTabActive) {
   ExpectSelectedAndActive(0);
   EXPECT_EQ(W->sl->value(), 250);
   EXPECT_EQ(W->OpenedFiles()[1]->SliderPos, 100);
-  EXPECT_EQ(W->OpenedFiles()[1]->PaintBox->Tag(), 0);
+  EXPECT_EQ(W->OpenedFiles()[1]->PaintBox->UnzoomedWidth(), 0);
   // The user can still go to it.
   ClickTab(1);
   ExpectSelectedAndActive(1);
@@ -729,11 +729,11 @@ TEST_F(OpenCloseTest, TheRealRecordingsOpenWithTheirExtremesAndReports) {
 
     // The plot's width at zoom 100 as the pure function gives it for this page's width.
     const TRefHolder& ref = *W->OpenedFiles()[i];
-    const auto& rf = dynamic_cast<const TRigolWFMFile&>(*ref.RigolFile);
-    const int32_t range =
-        HorzExtentRange(rf.TimeScale(), rf.SamplingFrequency(), rf.NoDatapoints(), ref.Scrollbox->Width());
+    const auto& recording = dynamic_cast<const TRigolWFMFile&>(*ref.Recording);
+    const int32_t range = HorzExtentRange(recording.TimeScale(), recording.SamplingFrequency(),
+                                          recording.NoDatapoints(), ref.Scrollbox->Width());
     EXPECT_GT(range, 0);
-    EXPECT_EQ(ref.PaintBox->Tag(), range);
+    EXPECT_EQ(ref.PaintBox->UnzoomedWidth(), range);
     EXPECT_EQ(ref.Scrollbox->HorzRange(), range);
     EXPECT_EQ(ref.Scrollbox->HorzPosition(), std::max(0, HorzExtentPosition(range, ref.Scrollbox->Width())));
   }

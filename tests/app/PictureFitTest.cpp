@@ -9,7 +9,7 @@
 #include "canvas/QtColor.h"
 #include "cli/CommandLine.h"
 #include "platform/IniFile.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "support/TestFiles.h"
 #include "testkit/CodesRecording.h"
 #include "testkit/NaiveWavePlot.h"

@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/Images.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "widgets/Application.h"
 #include "widgets/BusyCursor.h"
 

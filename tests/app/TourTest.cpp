@@ -83,11 +83,11 @@ TEST_F(TourTest, AFirstSessionAndASecondStart) {
   ClickTab(w, 0);
   QApplication::processEvents();
   EXPECT_EQ(w.sl->value(), 100);
-  EXPECT_EQ(w.ActiveFile(), w.OpenedFiles()[0]->RigolFile.get());
+  EXPECT_EQ(w.ActiveFile(), w.OpenedFiles()[0]->Recording.get());
   ClickTab(w, 4);
   QApplication::processEvents();
   EXPECT_EQ(w.sl->value(), 109);
-  EXPECT_EQ(w.ActiveFile(), last.RigolFile.get());
+  EXPECT_EQ(w.ActiveFile(), last.Recording.get());
 
   // Every preset, then the user colours saved from the light one.
   w.Colors().actRigolStandardExecute();

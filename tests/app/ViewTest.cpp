@@ -194,7 +194,7 @@ TEST_F(ViewTest, PresetsPaintBackgroundTracesAndGridAndColourTheScrollBox) {
     ASSERT_EQ(img.height(), H);
     const int hr = H / 8;
     EXPECT_EQ(PixelColor(img, 3, RowOf(0.0, H)), c.Colors.Ch1);
-    EXPECT_EQ(PixelColor(img, 3, RowOf(h.RigolFile->SampleData(2, 0), H)), c.Colors.Ch2);
+    EXPECT_EQ(PixelColor(img, 3, RowOf(h.Recording->SampleData(2, 0), H)), c.Colors.Ch2);
     EXPECT_EQ(PixelColor(img, 3, hr / 2), c.Colors.BkGnd);
     EXPECT_EQ(PixelColor(img, 3, H - hr / 2), c.Colors.BkGnd);
     // The dotted line of the first division: dots and gaps alternate along it.
@@ -252,8 +252,9 @@ TEST_F(ViewTest, BoxShowsOnlyItsColourWithoutTagOrActiveFile) {
     const char* Name;
     std::function<void()> Make, Undo;
   } cases[] = {
-      {"tag 0", [&] { h.PaintBox->SetTag(0); }, [&, tag = h.PaintBox->Tag()] { h.PaintBox->SetTag(tag); }},
-      {"no active file", [&] { w.SetActiveFile(nullptr); }, [&] { w.SetActiveFile(h.RigolFile.get()); }},
+      {"tag 0", [&] { h.PaintBox->SetUnzoomedWidth(0); },
+       [&, tag = h.PaintBox->UnzoomedWidth()] { h.PaintBox->SetUnzoomedWidth(tag); }},
+      {"no active file", [&] { w.SetActiveFile(nullptr); }, [&] { w.SetActiveFile(h.Recording.get()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -378,7 +379,7 @@ TEST_F(ViewTest, PaintErrorIsShownOnceAndThePlotStaysBlank) {
   try {
     QImage scratch(8, 8, QImage::Format_RGB32);
     TCanvas canvas(scratch);
-    PaintPlot(canvas, *h.RigolFile, {100, 100, 100}, {{clRed, clRed, clRed, clRed, true}, 3});
+    PaintPlot(canvas, *h.Recording, {100, 100, 100}, {{clRed, clRed, clRed, clRed, true}, 3});
   } catch (const Exception& e) {
     expected = e.Message();
   }
@@ -425,7 +426,7 @@ TEST_F(ViewTest, SliderSetsThePlotWidthFromTheTag) {
   TfmMain& w = Start();
   TRefHolder& h = OpenBytes(QStringLiteral("flat.wfm"), FlatRecording());
   ASSERT_TRUE(ForceScrollBoxWidth(w, h, 1000));
-  h.PaintBox->SetTag(2500);
+  h.PaintBox->SetUnzoomedWidth(2500);
   const struct {
     int Position;
     int32_t Width;
@@ -438,7 +439,7 @@ TEST_F(ViewTest, SliderSetsThePlotWidthFromTheTag) {
     EXPECT_EQ(h.SliderPos, c.Position);
   }
   // The quotient is rounded before the product: 2000 at 803 is 16059.
-  h.PaintBox->SetTag(2000);
+  h.PaintBox->SetUnzoomedWidth(2000);
   w.sl->setValue(803 + 1);
   w.sl->setValue(803);
   EXPECT_EQ(h.PaintBox->Width(), 16059);
@@ -461,7 +462,7 @@ TEST_F(ViewTest, SliderWithoutActiveFileChangesNothingButItself) {
 TEST_F(ViewTest, WidthBeyond32BitsIsARangeErrorAndKeepsTheWidth) {
   TfmMain& w = Start();
   TRefHolder& h = OpenBytes(QStringLiteral("flat.wfm"), FlatRecording());
-  h.PaintBox->SetTag(1000000000);
+  h.PaintBox->SetUnzoomedWidth(1000000000);
   const int32_t width = h.PaintBox->Width();
   try {
     w.sl->setValue(300);
@@ -529,7 +530,8 @@ TEST_F(ViewTest, WheelOverThePlotZoomsATenthPerNotch) {
       EXPECT_EQ(w.sl->value(), c.After[k]) << "after event " << k;
       // slChange ran: the plot follows the slider.
       EXPECT_EQ(h.SliderPos, c.After[k]);
-      EXPECT_EQ(h.PaintBox->Width(), ZoomedWidth(h.PaintBox->Tag(), c.After[k], h.Scrollbox->Width()));
+      EXPECT_EQ(h.PaintBox->Width(),
+                ZoomedWidth(h.PaintBox->UnzoomedWidth(), c.After[k], h.Scrollbox->Width()));
     }
     // Any half notch left over is finished off by a whole one in a clear direction.
     Wheel(h.PaintBox, -120);
@@ -603,18 +605,18 @@ TEST_F(ViewTest, TabsKeepTheirZoomAcrossUserSwitches) {
   ASSERT_EQ(w.PageControl1->currentIndex(), 1);
   w.sl->setValue(40);
   const int32_t widthB = b.PaintBox->Width();
-  EXPECT_EQ(widthB, ZoomedWidth(b.PaintBox->Tag(), 40, b.Scrollbox->Width()));
+  EXPECT_EQ(widthB, ZoomedWidth(b.PaintBox->UnzoomedWidth(), 40, b.Scrollbox->Width()));
   ClickTab(w, 0);
   EXPECT_EQ(w.sl->value(), 100);
-  EXPECT_EQ(w.ActiveFile(), a.RigolFile.get());
+  EXPECT_EQ(w.ActiveFile(), a.Recording.get());
   w.sl->setValue(250);
   const int32_t widthA = a.PaintBox->Width();
-  EXPECT_EQ(widthA, ZoomedWidth(a.PaintBox->Tag(), 250, a.Scrollbox->Width()));
+  EXPECT_EQ(widthA, ZoomedWidth(a.PaintBox->UnzoomedWidth(), 250, a.Scrollbox->Width()));
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ClickTab(w, 1);
     EXPECT_EQ(w.sl->value(), 40);
-    EXPECT_EQ(w.ActiveFile(), b.RigolFile.get());
+    EXPECT_EQ(w.ActiveFile(), b.Recording.get());
     EXPECT_EQ(b.PaintBox->Width(), widthB);
     EXPECT_EQ(b.Scrollbox->HorzRange(), widthB);
     EXPECT_EQ(a.PaintBox->Width(), widthA);

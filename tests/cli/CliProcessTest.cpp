@@ -502,12 +502,12 @@ TEST_F(CliProcessTest, PageSizesAreTheWindowsAtItsDefaultSize) {
     EXPECT_EQ(ref.Scrollbox->Width(), kDefaultPlotAreaWidth);
     EXPECT_EQ(ref.Scrollbox->height(), kDefaultPlotAreaHeight);
     EXPECT_EQ(ref.Scrollbox->HorzScrollBar()->sizeHint().height(), kPlotScrollBarHeight);
-    const auto& f = dynamic_cast<const TRigolWFMFile&>(*ref.RigolFile);
+    const auto& f = dynamic_cast<const TRigolWFMFile&>(*ref.Recording);
     const TPageSizes s = PageSizesAt(f.TimeScale(), f.SamplingFrequency(), f.NoDatapoints(), c.Zoom,
                                      kDefaultPlotAreaWidth, kDefaultPlotAreaHeight);
     EXPECT_EQ(s.PlotWidth, ref.PaintBox->Width());
     EXPECT_EQ(s.PlotHeight, ref.PaintBox->Height());
-    EXPECT_EQ(s.Tag, ref.PaintBox->Tag());
+    EXPECT_EQ(s.UnzoomedWidth, ref.PaintBox->UnzoomedWidth());
     EXPECT_EQ(s.StripWidth, ref.pbVoltage->Width());
     EXPECT_EQ(s.StripHeight, ref.pbVoltage->Height());
     EXPECT_EQ(SansSerif(kPageFontPixelSize), ref.PaintBox->font());

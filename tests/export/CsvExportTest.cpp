@@ -12,7 +12,7 @@
 #include "export/CsvExport.h"
 #include "export/ExportNames.h"
 #include "measure/SampleTime.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "testkit/CodesRecording.h"
 #include "wfm/RigolWFMFile.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "ExportTestSupport.h"
+#include "platform/Errors.h"
 #include "platform/SafeWrite.h"
-#include "platform/SysUtils.h"
 
 namespace {
 

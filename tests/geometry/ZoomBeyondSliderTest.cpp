@@ -18,7 +18,7 @@ constexpr auto Below = TZoomKind::Below;
 TEST(ZoomBeyondSlider, FitIsTheViewsWidthUnlessEvenTheLargestZoomIsNarrower) {
   const struct {
     const char* Name;
-    int32_t Tag, View;
+    int32_t UnzoomedWidth, View;
     TZoomKind Kind;
     int32_t Rest;  // where the slider rests
   } cases[] = {
@@ -31,21 +31,21 @@ TEST(ZoomBeyondSlider, FitIsTheViewsWidthUnlessEvenTheLargestZoomIsNarrower) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TZoomState fit = FitZoom(c.Tag, c.View);
+    const TZoomState fit = FitZoom(c.UnzoomedWidth, c.View);
     EXPECT_EQ(fit.Kind, c.Kind);
     EXPECT_EQ(fit.Position, c.Rest);
     if (c.Kind != Fit) continue;
-    EXPECT_EQ(ZoomStateWidth(fit, c.Tag, c.View), c.View);
-    EXPECT_DOUBLE_EQ(fit.Percent, 100.0 * c.View / c.Tag);
+    EXPECT_EQ(ZoomStateWidth(fit, c.UnzoomedWidth, c.View), c.View);
+    EXPECT_DOUBLE_EQ(fit.Percent, 100.0 * c.View / c.UnzoomedWidth);
     // The view follows: at fit the width is the view's, whatever it is now.
-    EXPECT_EQ(ZoomStateWidth(fit, c.Tag, 733), 733);
+    EXPECT_EQ(ZoomStateWidth(fit, c.UnzoomedWidth, 733), 733);
   }
 }
 
 TEST(ZoomBeyondSlider, WidthsOfEveryKindOfZoom) {
   const struct {
     TZoomState Zoom;
-    int32_t Tag, View, Width;
+    int32_t UnzoomedWidth, View, Width;
   } cases[] = {
       {{Slider, 250}, 2500, 1000, 6250},      // the slider's own rule
       {{Slider, 10}, 2500, 1000, 1001},       // never narrower than the view plus one column
@@ -55,7 +55,7 @@ TEST(ZoomBeyondSlider, WidthsOfEveryKindOfZoom) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.Zoom.Kind) << " " << c.Zoom.Position << " " << c.Zoom.Percent);
-    EXPECT_EQ(ZoomStateWidth(c.Zoom, c.Tag, c.View), c.Width);
+    EXPECT_EQ(ZoomStateWidth(c.Zoom, c.UnzoomedWidth, c.View), c.Width);
   }
 }
 
@@ -100,7 +100,7 @@ TEST(ZoomBeyondSlider, WhereTheWholePlotFitsWithinTheSliderTheStepsAreTheSliders
     const char* Name;
     TZoomState From;
     int Direction;
-    int32_t Tag;
+    int32_t UnzoomedWidth;
     TZoomState To;
   } cases[] = {
       {"out at the smallest position, fit above it", {Slider, 10}, 1, 2500, {Slider, 10}},
@@ -118,7 +118,7 @@ TEST(ZoomBeyondSlider, WhereTheWholePlotFitsWithinTheSliderTheStepsAreTheSliders
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TZoomState to = ZoomStep(c.From, c.Direction, c.Tag, 1000);
+    const TZoomState to = ZoomStep(c.From, c.Direction, c.UnzoomedWidth, 1000);
     EXPECT_EQ(to.Kind, c.To.Kind);
     EXPECT_EQ(to.Position, c.To.Position);
     EXPECT_DOUBLE_EQ(to.Percent, c.To.Percent);
@@ -139,7 +139,7 @@ TEST(ZoomBeyondSlider, ThePageAtFitHasTheWholePlotInTheAreasWidthWithoutAScrollB
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const TPageSizes s = PageSizesAtFit(1e-3, 1e6, c.Samples, 1066, 645);
-    EXPECT_EQ(s.Tag, HorzExtentRange(1e-3, 1e6, c.Samples, 1066));
+    EXPECT_EQ(s.UnzoomedWidth, HorzExtentRange(1e-3, 1e6, c.Samples, 1066));
     EXPECT_EQ(s.PlotWidth, c.Width);
     EXPECT_EQ(s.PlotHeight, c.Height);
     EXPECT_EQ(s.StripHeight, 645 - 18);

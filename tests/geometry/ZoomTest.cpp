@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -20,13 +20,14 @@ TEST(ZoomTest, ZoomedWidthTable) {
       {2500, 10, 1000, 1001},
       {2000, 803, 1000, 16059},  // 8.03 is rounded before the product: 16059.99.. truncates
       {2000, 100, 1000, 2000},
-      {999, 100, 1000, 1001},  // a Tag below the scroll box width still gives width + 1
+      {999, 100, 1000, 1001},  // a UnzoomedWidth below the scroll box width still gives width + 1
       {0, 4000, 1000, 1001},
       {1999, 4000, 1000, 79960},
       {536870911, 400, 0, 2147483644},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Tag " << c.tag << " at " << c.position << " in " << c.scrollWidth);
+    SCOPED_TRACE(testing::Message() << "UnzoomedWidth " << c.tag << " at " << c.position << " in "
+                                    << c.scrollWidth);
     EXPECT_EQ(ZoomedWidth(c.tag, c.position, c.scrollWidth), c.expected);
   }
 }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 #include "testkit/Ds1000zWriter.h"
 #include "wfm/Ds1000zFile.h"
@@ -22,11 +22,11 @@
 namespace {
 
 // The plain rule: every sample's byte, one at a time.
-TCodeSpan PlainSpan(const TRecording& rf, TChannel ch, TSampleRange r) {
-  const TCodeLayout at = rf.CodeLayout(ch);
+TCodeSpan PlainSpan(const TRecording& recording, TChannel ch, TSampleRange r) {
+  const TCodeLayout at = recording.CodeLayout(ch);
   TCodeSpan s;
   for (uint32_t j = r.First; j < r.Last; ++j) {
-    const uint8_t c = rf.Bytes().GetAsByte(at.Offset + j * at.Stride);
+    const uint8_t c = recording.Bytes().GetAsByte(at.Offset + j * at.Stride);
     s.Lo = std::min(s.Lo, c);
     s.Hi = std::max(s.Hi, c);
   }

@@ -23,11 +23,11 @@
 namespace {
 
 // The plain rule: every sample's byte, one at a time.
-TCodeSpan PlainSpan(const TRecording& rf, TChannel ch, TSampleRange r) {
-  const TCodeLayout at = rf.CodeLayout(ch);
+TCodeSpan PlainSpan(const TRecording& recording, TChannel ch, TSampleRange r) {
+  const TCodeLayout at = recording.CodeLayout(ch);
   TCodeSpan s;
   for (uint32_t j = r.First; j < r.Last; ++j) {
-    const uint8_t c = rf.Bytes().GetAsByte(at.Offset + j * std::max<uint32_t>(at.Stride, 1));
+    const uint8_t c = recording.Bytes().GetAsByte(at.Offset + j * std::max<uint32_t>(at.Stride, 1));
     s.Lo = std::min(s.Lo, c);
     s.Hi = std::max(s.Hi, c);
   }
@@ -48,11 +48,11 @@ std::vector<uint8_t> Codes(uint32_t n, uint32_t seed) {
 }
 
 // Every level's blocks against the plain rule, and the summary's size.
-void ExpectLevelsArePlain(const TRecording& rf, const TCodeSummary& summary) {
-  for (int i = 1; i <= rf.ChannelCount(); ++i) {
-    const TChannelSummary* s = summary.Channel(rf, i);
-    const uint32_t n = rf.SampleCount();
-    ASSERT_EQ(s != nullptr, rf.Recorded(i) && n >= kSummaryBlock) << "channel " << i;
+void ExpectLevelsArePlain(const TRecording& recording, const TCodeSummary& summary) {
+  for (int i = 1; i <= recording.ChannelCount(); ++i) {
+    const TChannelSummary* s = summary.Channel(recording, i);
+    const uint32_t n = recording.SampleCount();
+    ASSERT_EQ(s != nullptr, recording.Recorded(i) && n >= kSummaryBlock) << "channel " << i;
     if (!s) continue;
     EXPECT_LE(s->Bytes() * 8, n) << "channel " << i;
     for (size_t l = 0; l < s->Levels().size(); ++l) {
@@ -61,7 +61,7 @@ void ExpectLevelsArePlain(const TRecording& rf, const TCodeSummary& summary) {
       ASSERT_EQ(level.Lo.size(), (uint64_t(n) + size - 1) / size);
       for (size_t b = 0; b < level.Lo.size(); ++b) {
         const TCodeSpan plain =
-            PlainSpan(rf, i, {uint32_t(b * size), uint32_t(std::min<uint64_t>(n, (b + 1) * size))});
+            PlainSpan(recording, i, {uint32_t(b * size), uint32_t(std::min<uint64_t>(n, (b + 1) * size))});
         ASSERT_EQ((TCodeSpan{level.Lo[b], level.Hi[b]}), plain)
             << "channel " << i << " level " << l << " block " << b;
       }
@@ -89,11 +89,11 @@ std::vector<TSampleRange> RangesOf(uint32_t n, uint32_t seed) {
   return ranges;
 }
 
-void ExpectSpansArePlain(const TRecording& rf, const TCodeSummary& summary, uint32_t seed) {
-  for (int i = 1; i <= rf.ChannelCount(); ++i) {
-    if (!rf.Recorded(i)) continue;
-    for (const TSampleRange r : RangesOf(rf.SampleCount(), seed + uint32_t(i)))
-      ASSERT_EQ(SummarisedCodeSpan(rf, &summary, i, r), PlainSpan(rf, i, r))
+void ExpectSpansArePlain(const TRecording& recording, const TCodeSummary& summary, uint32_t seed) {
+  for (int i = 1; i <= recording.ChannelCount(); ++i) {
+    if (!recording.Recorded(i)) continue;
+    for (const TSampleRange r : RangesOf(recording.SampleCount(), seed + uint32_t(i)))
+      ASSERT_EQ(SummarisedCodeSpan(recording, &summary, i, r), PlainSpan(recording, i, r))
           << "channel " << i << " samples " << r.First << " .. " << r.Last;
   }
 }
@@ -181,8 +181,8 @@ void PrintTo(const TSourceCase& c, std::ostream* os) {
 class CodeSummaryThroughSource : public ::testing::TestWithParam<TSourceCase> {};
 
 template <class T>
-void ExpectPlain(const TRecording& rf, const TCodeSummary& summary, const std::vector<std::vector<T>>& codes,
-                 uint32_t seed) {
+void ExpectPlain(const TRecording& recording, const TCodeSummary& summary,
+                 const std::vector<std::vector<T>>& codes, uint32_t seed) {
   auto plain = [&](int ch, TSampleRange r) {
     TCodeSpanOf<T> s;
     for (uint32_t j = r.First; j < r.Last; ++j) {
@@ -191,9 +191,9 @@ void ExpectPlain(const TRecording& rf, const TCodeSummary& summary, const std::v
     }
     return s;
   };
-  const uint32_t n = rf.SampleCount();
-  for (int ch = 1; ch <= rf.ChannelCount(); ++ch) {
-    const TChannelSummaryOf<T>* s = summary.ChannelOf<T>(rf, ch);
+  const uint32_t n = recording.SampleCount();
+  for (int ch = 1; ch <= recording.ChannelCount(); ++ch) {
+    const TChannelSummaryOf<T>* s = summary.ChannelOf<T>(recording, ch);
     ASSERT_EQ(s != nullptr, n >= kSummaryBlock) << "channel " << ch;
     if (!s) continue;
     for (size_t l = 0; l < s->Levels().size(); ++l) {
@@ -207,10 +207,10 @@ void ExpectPlain(const TRecording& rf, const TCodeSummary& summary, const std::v
     }
     for (const TSampleRange r : RangesOf(n, seed + uint32_t(ch))) {
       if constexpr (sizeof(T) == 1)
-        ASSERT_EQ(SummarisedCodeSpan(rf, &summary, ch, r), plain(ch, r))
+        ASSERT_EQ(SummarisedCodeSpan(recording, &summary, ch, r), plain(ch, r))
             << "channel " << ch << " samples " << r.First << " .. " << r.Last;
       else
-        ASSERT_EQ(SummarisedCodeSpan16(rf, &summary, ch, r), plain(ch, r))
+        ASSERT_EQ(SummarisedCodeSpan16(recording, &summary, ch, r), plain(ch, r))
             << "channel " << ch << " samples " << r.First << " .. " << r.Last;
     }
   }

@@ -25,13 +25,13 @@ TEST(CodeVolts, LineVoltsAreTheTablesOfTheRealRecordings) {
   int channels = 0;
   for (const char* file : files) {
     SCOPED_TRACE(file);
-    const std::unique_ptr<TRecording> rf = OpenRecording(SharedData(QString::fromLatin1(file)));
-    for (int ch = 1; ch <= rf->ChannelCount(); ++ch) {
-      if (!rf->Recorded(ch)) continue;
+    const std::unique_ptr<TRecording> recording = OpenRecording(SharedData(QString::fromLatin1(file)));
+    for (int ch = 1; ch <= recording->ChannelCount(); ++ch) {
+      if (!recording->Recorded(ch)) continue;
       SCOPED_TRACE(ch);
       ++channels;
-      const TChannelVoltage table(*rf, ch);
-      const TVoltsLine line = rf->VoltsLine(ch);
+      const TChannelVoltage table(*recording, ch);
+      const TVoltsLine line = recording->VoltsLine(ch);
       const TChannelVoltage fromLine(line);
       for (uint32_t code = 0; code < 256; ++code) {
         SCOPED_TRACE(code);

@@ -145,8 +145,8 @@ TEST(Measurements, GeneratedWaves) {
     SCOPED_TRACE(c.name);
     TTestDir dir;
     const std::vector<uint8_t> codes = Codes(c.wave);
-    const auto rf = Recording(dir, codes, c.setup);
-    const TMeasurements m = MeasureChannel(*rf, 1, {0, c.wave.n});
+    const auto recording = Recording(dir, codes, c.setup);
+    const TMeasurements m = MeasureChannel(*recording, 1, {0, c.wave.n});
     EXPECT_EQ(m.Range, (TSampleRange{15, c.wave.n}));
 
     // Histogram values against a plain loop over the samples.
@@ -206,8 +206,8 @@ TEST(Measurements, RiseTimeOfALinearEdge) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fs);
     TTestDir dir;
-    const auto rf = Recording(dir, Codes({TShape::Ramp, 1000, 0, 75}), k1X, c.fs);
-    const TMeasurements m = MeasureChannel(*rf, 1, {0, 1000});
+    const auto recording = Recording(dir, Codes({TShape::Ramp, 1000, 0, 75}), k1X, c.fs);
+    const TMeasurements m = MeasureChannel(*recording, 1, {0, 1000});
     ASSERT_TRUE(m.RiseTime);
     EXPECT_NEAR(*m.RiseTime, c.expected, c.expected * 1e-12);
     EXPECT_FALSE(m.Frequency);  // a single edge: one crossing at most
@@ -246,15 +246,15 @@ TEST(Measurements, FrequencyMatchesTheCrossingsTakenOneByOne) {
     SCOPED_TRACE(c.name);
     TTestDir dir;
     const std::vector<uint8_t> codes = Codes(c.wave);
-    const auto rf = Recording(dir, codes, c.setup);
-    const TChannelVoltage voltage(*rf, 1);
+    const auto recording = Recording(dir, codes, c.setup);
+    const TChannelVoltage voltage(*recording, 1);
     const std::array<double, 256>& volts = voltage.CodeVoltages();
     // Only the first and the last crossing reach the frequency: ranges that end one sample
     // apart put the last one at every position in a block, and in noise, where some rise lies
     // on every position, a rise just at the start of a block.
     for (uint32_t cut = 0; cut < c.cuts; ++cut) {
       SCOPED_TRACE(cut);
-      const TMeasurements m = MeasureChannel(*rf, 1, {c.range.First, c.range.Last - cut});
+      const TMeasurements m = MeasureChannel(*recording, 1, {c.range.First, c.range.Last - cut});
       const TRisingCrossings x = RisingCrossingsByDefinition(codes.data(), volts, m.Range);
       ASSERT_GE(x.Count, 3u);  // the case is one that has a frequency
       ASSERT_TRUE(m.Frequency);
@@ -289,15 +289,15 @@ TEST(Measurements, RiseTimeMatchesTheEdgeTakenOneByOne) {
     SCOPED_TRACE(c.name);
     TTestDir dir;
     const std::vector<uint8_t> codes = Codes(c.wave);
-    const auto rf = Recording(dir, codes, c.setup);
-    const TChannelVoltage voltage(*rf, 1);
+    const auto recording = Recording(dir, codes, c.setup);
+    const TChannelVoltage voltage(*recording, 1);
     for (uint32_t shift = 0; shift < 70; ++shift) {
       SCOPED_TRACE(shift);
-      const TMeasurements m = MeasureChannel(*rf, 1, {c.range.First + shift, c.range.Last});
+      const TMeasurements m = MeasureChannel(*recording, 1, {c.range.First + shift, c.range.Last});
       const TRisingEdge edge = FirstRisingEdgeByDefinition(codes.data(), voltage.CodeVoltages(), m.Range);
       ASSERT_TRUE(edge.Found);  // the case is one that has an edge
       ASSERT_TRUE(m.RiseTime);
-      EXPECT_EQ(*m.RiseTime, TSampleClock(*rf).Duration(edge.To - edge.From));
+      EXPECT_EQ(*m.RiseTime, TSampleClock(*recording).Duration(edge.To - edge.From));
     }
   }
 }
@@ -436,8 +436,8 @@ TEST(Measurements, ValuesThatCannotBeHad) {
     SCOPED_TRACE(c.name);
     TTestDir dir;
     const std::vector<uint8_t> codes = Codes(c.wave);
-    const auto rf = Recording(dir, codes, k1X);
-    const TMeasurements m = MeasureChannel(*rf, 1, c.range);
+    const auto recording = Recording(dir, codes, k1X);
+    const TMeasurements m = MeasureChannel(*recording, 1, c.range);
     EXPECT_EQ(m.Range, c.measured);
     EXPECT_EQ(m.Minimum.has_value(), c.hasSamples);
     EXPECT_EQ(m.Mean.has_value(), c.hasSamples);
@@ -463,10 +463,10 @@ TEST(Measurements, EveryRecordedChannelInOrder) {
   f.ch2.written = 1;
   f.ch2.inverted = 1;
   TTestDir dir;
-  const auto rf =
+  const auto recording =
       OpenBytes(dir, QStringLiteral("two.wfm"),
                 BuildWfm(f, Codes({TShape::Sine, 2000, 10, 80}), Codes({TShape::Square, 2000, 5, 40})));
-  const std::vector<TMeasurements> all = MeasureRecording(*rf, {0, 2000});
+  const std::vector<TMeasurements> all = MeasureRecording(*recording, {0, 2000});
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].Channel, 1);
   EXPECT_EQ(all[1].Channel, 2);
@@ -482,11 +482,11 @@ TEST(Measurements, SamplesTheFileDoesNotHoldRaise) {
   QByteArray bytes = BuildWfm(f, Codes({TShape::Sine, 1000, 10, 80}), {});
   bytes.chop(100);
   TTestDir dir;
-  const auto rf = OpenBytes(dir, QStringLiteral("short.wfm"), bytes);
+  const auto recording = OpenBytes(dir, QStringLiteral("short.wfm"), bytes);
   // Sample 900 is the first the file lacks: 272 + 900 is where the reader's error points.
-  ExpectRaises([&] { (void)MeasureChannel(*rf, 1, {0, 1000}); }, "1 byte at offset 1172");
+  ExpectRaises([&] { (void)MeasureChannel(*recording, 1, {0, 1000}); }, "1 byte at offset 1172");
   // The samples it holds measure.
-  EXPECT_TRUE(MeasureChannel(*rf, 1, {0, 900}).Minimum);
+  EXPECT_TRUE(MeasureChannel(*recording, 1, {0, 900}).Minimum);
 }
 
 TEST(Measurements, VoltageOfASample) {
@@ -505,9 +505,9 @@ TEST(Measurements, VoltageOfASample) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TTestDir dir;
-    const auto rf = Recording(dir, std::vector<uint8_t>(100, c.code), c.setup);
-    EXPECT_NEAR(SampleVoltage(*rf, 1, 50), ExpectedVolts(c.code, c.setup), 1e-12);
-    EXPECT_EQ(SampleVoltage(*rf, 1, 50), TChannelVoltage(*rf, 1).CodeVoltages()[c.code]);
+    const auto recording = Recording(dir, std::vector<uint8_t>(100, c.code), c.setup);
+    EXPECT_NEAR(SampleVoltage(*recording, 1, 50), ExpectedVolts(c.code, c.setup), 1e-12);
+    EXPECT_EQ(SampleVoltage(*recording, 1, 50), TChannelVoltage(*recording, 1).CodeVoltages()[c.code]);
   }
 }
 
@@ -538,13 +538,13 @@ TEST(MeasureText, VoltsBelowAThousandthOfACodeStepAreZero) {
   for (const TChannelSetup& setup : {k1X, k10X, kRescaled}) {
     for (const uint8_t code : {uint8_t(37), uint8_t(125), uint8_t(201), uint8_t(3)}) {
       SCOPED_TRACE(testing::Message() << "code " << int(code));
-      const auto rf = Recording(dir, std::vector<uint8_t>(4000, code), setup);
-      const TMeasurements m = MeasureChannel(*rf, 1, {0, 4000});
+      const auto recording = Recording(dir, std::vector<uint8_t>(4000, code), setup);
+      const TMeasurements m = MeasureChannel(*recording, 1, {0, 4000});
       if (m.AcRms && *m.AcRms != 0) ++noisy;
-      const QString report = MeasureReport(*rf);
+      const QString report = MeasureReport(*recording);
       EXPECT_TRUE(report.contains(QStringLiteral("\nch1.ac_rms_v=0\n"))) << report.toStdString();
       EXPECT_TRUE(report.contains(QStringLiteral("\nch1.peak_to_peak_v=0\n")));
-      const double v = TChannelVoltage(*rf, 1).CodeVoltages()[code];
+      const double v = TChannelVoltage(*recording, 1).CodeVoltages()[code];
       EXPECT_TRUE(report.contains(QStringLiteral("\nch1.mean_v=%1\n").arg(FloatToStrPlain(v))));
     }
   }
@@ -555,8 +555,8 @@ TEST(MeasureText, ReportLines) {
   TSeparatorScope comma(QLatin1Char(','));  // must not reach the report
   TTestDir dir;
   // A square of 10 periods in 1000 samples at 1 MSa/s: 10 kHz.
-  const auto rf = Recording(dir, Codes({TShape::Square, 1000, 10, 50, 0, 0.5, 0, 0.0}), k1X);
-  const QString report = MeasureReport(*rf);
+  const auto recording = Recording(dir, Codes({TShape::Square, 1000, 10, 50, 0, 0.5, 0, 0.0}), k1X);
+  const QString report = MeasureReport(*recording);
   const QStringList lines = report.split(QLatin1Char('\n'));
   const QStringList expected = {
       QStringLiteral("samples=985"),     QStringLiteral("from_s=-0.000485"),
@@ -573,16 +573,16 @@ TEST(MeasureText, ReportLines) {
   EXPECT_EQ(lines.size(), 3 + 10 + 1);  // three range lines, ten per channel, the final newline
 
   // Time bounds: the samples from -100 µs to +100 µs.
-  const QString part = MeasureReport(*rf, {-100e-6, 100e-6});
+  const QString part = MeasureReport(*recording, {-100e-6, 100e-6});
   EXPECT_TRUE(part.startsWith(QStringLiteral("samples=201\nfrom_s=-0.0001\nto_s=0.0001\n")))
       << part.toStdString();
   // Bounds that miss the record: no samples, every value NAN.
-  const QString none = MeasureReport(*rf, {1, 2});
+  const QString none = MeasureReport(*recording, {1, 2});
   EXPECT_TRUE(none.startsWith(QStringLiteral("samples=0\nfrom_s=NAN\nto_s=NAN\n")));
   EXPECT_TRUE(none.contains(QStringLiteral("\nch1.mean_v=NAN\n")));
   // Only one bound.
-  EXPECT_TRUE(MeasureReport(*rf, {0.0, std::nullopt}).startsWith(QStringLiteral("samples=500\n")));
-  EXPECT_TRUE(MeasureReport(*rf, {std::nullopt, 0.0}).startsWith(QStringLiteral("samples=486\n")));
+  EXPECT_TRUE(MeasureReport(*recording, {0.0, std::nullopt}).startsWith(QStringLiteral("samples=500\n")));
+  EXPECT_TRUE(MeasureReport(*recording, {std::nullopt, 0.0}).startsWith(QStringLiteral("samples=486\n")));
 }
 
 }  // namespace
@@ -593,14 +593,14 @@ namespace {
 TEST(Measurements, RealCalibrationSquare) {
   const QString path = SharedData(QStringLiteral("DS1000E-A.wfm"));
   if (!QFile::exists(path)) GTEST_SKIP() << "no real recordings at " << path.toStdString();
-  TRigolWFMFile rf;
-  rf.Open(path);
-  const TMeasurements m = MeasureChannel(rf, 2, {0, rf.NoDatapoints()});
+  TRigolWFMFile recording;
+  recording.Open(path);
+  const TMeasurements m = MeasureChannel(recording, 2, {0, recording.NoDatapoints()});
   EXPECT_NEAR(*m.Frequency, 1000, 1e-6);
   EXPECT_NEAR(*m.Period, 0.001, 1e-12);
   EXPECT_NEAR(*m.DutyCycle, 0.5, 0.01);
   EXPECT_NEAR(*m.PeakToPeak, 3.24, 1e-12);
-  const QString report = MeasureReport(rf);
+  const QString report = MeasureReport(recording);
   EXPECT_TRUE(report.contains(QStringLiteral("\nch2.frequency_hz=1000\n"))) << report.toStdString();
 }
 
@@ -791,7 +791,7 @@ TEST_P(MeasureRecordings, EqualThePlainReference) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("rec.bin"));
   const uint32_t n = 50000;
-  std::unique_ptr<TRecording> rf;
+  std::unique_ptr<TRecording> recording;
   if (c.delta) {
     TDeltaSetup s;
     s.Channels = c.channels;
@@ -799,30 +799,30 @@ TEST_P(MeasureRecordings, EqualThePlainReference) {
     s.BlockSamples = 777;
     s.CacheBytes = 4096;
     WriteDeltaFile(path, s, [](int ch, uint32_t j) { return uint8_t(RecordedCode(ch, j) >> 4); });
-    rf = std::make_unique<TDeltaRecording>(path, s);
+    recording = std::make_unique<TDeltaRecording>(path, s);
   } else {
     TCodes16Setup s;
     s.Channels = c.channels;
     s.Samples = n;
     s.BigEndian = c.bigEndian;
     WriteCodes16File(path, s, RecordedCode);
-    rf = std::make_unique<TCodes16Recording>(path, s);
+    recording = std::make_unique<TCodes16Recording>(path, s);
   }
-  const TSampleClock clock(*rf);
+  const TSampleClock clock(*recording);
   for (const TSampleRange r : {TSampleRange{0, n}, TSampleRange{4321, 9876}}) {
     SCOPED_TRACE(::testing::Message() << "samples " << r.First << " .. " << r.Last);
-    const std::vector<TMeasurements> all = MeasureRecording(*rf, r);
+    const std::vector<TMeasurements> all = MeasureRecording(*recording, r);
     ASSERT_EQ(all.size(), size_t(c.channels));
     for (int ch = 1; ch <= c.channels; ++ch) {
       SCOPED_TRACE(::testing::Message() << "channel " << ch);
-      const TMeasurements one = MeasureChannel(*rf, ch, r);
+      const TMeasurements one = MeasureChannel(*recording, ch, r);
       EXPECT_EQ(all[ch - 1].Channel, ch);
       EXPECT_EQ(one.Channel, ch);
       EXPECT_EQ(one.Range, r);
       if (c.delta) {
         std::vector<uint8_t> codes(n);
         for (uint32_t j = 0; j < n; ++j) codes[j] = uint8_t(RecordedCode(ch, j) >> 4);
-        const TVoltsLine line = rf->VoltsLine(ch);
+        const TVoltsLine line = recording->VoltsLine(ch);
         std::array<double, 256> volts{};
         for (uint32_t code = 0; code < volts.size(); ++code) volts[code] = CodeVolts(line, code);
         ExpectPlainReference(one, codes.data(), volts, r, clock);

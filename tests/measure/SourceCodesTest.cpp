@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "measure/ChannelCodes.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 #include "testkit/Codes16Recording.h"
 #include "testkit/DeltaRecording.h"
@@ -33,23 +33,23 @@ TEST_P(Codes16Test, TheTypedVisitHandsTheWrittenCodes) {
   setup.Samples = 10'007;
   const QString path = dir.Path("codes16.bin");
   WriteCodes16File(path, setup, Code16);
-  const TCodes16Recording rf(path, setup);
+  const TCodes16Recording recording(path, setup);
   for (int ch = 1; ch <= setup.Channels; ++ch) {
     SCOPED_TRACE(testing::Message() << "channel " << ch);
-    EXPECT_EQ(rf.Source().Format(ch).Bits, 16);
+    EXPECT_EQ(recording.Source().Format(ch).Bits, 16);
     std::vector<uint16_t> got;
-    VisitCodes<uint16_t>(rf, ch, {3, setup.Samples}, [&](const uint16_t* c, uint32_t n, uint32_t j0) {
+    VisitCodes<uint16_t>(recording, ch, {3, setup.Samples}, [&](const uint16_t* c, uint32_t n, uint32_t j0) {
       EXPECT_EQ(j0, 3 + got.size());
       got.insert(got.end(), c, c + n);
     });
     ASSERT_EQ(got.size(), setup.Samples - 3);
     for (uint32_t j = 3; j < setup.Samples; ++j) ASSERT_EQ(got[j - 3], Code16(ch, j)) << "sample " << j;
-    EXPECT_DOUBLE_EQ(rf.SampleData(ch, 77), (Code16(ch, 77) - 2048.0) / 512);
+    EXPECT_DOUBLE_EQ(recording.SampleData(ch, 77), (Code16(ch, 77) - 2048.0) / 512);
     // Its codes are not bytes: the 8-bit visit refuses them instead of handing half-words.
-    EXPECT_THROW(VisitCodes(rf, ch, {0, 10}, [](const uint8_t*, uint32_t, uint32_t) {}), EReadError);
+    EXPECT_THROW(VisitCodes(recording, ch, {0, 10}, [](const uint8_t*, uint32_t, uint32_t) {}), EReadError);
   }
   EXPECT_THROW(
-      VisitCodes<uint16_t>(rf, 1, {0, setup.Samples + 1}, [](const uint16_t*, uint32_t, uint32_t) {}),
+      VisitCodes<uint16_t>(recording, 1, {0, setup.Samples + 1}, [](const uint16_t*, uint32_t, uint32_t) {}),
       EReadError);
 }
 
@@ -71,15 +71,15 @@ TEST(SourceCodes, ADecodedRecordingReadsAsItsCodesInEveryReduction) {
     for (uint32_t j = 0; j < setup.Samples; ++j) v.push_back(uint8_t(rng()));
   const QString path = dir.Path("codes.delta");
   WriteDeltaFile(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
-  const TDeltaRecording rf(path, setup);
+  const TDeltaRecording recording(path, setup);
   const TSampleRange r{123, 19'000};
   const std::array<TChannel, 4> all{1, 2, 3, 4};
   std::array<TCodeSpan, 4> spans{};
-  ChannelCodeSpans(rf, all.data(), all.size(), r, spans.data());
-  EXPECT_FALSE(ScanLaneBlock(rf, all.data(), all.size(), r,
+  ChannelCodeSpans(recording, all.data(), all.size(), r, spans.data());
+  EXPECT_FALSE(ScanLaneBlock(recording, all.data(), all.size(), r,
                              [](const uint8_t*, uint32_t, uint32_t, const uint32_t*) {}));
   std::array<std::vector<uint8_t>, 4> laneCodes;
-  VisitLaneCodes(rf, all.data(), all.size(), r, [&](size_t k, const uint8_t* c, uint32_t n, uint32_t) {
+  VisitLaneCodes(recording, all.data(), all.size(), r, [&](size_t k, const uint8_t* c, uint32_t n, uint32_t) {
     laneCodes[k].insert(laneCodes[k].end(), c, c + n);
   });
   for (size_t k = 0; k < 4; ++k) {
@@ -88,10 +88,10 @@ TEST(SourceCodes, ADecodedRecordingReadsAsItsCodesInEveryReduction) {
     EXPECT_EQ(spans[k].Lo, *std::min_element(first, last));
     EXPECT_EQ(spans[k].Hi, *std::max_element(first, last));
     EXPECT_TRUE(std::equal(laneCodes[k].begin(), laneCodes[k].end(), first, last));
-    EXPECT_EQ(CodeAt(rf, all[k], 4321), codes[k][4321]);
+    EXPECT_EQ(CodeAt(recording, all[k], 4321), codes[k][4321]);
   }
-  EXPECT_LE(rf.Decoded().MostCachedBytes(), setup.CacheBytes);
-  EXPECT_THROW(CodeAt(rf, 1, setup.Samples), EReadError);
+  EXPECT_LE(recording.Decoded().MostCachedBytes(), setup.CacheBytes);
+  EXPECT_THROW(CodeAt(recording, 1, setup.Samples), EReadError);
 }
 
 }  // namespace

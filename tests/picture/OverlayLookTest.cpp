@@ -7,7 +7,7 @@
 
 #include <QFont>
 
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 #include "platform/IniFile.h"
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"

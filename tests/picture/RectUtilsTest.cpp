@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "canvas/QtColor.h"
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 #include "picture/OverlayLook.h"
 #include "picture/RecordingPictures.h"
 #include "picture/VoltageStrip.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "testkit/Ds1000zWriter.h"

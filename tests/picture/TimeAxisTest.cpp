@@ -311,7 +311,8 @@ TEST(ReadoutTest, PointerAndCursors) {
   std::vector<uint8_t> ramp(1000);
   for (uint32_t j = 0; j < 1000; ++j) ramp[j] = uint8_t(j % 256);
   TTestDir dir;
-  const auto rf = OpenBytes(dir, QStringLiteral("r.wfm"), BuildWfm(f, ramp, std::vector<uint8_t>(1000, 100)));
+  const auto recording =
+      OpenBytes(dir, QStringLiteral("r.wfm"), BuildWfm(f, ramp, std::vector<uint8_t>(1000, 100)));
   struct {
     const char* name;
     int32_t width, x;
@@ -329,15 +330,15 @@ TEST(ReadoutTest, PointerAndCursors) {
   };
   for (const auto& c : pointer) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(PointerReadout(*rf, c.width, c.x).toStdString(), c.expected);
+    EXPECT_EQ(PointerReadout(*recording, c.width, c.x).toStdString(), c.expected);
   }
-  const QStringList lines = CursorReadout(*rf, 300, 400);
+  const QStringList lines = CursorReadout(*recording, 300, 400);
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(lines[0].toStdString(), "A: −200 µs   B: −100 µs   Δt: 100 µs   1/Δt: 10 kHz");
   // Sample 300 has code 44 (+3.24 V), 400 code 144 (-0.76 V).
   EXPECT_EQ(lines[1].toStdString(), "CH1: A 3.24 V   B −760 mV   ΔV −4 V");
   EXPECT_EQ(lines[2].toStdString(), "CH2: A −1 V   B −1 V   ΔV 0 V");
-  EXPECT_TRUE(CursorReadout(*rf, 300, 300)[0].endsWith(QStringLiteral("1/Δt: —")));
+  EXPECT_TRUE(CursorReadout(*recording, 300, 300)[0].endsWith(QStringLiteral("1/Δt: —")));
 }
 
 }  // namespace

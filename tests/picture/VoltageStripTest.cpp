@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Format.h"
-#include "platform/SysUtils.h"
 #include "support/SeparatorScope.h"
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
@@ -21,13 +21,13 @@ namespace {
 // A recording of a few samples opened with the reader, and the strip's inputs over it.
 struct TStrip {
   TTestDir dir;
-  TRigolWFMFile rf;
+  TRigolWFMFile recording;
   TVoltageStripInput in;
   TStrip(const TWfmFields& f, int32_t height) {
-    rf.Open(dir.Write(QStringLiteral("s.wfm"), BuildWfm(f, {}, {})));
+    recording.Open(dir.Write(QStringLiteral("s.wfm"), BuildWfm(f, {}, {})));
     in.Width = 60;
     in.Height = height;
-    in.RigolFile = &rf;
+    in.Recording = &recording;
   }
 };
 

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/Checked.h"
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Format.h"
-#include "platform/SysUtils.h"
 #include "support/SeparatorScope.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 
 namespace {

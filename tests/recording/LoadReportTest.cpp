@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Logger.h"
-#include "platform/SysUtils.h"
 #include "support/TestFiles.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
@@ -254,9 +254,9 @@ TEST_F(LoadReportTest, RealRecordings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FLog.clear();
-    TRigolWFMFile rf;
-    rf.Open(SharedData(c.name));
-    WriteLoadReport(rf);
+    TRigolWFMFile recording;
+    recording.Open(SharedData(c.name));
+    WriteLoadReport(recording);
     ASSERT_EQ(FLog.size(), c.count);
     EXPECT_EQ(FLog[0], "The file is valid.");
     EXPECT_EQ(FLog[1], "Ch 1 is written (Inverted=0)");

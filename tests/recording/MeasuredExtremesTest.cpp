@@ -6,7 +6,7 @@
 
 #include "measure/Measurements.h"
 #include "measure/Voltage.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "support/TestFiles.h"
 #include "wfm/RigolWFMFile.h"
 
@@ -18,17 +18,17 @@ TEST(MeasuredExtremesTest, WholeRecordingMatchesTheStripsExtremes) {
     SCOPED_TRACE(name);
     const QString path = SharedData(QString::fromLatin1(name));
     if (!QFile::exists(path)) GTEST_SKIP() << "no real recordings at " << path.toStdString();
-    TRigolWFMFile rf;
-    rf.Open(path);
-    const TExtremes extremes = ScanExtremes(rf, 15);
-    const std::vector<TMeasurements> all = MeasureRecording(rf, {0, rf.NoDatapoints()});
-    ASSERT_EQ(all.size(), rf.NoRecordedChannels());
+    TRigolWFMFile recording;
+    recording.Open(path);
+    const TExtremes extremes = ScanExtremes(recording, 15);
+    const std::vector<TMeasurements> all = MeasureRecording(recording, {0, recording.NoDatapoints()});
+    ASSERT_EQ(all.size(), recording.NoRecordedChannels());
     for (const TMeasurements& m : all) {
       SCOPED_TRACE(m.Channel);
       const TRigolChNum ch(m.Channel);
       // The strip's label: probe factor x extreme less the zero level (none of these is inverted).
-      const double att = rf.GetChAttenuation(ch), zero = att * rf.GetChPos(ch);
-      const double tol = 1e-12 * att * rf.GetChScale(ch);
+      const double att = recording.GetChAttenuation(ch), zero = att * recording.GetChPos(ch);
+      const double tol = 1e-12 * att * recording.GetChScale(ch);
       EXPECT_NEAR(*m.Maximum, att * extremes[ch].Max - zero, tol);
       EXPECT_NEAR(*m.Minimum, att * extremes[ch].Min - zero, tol);
     }
@@ -40,15 +40,15 @@ TEST(MeasuredExtremesTest, WholeRecordingMatchesTheStripsExtremes) {
 TEST(MeasuredExtremesTest, HeaderBytesStayOutOfATenTimesProbeRecording) {
   const QString path = SharedData(QStringLiteral("DS1102E-G.wfm"));
   if (!QFile::exists(path)) GTEST_SKIP() << "no real recordings at " << path.toStdString();
-  TRigolWFMFile rf;
-  rf.Open(path);
-  ASSERT_EQ(rf.GetChAttenuation(1), 10);
-  const TMeasurements m = MeasureChannel(rf, 1, {0, rf.NoDatapoints()});
+  TRigolWFMFile recording;
+  recording.Open(path);
+  ASSERT_EQ(recording.GetChAttenuation(1), 10);
+  const TMeasurements m = MeasureChannel(recording, 1, {0, recording.NoDatapoints()});
   EXPECT_NEAR(*m.Maximum, 3.6, 1e-9);
   EXPECT_NEAR(*m.Minimum, -0.24, 1e-9);
-  EXPECT_NEAR(SampleVoltage(rf, 1, 0), 10.0, 1e-9);
-  EXPECT_FALSE(MeasureChannel(rf, 1, {0, 15}).Maximum);  // nothing but header bytes
-  EXPECT_EQ(MeasureChannel(rf, 1, {2, 40}).Range, (TSampleRange{15, 40}));
+  EXPECT_NEAR(SampleVoltage(recording, 1, 0), 10.0, 1e-9);
+  EXPECT_FALSE(MeasureChannel(recording, 1, {0, 15}).Maximum);  // nothing but header bytes
+  EXPECT_EQ(MeasureChannel(recording, 1, {2, 40}).Range, (TSampleRange{15, 40}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "measure/CodeSummary.h"
 #include "measure/Voltage.h"
-#include "recording/Recording.h"
+#include "recording/OpenedRecording.h"
 #include "recording/SampleLevel.h"
 #include "support/TestFiles.h"
 #include "testkit/Codes16Recording.h"
@@ -37,19 +37,19 @@ TEST(ScanExtremes, EveryDs1000zChannelSetGivesTheLevelsSampleBySample) {
       codes[i][random() % depth] = uint8_t(i % 2 ? 255 : 0);
     }
     const QString path = dir.Write(QStringLiteral("scan%1.wfm").arg(set), BuildDs1000z(f, codes, depth));
-    const std::unique_ptr<TRecording> rf = OpenValidRecording(path);
-    const TExtremes got = ScanExtremes(*rf, static_cast<int32_t>(rf->FirstSignalSample()));
+    const std::unique_ptr<TRecording> recording = OpenValidRecording(path);
+    const TExtremes got = ScanExtremes(*recording, static_cast<int32_t>(recording->FirstSignalSample()));
     for (int i = 1; i <= 4; ++i) {
       SCOPED_TRACE(i);
-      ASSERT_EQ(rf->Recorded(i), bool((set >> (i - 1)) & 1));
-      if (!rf->Recorded(i)) {
+      ASSERT_EQ(recording->Recorded(i), bool((set >> (i - 1)) & 1));
+      if (!recording->Recorded(i)) {
         EXPECT_FALSE(got[i].Scanned);
         continue;
       }
       double lo = 4294967295.0, hi = -4294967295.0;
-      for (uint32_t j = rf->FirstSignalSample(); j < rf->SampleCount(); ++j) {
-        const double level =
-            SampleLevel(rf->SampleData(i, j), rf->Pos(i), rf->PosOrig(i), 1.0, rf->Inverted(i));
+      for (uint32_t j = recording->FirstSignalSample(); j < recording->SampleCount(); ++j) {
+        const double level = SampleLevel(recording->SampleData(i, j), recording->Pos(i),
+                                         recording->PosOrig(i), 1.0, recording->Inverted(i));
         lo = std::min(lo, level);
         hi = std::max(hi, level);
       }
@@ -82,16 +82,16 @@ TEST(ScanExtremes, A16BitRecordingGivesThePlainMinMax) {
       }
       const QString path = dir.Path("c.w16");
       WriteCodes16File(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
-      const TCodes16Recording rf(path, setup);
-      const TExtremes got = ScanExtremes(rf, 0);
-      const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(rf);
+      const TCodes16Recording recording(path, setup);
+      const TExtremes got = ScanExtremes(recording, 0);
+      const std::unique_ptr<const TCodeSummary> summary = BuildCodeSummary(recording);
       for (int i = 1; i <= channels; ++i) {
         SCOPED_TRACE(i);
         const std::vector<uint16_t>& c = codes[size_t(i - 1)];
         double lo = 4294967295.0, hi = -4294967295.0;
-        for (uint32_t j = 0; j < rf.SampleCount(); ++j) {
-          const double level =
-              SampleLevel(rf.SampleData(i, j), rf.Pos(i), rf.PosOrig(i), 1.0, rf.Inverted(i));
+        for (uint32_t j = 0; j < recording.SampleCount(); ++j) {
+          const double level = SampleLevel(recording.SampleData(i, j), recording.Pos(i), recording.PosOrig(i),
+                                           1.0, recording.Inverted(i));
           lo = std::min(lo, level);
           hi = std::max(hi, level);
         }
@@ -100,23 +100,24 @@ TEST(ScanExtremes, A16BitRecordingGivesThePlainMinMax) {
         EXPECT_EQ(got[i].Max, hi);
         EXPECT_EQ(got[i].CodeLo, *std::min_element(c.begin(), c.end()));
         EXPECT_EQ(got[i].CodeHi, *std::max_element(c.begin(), c.end()));
-        const TVoltExtremes v = VoltExtremes(rf, i, got[i]);
+        const TVoltExtremes v = VoltExtremes(recording, i, got[i]);
         double vlo = 1e300, vhi = -1e300;
-        for (uint32_t j = 0; j < rf.SampleCount(); ++j) {
-          vlo = std::min(vlo, SampleVoltage(rf, i, j));
-          vhi = std::max(vhi, SampleVoltage(rf, i, j));
+        for (uint32_t j = 0; j < recording.SampleCount(); ++j) {
+          vlo = std::min(vlo, SampleVoltage(recording, i, j));
+          vhi = std::max(vhi, SampleVoltage(recording, i, j));
         }
         EXPECT_EQ(v.Min, vlo);
         EXPECT_EQ(v.Max, vhi);
         for (int k = 0; k < 50; ++k) {
-          const uint32_t a = random() % rf.SampleCount(), b = a + 1 + random() % (rf.SampleCount() - a);
+          const uint32_t a = random() % recording.SampleCount(),
+                         b = a + 1 + random() % (recording.SampleCount() - a);
           double slo = 1e300, shi = -1e300;
           for (uint32_t j = a; j < b; ++j) {
-            slo = std::min(slo, SampleVoltage(rf, i, j));
-            shi = std::max(shi, SampleVoltage(rf, i, j));
+            slo = std::min(slo, SampleVoltage(recording, i, j));
+            shi = std::max(shi, SampleVoltage(recording, i, j));
           }
           for (const TCodeSummary* s : {static_cast<const TCodeSummary*>(nullptr), summary.get()}) {
-            const TVoltageSpan span = VoltageSpan(rf, i, {a, b}, s);
+            const TVoltageSpan span = VoltageSpan(recording, i, {a, b}, s);
             ASSERT_TRUE(span.Valid);
             EXPECT_EQ(span.Low, slo) << a << " .. " << b;
             EXPECT_EQ(span.High, shi) << a << " .. " << b;

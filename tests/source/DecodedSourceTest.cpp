@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 #include "testkit/DeltaRecording.h"
 
@@ -132,20 +132,20 @@ TEST(DeltaRecording, OpensAsARecordingAndItsSourceDecodesTheWrittenCodes) {
   auto code = [](int ch, uint32_t j) { return uint8_t((j * 7 + ch * 31 + (j >> 9)) ^ (j % 13)); };
   const QString path = dir.Path("codes.delta");
   WriteDeltaFile(path, setup, code);
-  const TDeltaRecording rf(path, setup);
-  ASSERT_TRUE(rf.Valid());
-  EXPECT_EQ(rf.SampleCount(), setup.Samples);
-  EXPECT_EQ(rf.Source().Mapped(), nullptr);
-  EXPECT_FALSE(rf.Source().Changed());
+  const TDeltaRecording recording(path, setup);
+  ASSERT_TRUE(recording.Valid());
+  EXPECT_EQ(recording.SampleCount(), setup.Samples);
+  EXPECT_EQ(recording.Source().Mapped(), nullptr);
+  EXPECT_FALSE(recording.Source().Changed());
   for (int ch = 1; ch <= 3; ++ch) {
-    ASSERT_EQ(rf.Source().Held(ch), setup.Samples);
-    const std::vector<uint8_t> got = Collect<uint8_t>(rf.Source(), ch, 0, setup.Samples);
+    ASSERT_EQ(recording.Source().Held(ch), setup.Samples);
+    const std::vector<uint8_t> got = Collect<uint8_t>(recording.Source(), ch, 0, setup.Samples);
     for (uint32_t j = 0; j < setup.Samples; ++j)
       ASSERT_EQ(got[j], code(ch, j)) << "channel " << ch << ", sample " << j;
   }
-  EXPECT_LE(rf.Decoded().MostCachedBytes(), setup.CacheBytes);
-  EXPECT_DOUBLE_EQ(rf.SampleData(2, 777), rf.CodeData(2)[code(2, 777)]);
-  EXPECT_THROW(rf.SampleData(1, setup.Samples), EReadError);
+  EXPECT_LE(recording.Decoded().MostCachedBytes(), setup.CacheBytes);
+  EXPECT_DOUBLE_EQ(recording.SampleData(2, 777), recording.CodeData(2)[code(2, 777)]);
+  EXPECT_THROW(recording.SampleData(1, setup.Samples), EReadError);
 }
 
 }  // namespace

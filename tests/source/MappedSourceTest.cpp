@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 
 namespace {

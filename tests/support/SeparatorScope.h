@@ -2,7 +2,7 @@
 // Sets the decimal separator for one scope and restores the previous one, even when a check fails.
 #include <QChar>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 
 class TSeparatorScope {
  public:

@@ -97,7 +97,7 @@ TEST_F(ExtentHolderTest, CentresALongRecord) {
   SetHorzExtent(*ref);
   EXPECT_EQ(ref->Scrollbox->HorzRange(), 1999);
   EXPECT_EQ(ref->PaintBox->Width(), 1999);
-  EXPECT_EQ(ref->PaintBox->Tag(), 1999);
+  EXPECT_EQ(ref->PaintBox->UnzoomedWidth(), 1999);
   EXPECT_EQ(ref->Scrollbox->HorzPosition(), 499);
   EXPECT_EQ(ref->PaintBox->Left(), 499);
   EXPECT_TRUE(ref->Scrollbox->HorzScrollBarVisible());
@@ -109,7 +109,7 @@ TEST_F(ExtentHolderTest, AShortRecordStartsAtItsBeginning) {
   SetHorzExtent(*ref);
   EXPECT_EQ(ref->Scrollbox->HorzRange(), 799);
   EXPECT_EQ(ref->PaintBox->Width(), 799);
-  EXPECT_EQ(ref->PaintBox->Tag(), 799);
+  EXPECT_EQ(ref->PaintBox->UnzoomedWidth(), 799);
   EXPECT_EQ(ref->Scrollbox->HorzPosition(), 0);
   EXPECT_FALSE(ref->Scrollbox->HorzScrollBarVisible());
 }
@@ -119,7 +119,7 @@ TEST_F(ExtentHolderTest, NoSamplesGiveAnEmptyPlot) {
   SetHorzExtent(*ref);
   EXPECT_EQ(ref->Scrollbox->HorzRange(), 0);
   EXPECT_EQ(ref->PaintBox->Width(), 0);
-  EXPECT_EQ(ref->PaintBox->Tag(), 0);
+  EXPECT_EQ(ref->PaintBox->UnzoomedWidth(), 0);
   EXPECT_EQ(ref->Scrollbox->HorzPosition(), 0);
 }
 
@@ -128,11 +128,11 @@ TEST_F(ExtentHolderTest, ANegativeRangeIsHeldAtZero) {
   f.noDatapoints = 24000;
   f.samplingFrequency = -1e6f;
   auto ref = TRefHolder::create(&FTabs, FDir.Write("neg.wfm", BuildWfm(f, {}, {})), nullptr);
-  ref->PaintBox->SetTag(7);
+  ref->PaintBox->SetUnzoomedWidth(7);
   SetHorzExtent(*ref);
   EXPECT_EQ(ref->Scrollbox->HorzRange(), 0);
   EXPECT_EQ(ref->PaintBox->Width(), 0);
-  EXPECT_EQ(ref->PaintBox->Tag(), 0);
+  EXPECT_EQ(ref->PaintBox->UnzoomedWidth(), 0);
 }
 
 TEST_F(ExtentHolderTest, AZeroTimeScaleFailsBeforeAnythingChanges) {
@@ -144,7 +144,7 @@ TEST_F(ExtentHolderTest, AZeroTimeScaleFailsBeforeAnythingChanges) {
   EXPECT_THROW(SetHorzExtent(*ref), EZeroDivide);
   EXPECT_EQ(ref->Scrollbox->HorzRange(), 0);
   EXPECT_EQ(ref->PaintBox->Width(), width);
-  EXPECT_EQ(ref->PaintBox->Tag(), 0);
+  EXPECT_EQ(ref->PaintBox->UnzoomedWidth(), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <QPaintEvent>
 #include <optional>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "view/ScrollBox.h"
 
 namespace {

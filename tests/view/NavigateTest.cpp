@@ -97,7 +97,7 @@ TEST(NavigateTest, FitIsTheLargestZoomWhoseWidthFitsTheView) {
       {2000, 16058, 802}, {0, 1000, 100},  // no width known yet
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "Tag " << c.tag << " in " << c.clientWidth);
+    SCOPED_TRACE(testing::Message() << "UnzoomedWidth " << c.tag << " in " << c.clientWidth);
     const int32_t fit = FitZoomPosition(c.tag, c.clientWidth);
     EXPECT_EQ(fit, c.expected);
     if (c.tag <= 0) continue;

@@ -29,21 +29,21 @@ struct TExtremes {
 
 // The tests' recordings are all DS1000E/D files.
 const TRigolWFMFile& Rigol(const TRefHolder& Ref) {
-  return dynamic_cast<const TRigolWFMFile&>(*Ref.RigolFile);
+  return dynamic_cast<const TRigolWFMFile&>(*Ref.Recording);
 }
 
-TExtremes NaiveExtremes(const TRigolWFMFile& rf, TRigolChNum ch, int64_t skip = 15) {
+TExtremes NaiveExtremes(const TRigolWFMFile& recording, TRigolChNum ch, int64_t skip = 15) {
   TExtremes e;
-  const double Scale = rf.GetChScaleOrig(ch) != rf.GetChScale(ch)
-                           ? static_cast<double>(static_cast<long double>(rf.GetChScaleOrig(ch)) /
-                                                 static_cast<long double>(rf.GetChScale(ch)))
+  const double Scale = recording.GetChScaleOrig(ch) != recording.GetChScale(ch)
+                           ? static_cast<double>(static_cast<long double>(recording.GetChScaleOrig(ch)) /
+                                                 static_cast<long double>(recording.GetChScale(ch)))
                            : 1.0;
-  for (int64_t j = skip; j < int64_t(rf.NoDatapoints()); ++j) {
-    double DataPt = static_cast<double>(static_cast<long double>(rf.GetChPos(ch)) +
-                                        (static_cast<long double>(rf.GetChannelData(ch, uint32_t(j))) -
-                                         static_cast<long double>(rf.GetChPosOrig(ch))) *
+  for (int64_t j = skip; j < int64_t(recording.NoDatapoints()); ++j) {
+    double DataPt = static_cast<double>(static_cast<long double>(recording.GetChPos(ch)) +
+                                        (static_cast<long double>(recording.GetChannelData(ch, uint32_t(j))) -
+                                         static_cast<long double>(recording.GetChPosOrig(ch))) *
                                             static_cast<long double>(Scale));
-    if (rf.GetIsChInverted(ch)) DataPt = -DataPt;
+    if (recording.GetIsChInverted(ch)) DataPt = -DataPt;
     if (DataPt > e.max) e.max = DataPt;
     if (DataPt < e.min) e.min = DataPt;
   }
@@ -144,7 +144,7 @@ TEST_F(RefHolderTest, BuildsThePage) {
   EXPECT_TRUE(FTabs.tabText(0).endsWith(QStringLiteral(".wfm")));
   EXPECT_FALSE(FTabs.tabText(0).contains(QLatin1Char('/')));
   EXPECT_EQ(ref->FileName, path);
-  EXPECT_EQ(ref->RigolFile->RecordingFileName(), path);
+  EXPECT_EQ(ref->Recording->RecordingFileName(), path);
   EXPECT_EQ(ref->SliderPos, 100);
 
   // Left panel: 60 px, white, full height; the strip covers it but its bottom 18 px.
@@ -166,7 +166,7 @@ TEST_F(RefHolderTest, BuildsThePage) {
   EXPECT_TRUE(ref->PaintBox->ParentColor());
   EXPECT_EQ(ref->PaintBox->Color(), clBlack);
   EXPECT_FALSE(ref->PaintBox->OnPaint());
-  EXPECT_EQ(ref->PaintBox->Tag(), 0);
+  EXPECT_EQ(ref->PaintBox->UnzoomedWidth(), 0);
 }
 
 TEST_F(RefHolderTest, TheStripPaintsThroughTheGivenHandler) {
@@ -484,7 +484,7 @@ TEST_F(RefHolderTest, ExtremesOfALaterFamilyStartAtItsFirstSample) {
   codes[2][0] = 200;
   codes[3][14] = 20;
   auto ref = Open(FDir.Write(QStringLiteral("z.wfm"), BuildDs1000z(z, codes, 100)));
-  const TCodeTable ch3 = ref->RigolFile->CodeData(3), ch4 = ref->RigolFile->CodeData(4);
+  const TCodeTable ch3 = ref->Recording->CodeData(3), ch4 = ref->Recording->CodeData(4);
   EXPECT_TRUE(ref->aScanned[3]);
   EXPECT_EQ(ref->aMax[3], ch3[200]);
   EXPECT_EQ(ref->aMin[3], ch3[116]);
@@ -533,12 +533,12 @@ TEST_F(RefHolderTest, ALongRecordingIsSummarisedOffTheWindowsThread) {
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
   EXPECT_EQ(progress.back(), 1.0);
   EXPECT_EQ(task->Progress(), 1.0);
-  const std::unique_ptr<const TCodeSummary> plain = BuildCodeSummary(*ref->RigolFile);
+  const std::unique_ptr<const TCodeSummary> plain = BuildCodeSummary(*ref->Recording);
   for (int ch = 1; ch <= 4; ++ch) {
-    const TChannelSummary* got = ref->Summary()->Channel(*ref->RigolFile, ch);
+    const TChannelSummary* got = ref->Summary()->Channel(*ref->Recording, ch);
     ASSERT_EQ(got != nullptr, ch <= 2) << ch;
     if (!got) continue;
-    const TChannelSummary* want = plain->Channel(*ref->RigolFile, ch);
+    const TChannelSummary* want = plain->Channel(*ref->Recording, ch);
     ASSERT_EQ(got->Levels().size(), want->Levels().size());
     for (size_t l = 0; l < got->Levels().size(); ++l) {
       EXPECT_EQ(got->Levels()[l].Lo, want->Levels()[l].Lo);

@@ -122,15 +122,15 @@ TEST(VoltsLine, ModelTablesAreTheLinesOrTheFamilysException) {
     for (int k = 0; k < 5; ++k) {
       const char* file = files[k];
       SCOPED_TRACE(file);
-      const std::unique_ptr<TRecording> rf = OpenRecording(SharedData(QString::fromLatin1(file)));
-      for (int ch = 1; ch <= rf->ChannelCount(); ++ch) {
-        if (!rf->Recorded(ch)) continue;
+      const std::unique_ptr<TRecording> recording = OpenRecording(SharedData(QString::fromLatin1(file)));
+      for (int ch = 1; ch <= recording->ChannelCount(); ++ch) {
+        if (!recording->Recorded(ch)) continue;
         SCOPED_TRACE(ch);
-        const TCodeCorrection* exception = rf->CodeCorrection(ch);
-        EXPECT_EQ(exception != nullptr, rf->Family() == QStringLiteral("DS1000Z"));
-        const TCodeTable data = rf->CodeData(ch);
-        const TCodeTableX csv = rf->CsvVolts(ch);
-        const TVoltsLine line = rf->VoltsLine(ch);
+        const TCodeCorrection* exception = recording->CodeCorrection(ch);
+        EXPECT_EQ(exception != nullptr, recording->Family() == QStringLiteral("DS1000Z"));
+        const TCodeTable data = recording->CodeData(ch);
+        const TCodeTableX csv = recording->CsvVolts(ch);
+        const TVoltsLine line = recording->VoltsLine(ch);
         for (uint32_t code = 0; code < 256; ++code) {
           if (exception) {
             ASSERT_EQ(Bits(data[code]), Bits(exception->Data[code]));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/Errors.h"
 #include "support/TestFiles.h"
 #include "wfm/RigolWFMFile.h"
 

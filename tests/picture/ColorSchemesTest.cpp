@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "export/ColorSchemes.h"
+#include "picture/ColorSchemes.h"
 #include "platform/IniFile.h"
 
 namespace {

@@ -36,7 +36,7 @@ using TExtremes = TChArray<TChannelExtremes>;
 // The extremes scan: per recorded channel, the smallest and largest displayed value over the
 // samples Skip .. SampleCount-1 (strictly compared, from ±4294967295). Errors of the reader pass
 // through.
-TExtremes ScanExtremes(const TRecording& RigolFile, int32_t Skip);
+TExtremes ScanExtremes(const TRecording& Recording, int32_t Skip);
 
 // The extremes lines of the log, "Ch%d: Min/Max: %g/%g" for each channel of the family (two for
 // DS1000E/D).
@@ -44,9 +44,9 @@ void LogExtremes(const TExtremes& Extremes, int ChannelCount);
 // The extremes lines a recording's log shows: DS1000E/D's as above (the lines it has always had);
 // the later families' in the volts of the measurements (probe factor applied), "Ch%d: Min/Max (V):
 // %.14g/%.14g" (the digits of --measure), for the channels recorded only.
-void LogExtremes(const TRecording& File, const TExtremes& Extremes);
+void LogExtremes(const TRecording& Recording, const TExtremes& Extremes);
 // A Scanned channel's smallest and largest volts as the measurements give them.
 struct TVoltExtremes {
   double Min = 0, Max = 0;
 };
-TVoltExtremes VoltExtremes(const TRecording& File, TChannel Ch, const TChannelExtremes& Extremes);
+TVoltExtremes VoltExtremes(const TRecording& Recording, TChannel Ch, const TChannelExtremes& Extremes);
