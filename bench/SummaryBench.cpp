@@ -1,9 +1,10 @@
 // The min/max summary of long recordings (LongRecordings.h: one channel of 1 M, 24 M and 100 M
-// samples, four interleaved channels of 25 M): its build on one core, the repaint of a 1000 x 600
-// visible part with it at fit (the plot as wide as the view) and at zooms 1 %, 10 %, 100 % and
-// 4000 %, scrolled to the middle; opening to the first frame before the summary is there; and a drag
-// frame in the window's own widgets once it is. The goals: a build of 100 M within 150 ms, every
-// repaint within 1 ms, the first frame within 20 ms whatever the length, a drag frame within 2 ms.
+// samples, four interleaved channels of 25 M, and the last two again in 16-bit words): its build on
+// one core, the repaint of a 1000 x 600 visible part with it at fit (the plot as wide as the view)
+// and at zooms 1 %, 10 %, 100 % and 4000 %, scrolled to the middle; opening to the first frame
+// before the summary is there; and a drag frame in the window's own widgets once it is. The goals:
+// a build of 100 M within 150 ms, every repaint within 1 ms, the first frame within 20 ms whatever
+// the length, a drag frame within 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,7 +49,7 @@ struct TOpenLong {
 };
 
 const TOpenLong& Long(int index) {
-  static std::array<std::unique_ptr<TOpenLong>, 4> open;
+  static std::array<std::unique_ptr<TOpenLong>, bench::kLongRecordings> open;
   auto& o = open[size_t(index)];
   if (!o) {
     o = std::make_unique<TOpenLong>();
@@ -188,19 +189,19 @@ void BM_DragFrameWithSummary(benchmark::State& state) {
 
 BENCHMARK(BM_SummaryBuild)
     ->ArgNames({"recording"})
-    ->DenseRange(0, 3)
+    ->DenseRange(0, bench::kLongRecordings - 1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_RepaintWithSummary)
     ->ArgNames({"recording", "zoom", "pen"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 10, 100, 4000}, {1, 3}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 10, 100, 4000}, {1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_OpenToFirstFrame)
     ->ArgNames({"recording", "zoom"})
-    ->ArgsProduct({{0, 1, 2, 3}, {100, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {100, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -66,24 +67,28 @@ class TRunsGuard {
 // The columns of channels that share one block of lanes, found and reduced once for all of them.
 // Every channel of a paint walks the same columns in the same order (they follow from the sample
 // count, the box, the clip and the pen alone), so the first channel drawn keeps where each column
-// ends and reduces its bytes in one pass, every lane at once, keeping what each lane's codes give;
-// the others read both back in turn.
+// ends and reduces its codes in one pass, every lane at once, keeping what each lane's codes give;
+// the others read both back in turn. Codes T (uint8_t or uint16_t, unsigned in the host's order) lie
+// where they are stored: the block's lane l of sample j at byte Lo + (j * Stride + l) * sizeof(T).
+template <class T>
 class TLaneColumns {
  public:
   // A column's codes in one lane: its smallest, largest, first and last.
   struct TCodes {
-    uint8_t Lo, Hi, First, Last;
+    T Lo, Hi, First, Last;
   };
+  using TSummaries = std::array<const TChannelSummaryOf<T>*, 16>;
 
-  TLaneColumns(const TMappedSource& bytes, uint32_t lo, uint32_t hi, uint32_t stride)
-      : FBytes(bytes), FLo(lo), FHi(hi), FStride(stride) {}
+  // The block's lowest lane at byte lo, lanes lanes of a row of stride codes.
+  TLaneColumns(const TMappedSource& bytes, uint32_t lo, uint32_t lanes, uint32_t stride)
+      : FBytes(bytes), FLo(lo), FLanes(lanes), FStride(stride) {}
 
   // Reduces the columns with the summaries of the lanes' channels (Summaries[l] for lane l, none
   // for a lane no channel of the paint takes): a column's whole blocks from them, the rows of all
   // lanes at its two ends in one pass.
-  void UseSummaries(const std::array<const TChannelSummary*, 16>& summaries) {
+  void UseSummaries(const TSummaries& summaries) {
     FSummaries = summaries;
-    for (const TChannelSummary* s : summaries)
+    for (const TChannelSummaryOf<T>* s : summaries)
       if (s) FAnySummary = s;
   }
 
@@ -107,9 +112,7 @@ class TLaneColumns {
     if (index < FRanges.size() && FRanges[index].First == a && FRanges[index].Beyond == b)
       return FCodes[index * FStride + lane];
     // Every walk is the first one's; one that strayed would be served column by column.
-    std::array<TCodes, 16> codes{};
-    Reduce(a, b, codes.data());
-    return codes[lane];
+    return Once(a, b, lane);
   }
 
   // Whether the columns are reduced with the summaries.
@@ -123,6 +126,17 @@ class TLaneColumns {
   }
 
  private:
+  // The rows of samples [from, to), every lane of the block: scan(const T* codes, uint32_t n),
+  // n codes from the lowest lane's sample `from` to the highest lane's sample to - 1.
+  template <class F>
+  void Rows(int64_t from, int64_t to, F&& scan) const {
+    const uint64_t codes = uint64_t(to - 1 - from) * FStride + FLanes;
+    FBytes.ScanBytes(FLo + uint64_t(from) * FStride * sizeof(T), codes * sizeof(T),
+                     [&](const uint8_t* p, uint64_t) {
+                       scan(reinterpret_cast<const T*>(p), static_cast<uint32_t>(codes));
+                     });
+  }
+
   // One pass from the block's lowest lane's sample a to its highest lane's sample b - 1; with the
   // summaries, one pass over the rows before the first whole block and one over those after the
   // last.
@@ -132,54 +146,47 @@ class TLaneColumns {
           FAnySummary->WholeBlocks({static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
       if (!blocks.Empty()) return ReduceSummarised(a, b, blocks, out);
     }
-    std::array<TCodeSpan, 16> spans{};
+    std::array<TCodeSpanOf<T>, 16> spans{};
     const uint32_t last = static_cast<uint32_t>(b - 1 - a) * FStride;
-    FBytes.ScanBytes(FLo + static_cast<uint32_t>(a) * FStride, last + (FHi - FLo) + 1,
-                     [&](const uint8_t* bytes, uint32_t n) {
-                       FoldLaneExtremes(bytes, n, FStride, spans.data());
-                       for (uint32_t l = 0; l <= FHi - FLo; ++l)
-                         out[l] = {spans[l].Lo, spans[l].Hi, bytes[l], bytes[last + l]};
-                     });
+    Rows(a, b, [&](const T* codes, uint32_t n) {
+      FoldLaneExtremes(codes, n, FStride, spans.data());
+      for (uint32_t l = 0; l < FLanes; ++l) out[l] = {spans[l].Lo, spans[l].Hi, codes[l], codes[last + l]};
+    });
   }
 
   void ReduceSummarised(int64_t a, int64_t b, TSampleRange blocks, TCodes* out) const {
-    const uint32_t lanes = FHi - FLo + 1;
-    std::array<TCodeSpan, 16> spans{};
-    auto rows = [&](int64_t from, int64_t to, auto&& scan) {  // the rows of samples [from, to)
-      FBytes.ScanBytes(FLo + static_cast<uint32_t>(from) * FStride,
-                       static_cast<uint32_t>(to - 1 - from) * FStride + lanes, scan);
-    };
-    auto fold = [&](const uint8_t* bytes, uint32_t n) { FoldLaneExtremes(bytes, n, FStride, spans.data()); };
+    std::array<TCodeSpanOf<T>, 16> spans{};
+    auto fold = [&](const T* codes, uint32_t n) { FoldLaneExtremes(codes, n, FStride, spans.data()); };
     const int64_t first = int64_t(blocks.First) * kSummaryBlock;
     const int64_t beyond = std::min<int64_t>(int64_t(blocks.Last) * kSummaryBlock, FAnySummary->Samples());
     Prefetch(a, b);
-    if (a < first) rows(a, first, fold);
-    if (beyond < b) rows(beyond, b, fold);
-    for (uint32_t l = 0; l < lanes; ++l)
+    if (a < first) Rows(a, first, fold);
+    if (beyond < b) Rows(beyond, b, fold);
+    for (uint32_t l = 0; l < FLanes; ++l)
       if (FSummaries[l]) FSummaries[l]->FoldBlocks(blocks, spans[l]);
-    rows(a, a + 1, [&](const uint8_t* bytes, uint32_t) {
-      for (uint32_t l = 0; l < lanes; ++l) out[l].First = bytes[l];
+    Rows(a, a + 1, [&](const T* codes, uint32_t) {
+      for (uint32_t l = 0; l < FLanes; ++l) out[l].First = codes[l];
     });
-    rows(b - 1, b, [&](const uint8_t* bytes, uint32_t) {
-      for (uint32_t l = 0; l < lanes; ++l) out[l] = {spans[l].Lo, spans[l].Hi, out[l].First, bytes[l]};
+    Rows(b - 1, b, [&](const T* codes, uint32_t) {
+      for (uint32_t l = 0; l < FLanes; ++l) out[l] = {spans[l].Lo, spans[l].Hi, out[l].First, codes[l]};
     });
   }
 
   // A summarised column reads only the rows at its two ends, each far from the last one read, so
   // each would wait for memory. The next columns are about as long as this one: the blocks where
-  // the next two end are asked for now, to arrive while this one is drawn. A hint only: the bytes
+  // the next two end are asked for now, to arrive while this one is drawn. A hint only: the codes
   // are not read, and the range is clipped to the record.
   void Prefetch(int64_t a, int64_t b) const {
     const int64_t n = FAnySummary->Samples();
     for (int64_t k = 1; k <= 2; ++k) {
       const int64_t end = std::min<int64_t>(b + k * (b - a), n) - 1;
       const int64_t block = end - end % kSummaryBlock;
-      FBytes.ScanBytes(FLo + static_cast<uint32_t>(block) * FStride,
-                       static_cast<uint32_t>(end - block) * FStride + FHi - FLo + 1,
-                       [](const uint8_t* p, uint32_t n) {
-                         for (uint32_t i = 0; i < n; i += 64) __builtin_prefetch(p + i);
-                         __builtin_prefetch(p + n - 1);
-                       });
+      Rows(block, end + 1, [](const T* codes, uint32_t n) {
+        const auto* p = reinterpret_cast<const char*>(codes);
+        const size_t bytes = size_t(n) * sizeof(T);
+        for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+        __builtin_prefetch(p + bytes - 1);
+      });
     }
   }
 
@@ -188,29 +195,34 @@ class TLaneColumns {
     int32_t NextX;
   };
   const TMappedSource& FBytes;
-  const uint32_t FLo, FHi, FStride;
-  std::array<const TChannelSummary*, 16> FSummaries{};
-  const TChannelSummary* FAnySummary = nullptr;
+  const uint32_t FLo, FLanes, FStride;
+  TSummaries FSummaries{};
+  const TChannelSummaryOf<T>* FAnySummary = nullptr;
   std::vector<TRange> FRanges;
   std::vector<TCodes> FCodes;  // FStride per column
 };
 
-// The blocks of lanes of one paint, each formed when the first of its channels is drawn.
+// The blocks of lanes of one paint, of codes T, each formed when the first of its channels is drawn.
+template <class T>
 class TLaneBlocks {
  public:
   struct TPlace {
-    TLaneColumns* Block = nullptr;
+    TLaneColumns<T>* Block = nullptr;
     uint32_t Lane = 0;
   };
 
-  // Where channel ch, whose N codes lie at `layout`, is drawn from: the block it shares with the
-  // later channels whose codes lie in its lanes, formed now when ch is the first of them drawn.
-  // None for a channel whose codes lie alone; only channels whose whole record is in the file join.
-  // With Summary (the paint's columns wide enough for it) the block's columns are reduced with the
-  // summaries of its channels when every one of them has its own.
+  // Where channel ch, whose N codes lie at `layout` (bytes), is drawn from: the block it shares with
+  // the later channels whose codes lie in its lanes, formed now when ch is the first of them drawn.
+  // None for a channel whose codes lie alone; only channels of the same plain format whose whole
+  // record is in the file join. With Summary (the paint's columns wide enough for it) the block's
+  // columns are reduced with the summaries of its channels when every one of them has its own.
   TPlace Of(const TRecording& Recording, TChannel ch, TCodeLayout layout, uint32_t n,
             const TCodeSummary* summary) {
-    if (FPlaces[ch - 1].Block || layout.Stride <= 1 || !FoldsInLanes(layout.Stride)) return FPlaces[ch - 1];
+    constexpr uint32_t kWidth = sizeof(T);
+    const TCodeFormat format = Recording.Source().Format(ch);
+    if (FPlaces[ch - 1].Block || layout.Stride <= kWidth || layout.Stride % kWidth != 0 ||
+        layout.Offset % kWidth != 0 || !FoldsInLanes(layout.Stride / kWidth))
+      return FPlaces[ch - 1];
     std::array<TCodeLayout, kMaxChannels> layouts{};
     std::array<bool, kMaxChannels> skip{}, member{};
     for (int k = 1; k <= kMaxChannels; ++k) {
@@ -219,8 +231,8 @@ class TLaneBlocks {
         layouts[at] = layout;
       } else if (k > ch && k <= Recording.ChannelCount() && Recording.Recorded(k)) {
         layouts[at] = Recording.CodeLayout(k);
-        skip[at] =
-            FirstMissingSample(Recording, layouts[at]) < n || Recording.Source().Format(k) != TCodeFormat{};
+        skip[at] = FirstMissingSample(Recording, layouts[at]) < n || Recording.Source().Format(k) != format ||
+                   layouts[at].Offset % kWidth != 0;
       } else {
         skip[at] = true;
       }
@@ -229,14 +241,15 @@ class TLaneBlocks {
     uint32_t hi = lo;
     for (size_t k = 0; k < layouts.size(); ++k)
       if (member[k]) hi = std::max(hi, layouts[k].Offset);
-    FBlocks[ch - 1].emplace(*Recording.Source().Mapped(), lo, hi, layout.Stride);
-    std::array<const TChannelSummary*, 16> summaries{};
+    FBlocks[ch - 1].emplace(*Recording.Source().Mapped(), lo, (hi - lo) / kWidth + 1, layout.Stride / kWidth);
+    typename TLaneColumns<T>::TSummaries summaries{};
     bool summarised = summary != nullptr;
     for (size_t k = 0; k < layouts.size(); ++k)
       if (member[k]) {
-        FPlaces[k] = {&*FBlocks[ch - 1], layouts[k].Offset - lo};
-        if (summary) summaries[layouts[k].Offset - lo] = summary->Channel(Recording, int(k) + 1);
-        summarised = summarised && summaries[layouts[k].Offset - lo];
+        const uint32_t lane = (layouts[k].Offset - lo) / kWidth;
+        FPlaces[k] = {&*FBlocks[ch - 1], lane};
+        if (summary) summaries[lane] = summary->template ChannelOf<T>(Recording, int(k) + 1);
+        summarised = summarised && summaries[lane];
       }
     if (summarised) FBlocks[ch - 1]->UseSummaries(summaries);
     return FPlaces[ch - 1];
@@ -244,7 +257,74 @@ class TLaneBlocks {
 
  private:
   std::array<TPlace, kMaxChannels> FPlaces{};
-  std::array<std::optional<TLaneColumns>, kMaxChannels> FBlocks;
+  std::array<std::optional<TLaneColumns<T>>, kMaxChannels> FBlocks;
+};
+
+// The rows of one channel's 16-bit codes, formed as they are met. Forming a row is the exact
+// arithmetic of a sample's conversion, dear beside the rest of a column's work, and a paint meets
+// thousands of codes; but a row follows only from the code and a few constants of the channel and
+// the box (TRowKey), so rows stay valid from paint to paint while those stay the same (scrolling,
+// zooming, the summary arriving). One table of 65,536 rows per channel and thread keeps them, each
+// entry stamped: an entry of another stamp is not formed yet, so a change of the constants costs a
+// new stamp, not a clearing of the table.
+class TRowCache {
+ public:
+  // The constants a row follows from besides the code, as bit patterns (so that equal keys give
+  // equal rows, whatever a NaN or a signed zero among them would compare as).
+  using TKey = std::array<uint64_t, 12>;
+  static TKey KeyOf(const TCodeLine& Line, double Pos, double PosOrig, double Scale, bool Inverted,
+                    TFloatRange Levels, TIntRange Rows) {
+    auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    return {bits(Line.Zero),
+            bits(Line.CodesPerSpan),
+            bits(Line.DivisionsPerSpan),
+            bits(Line.Scale),
+            bits(Pos),
+            bits(PosOrig),
+            bits(Scale),
+            uint64_t(Inverted),
+            bits(Levels.MinVal),
+            bits(Levels.MaxVal),
+            uint64_t(uint32_t(Rows.MinVal)),
+            uint64_t(uint32_t(Rows.MaxVal))};
+  }
+
+  // The paint of channel Ch with rows by Key: the rows formed for the same key before stay.
+  void Begin(TChannel Ch, const TKey& Key) {
+    TTable& t = Tables()[size_t(Ch - 1)];
+    if (t.Entries.empty()) t.Entries.assign(size_t(1) << 16, 0);
+    if (t.Stamp == 0 || t.Key != Key) {
+      if (++t.Stamp == 0) {
+        std::fill(t.Entries.begin(), t.Entries.end(), 0);
+        t.Stamp = 1;
+      }
+      t.Key = Key;
+    }
+    FStamp = t.Stamp;
+    FEntries = t.Entries.data();
+  }
+  // Code's row, Form() giving it when it is not formed yet.
+  template <class F>
+  int32_t Row(uint16_t Code, F&& Form) const {
+    uint64_t& e = FEntries[Code];
+    if (uint32_t(e >> 32) == FStamp) return static_cast<int32_t>(uint32_t(e));
+    const int32_t y = Form();
+    e = (uint64_t(FStamp) << 32) | uint32_t(y);
+    return y;
+  }
+
+ private:
+  struct TTable {
+    uint32_t Stamp = 0;  // 0: no key yet
+    TKey Key{};
+    std::vector<uint64_t> Entries;
+  };
+  static std::array<TTable, kMaxChannels>& Tables() {
+    thread_local std::array<TTable, kMaxChannels> tables;
+    return tables;
+  }
+  uint32_t FStamp = 0;
+  uint64_t* FEntries = nullptr;
 };
 
 // One written channel of one paint, of codes T (uint8_t or uint16_t). Scale, positions and inversion
@@ -257,7 +337,7 @@ template <class T>
 class TChannelPainter {
  public:
   TChannelPainter(TCanvas& canvas, const TRecording& data, TChannel ch, int32_t width, int32_t height,
-                  TColor color, TLaneBlocks& blocks, const TCodeSummary* summary)
+                  TColor color, TLaneBlocks<T>& blocks, const TCodeSummary* summary)
       : FCanvas(canvas), FData(data), FCh(ch), FWidth(width), FBlocks(blocks), FSummaries(summary) {
     const double chScale4 = data.Scale(ch) * 4;
     FVRange = IntRange(0, height);
@@ -304,7 +384,7 @@ class TChannelPainter {
       // row is monotone, so when the lowest and the highest code have rows every code has one, in
       // order, and each is formed when first met; otherwise every row is formed now, as for 8 bits.
       FLine = FData.CodeLine(FCh);
-      FY.assign(size_t(1) << 16, kUnformed);
+      FRows.Begin(FCh, TRowCache::KeyOf(FLine, FPos, FPosOrig, FScale, FInverted, FLRange, FVRange));
       try {
         const int32_t lo = Row(0), hi = Row(0xFFFF);
         FYMonotone = true;
@@ -322,7 +402,9 @@ class TChannelPainter {
     // Plain bytes in the mapping are read where they lie (single codes, blocks of lanes); any other
     // codes through the source's visits.
     FMapped = FData.Source().Mapped();
-    FInPlace = FMapped && FData.Source().Format(FCh) == TCodeFormat{};
+    const TCodeFormat format = FData.Source().Format(FCh);
+    FInPlace = FMapped && format.Native() && format.Bits == 8 * sizeof(T) && FOffset % sizeof(T) == 0 &&
+               FStride % sizeof(T) == 0;
   }
 
   // Every code's row from Data(code), the errors of those that have none kept; whether rows are
@@ -355,14 +437,14 @@ class TChannelPainter {
     return MapVal2Range(SampleLevel(data, FPos, FPosOrig, FScale, FInverted), FLRange, FVRange);
   }
 
-  // The row of a code: from the table, or (16-bit codes) formed from the line when first met.
+  // The row of a code: from the table, or (16-bit codes whose rows were not all formed up front)
+  // formed from the line when first met.
   int32_t Row(T code) const {
     if constexpr (sizeof(T) == 1) {
       return FY[code];
     } else {
-      int32_t& y = FY[code];
-      if (y == kUnformed) y = RowOfData(LineData(FLine, code));
-      return y;
+      if (!FY.empty()) return FY[code];
+      return FRows.Row(code, [&] { return RowOfData(LineData(FLine, code)); });
     }
   }
 
@@ -393,7 +475,17 @@ class TChannelPainter {
   }
   // The code of sample j, by a checked read.
   T Code(int64_t j) const {
-    if (FInPlace) return FMapped->ByteAt(FOffset + static_cast<uint32_t>(j) * FStride);
+    if (FInPlace) {
+      const uint64_t at = FOffset + uint64_t(j) * FStride;
+      if constexpr (sizeof(T) == 1) {
+        return FMapped->ByteAt(at);
+      } else {
+        T code = 0;
+        FMapped->ScanBytes(at, sizeof(T),
+                           [&](const uint8_t* p, uint64_t) { std::memcpy(&code, p, sizeof(T)); });
+        return code;
+      }
+    }
     return static_cast<T>(FData.Source().CodeAt(FCh, uint64_t(j)));
   }
   int32_t Y(int64_t j) const { return Row(Code(j)); }
@@ -504,7 +596,7 @@ class TChannelPainter {
       cFirst = Code(a);
       cLast = Code(b - 1);
     } else if (FLanes.Block) {
-      const TLaneColumns::TCodes codes = FLanes.Block->At(FColumn++, a, b, nextX, FLanes.Lane);
+      const typename TLaneColumns<T>::TCodes codes = FLanes.Block->At(FColumn++, a, b, nextX, FLanes.Lane);
       span = {codes.Lo, codes.Hi};
       cFirst = codes.First;
       cLast = codes.Last;
@@ -575,7 +667,7 @@ class TChannelPainter {
     if (t > a) {
       TColumn c;
       if (FLanes.Block) {
-        const TLaneColumns::TCodes codes = FLanes.Block->Once(a, t, FLanes.Lane);
+        const typename TLaneColumns<T>::TCodes codes = FLanes.Block->Once(a, t, FLanes.Lane);
         c = {Row(codes.First), Row(codes.Last), Row(FYFalls ? codes.Hi : codes.Lo),
              Row(FYFalls ? codes.Lo : codes.Hi)};
       } else {
@@ -628,17 +720,18 @@ class TChannelPainter {
   const TMappedSource* FMapped = nullptr;
   bool FInPlace = false;
   // The block of lanes the codes share with other channels, if they do, and the columns walked so far.
-  TLaneBlocks& FBlocks;
-  TLaneBlocks::TPlace FLanes;
+  TLaneBlocks<T>& FBlocks;
+  typename TLaneBlocks<T>::TPlace FLanes;
   // The recording's summary, and this channel's when its columns are wide enough for it.
   const TCodeSummary* FSummaries;
   const TChannelSummaryOf<T>* FSummary = nullptr;
   // This channel's summary when its columns are reduced with one, alone or in its block of lanes.
   const TChannelSummaryOf<T>* FFinal = nullptr;
   size_t FColumn = 0;
-  // Each code's row (those of 16-bit codes kUnformed until first met) and, where one has none, its error.
-  static constexpr int32_t kUnformed = std::numeric_limits<int32_t>::min();
-  mutable std::vector<int32_t> FY;
+  // Each code's row when every one is formed up front (8-bit codes; 16-bit codes where some code
+  // has none) and, where one has none, its error; otherwise 16-bit codes' rows as they are met.
+  std::vector<int32_t> FY;
+  TRowCache FRows;
   std::vector<std::exception_ptr> FErr;
   TCodeLine FLine;
   bool FAnyErr = false;
@@ -678,12 +771,13 @@ void PaintPlot(TCanvas& Canvas, const TRecording& Recording, const TPlotGeometry
   Canvas.Pen.Style = psSolid;
   Canvas.Pen.SetWidth(Style.LineWidth);
 
-  TLaneBlocks blocks;
+  TLaneBlocks<uint8_t> blocks;
+  TLaneBlocks<uint16_t> blocks16;
   for (const TChannel i : AnalogChannels(Recording)) {
     // A channel's strokes overlap column by column; gathered, each pixel is written once.
     TRunsGuard runs(Canvas);
     if (Recording.Source().Format(i).Bits > 8)
-      TChannelPainter<uint16_t>(Canvas, Recording, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)
+      TChannelPainter<uint16_t>(Canvas, Recording, i, Width, Height, Style.Colors.Trace(i), blocks16, Summary)
           .Paint();
     else
       TChannelPainter<uint8_t>(Canvas, Recording, i, Width, Height, Style.Colors.Trace(i), blocks, Summary)

@@ -29,13 +29,13 @@ const TColorScheme kColors = [] {
   return c;
 }();
 
-// The plot's first 700 columns at the given width.
+// The plot's first 700 columns at the given width (and height).
 QImage Paint(const TRecording& rec, int32_t width, int lineWidth, bool naive,
-             const TCodeSummary* summary = nullptr) {
-  QImage img(700, 150, QImage::Format_RGB32);
+             const TCodeSummary* summary = nullptr, int32_t height = 150) {
+  QImage img(700, height, QImage::Format_RGB32);
   img.fill(0xFF123456);
   TCanvas c(img, QPoint(0, 0));
-  const TPlotGeometry geometry{width, 150, 1};
+  const TPlotGeometry geometry{width, height, 1};
   const TPlotStyle style{kColors, lineWidth};
   if (naive)
     NaiveRecordingPaint(c, rec, geometry, style);
@@ -133,6 +133,35 @@ TEST(SourcePlot, A16BitRecordingDrawsAsTheEverySampleReference) {
           EXPECT_EQ(FirstDifference(Paint(rec, width, pen, false, summary.get()), naive), "");
         }
     }
+}
+
+// A 16-bit code's row is kept from one paint to the next while what it follows from stays the same:
+// paints that alternate between heights (so between rows for the same codes) of two recordings on
+// one thread each draw their own rows, never the last paint's.
+TEST(SourcePlot, SixteenBitRowsKeptBetweenPaintsFollowTheBox) {
+  TTestDir dir;
+  TCodes16Setup setup;
+  setup.Channels = 2;
+  setup.Samples = 50'000;
+  std::mt19937 rng(17);
+  std::vector<std::vector<uint16_t>> codes(2);
+  for (auto& v : codes)
+    for (uint32_t j = 0; j < setup.Samples; ++j) v.push_back(uint16_t(rng() % 4096));
+  const QString path = dir.Path("rows.w16");
+  WriteCodes16File(path, setup, [&](int ch, uint32_t j) { return codes[size_t(ch - 1)][j]; });
+  const TCodes16Recording rec(path, setup);
+  // The same codes interleaved the other way round, so that channel 1 of the second shows channel 2's.
+  const QString swapped = dir.Path("swapped.w16");
+  WriteCodes16File(swapped, setup, [&](int ch, uint32_t j) { return codes[size_t(2 - ch)][j]; });
+  const TCodes16Recording other(swapped, setup);
+  for (int round = 0; round < 2; ++round)
+    for (const int32_t height : {150, 97, 150, 61})
+      for (const TCodes16Recording* r : {&rec, &other}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", height " << height);
+        EXPECT_EQ(FirstDifference(Paint(*r, 6000, 1, false, nullptr, height),
+                                  Paint(*r, 6000, 1, true, nullptr, height)),
+                  "");
+      }
 }
 
 // The read-outs of a 16-bit recording: a column of many samples shows the smallest…largest volts of
