@@ -22,6 +22,7 @@
 #include "picture/WavePlot.h"
 #include "platform/Format.h"
 #include "recording/OpenedRecording.h"
+#include "testkit/Codes16Recording.h"
 #include "testkit/Ds1000zWriter.h"
 #include "testkit/WfmWriter.h"
 #include "wfm/RigolWFMFile.h"
@@ -49,12 +50,27 @@ class TExportRecording {
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) std::abort();
     out.close();
     FReader.Open(path);
+    // The same sine as 12-bit values in 16-bit words, with four low bits of noise.
+    F16.Samples = kSamples;
+    F16.SampleRate = 1e6;
+    F16.TimeScale = 0.02;
+    const std::vector<uint8_t> sine = GenerateWave(TWaveKind::Sine, kSamples, 40, 90);
+    uint32_t noise = 1;
+    const QString path16 = FDir.filePath(QStringLiteral("bench.w16"));
+    WriteCodes16File(path16, F16, [&](int, uint32_t j) {
+      noise = noise * 1664525u + 1013904223u;
+      return uint16_t(sine[j] * 16 + (noise >> 28));
+    });
+    FReader16 = std::make_unique<TCodes16Recording>(path16, F16);
   }
   const TRigolWFMFile& Reader() const { return FReader; }
+  const TRecording& Reader16() const { return *FReader16; }
 
  private:
   QTemporaryDir FDir;
   TRigolWFMFile FReader;
+  TCodes16Setup F16;
+  std::unique_ptr<TCodes16Recording> FReader16;
 };
 
 const TExportRecording& Recording() {
@@ -73,6 +89,18 @@ void BM_CsvBuild1M(benchmark::State& state) {
   state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_CsvBuild1M)->Unit(benchmark::kMillisecond);
+
+void BM_CsvBuild1M16(benchmark::State& state) {
+  const TRecording& f = Recording().Reader16();
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    const QByteArray text = BuildCsv(f);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.constData());
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_CsvBuild1M16)->Unit(benchmark::kMillisecond);
 
 // The whole export: text, temporary file, rename, log.
 void BM_CsvExport1M(benchmark::State& state) {
@@ -115,6 +143,24 @@ BENCHMARK_CAPTURE(BM_DataBuild1M, values, TDataFormat::Values)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_DataBuild1M, sr, TDataFormat::Sigrok)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DataBuild1M, wav, TDataFormat::Wav)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DataBuild1M, npy, TDataFormat::Npy)->Unit(benchmark::kMillisecond);
+
+// The same of the 16-bit recording: the bytes alone.
+void BM_DataBuild1M16(benchmark::State& state, TDataFormat format) {
+  const TRecording& f = Recording().Reader16();
+  qsizetype bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    WriteData(f, format, {0, kSamples}, [&bytes](const char* data, qsizetype size) {
+      benchmark::DoNotOptimize(data);
+      bytes += size;
+    });
+  }
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK_CAPTURE(BM_DataBuild1M16, values, TDataFormat::Values)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataBuild1M16, sr, TDataFormat::Sigrok)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataBuild1M16, wav, TDataFormat::Wav)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DataBuild1M16, npy, TDataFormat::Npy)->Unit(benchmark::kMillisecond);
 
 void BM_DataExport1M(benchmark::State& state, TDataFormat format) {
   const TRigolWFMFile& f = Recording().Reader();

@@ -51,6 +51,16 @@ void BM_MeasureDs1000zRecording(benchmark::State& state) {
   state.counters["samples"] = 4.0 * rec->SampleCount();
 }
 
+// The same of the four-channel 16-bit recording of as many samples.
+void BM_Measure16Recording(benchmark::State& state) {
+  static const std::unique_ptr<TRecording> rec = bench::Ds1000zRecordings().Open16(4);
+  for (auto _ : state) {
+    const std::vector<TMeasurements> all = MeasureRecording(*rec, {0, rec->SampleCount()});
+    benchmark::DoNotOptimize(all.data());
+  }
+  state.counters["samples"] = 4.0 * rec->SampleCount();
+}
+
 void BM_RepaintAndMeasureVisible(benchmark::State& state) {
   bench::TTwoChannelRecording& rec = bench::TwoChannelRecording();
   const int zoom = int(state.range(0));
@@ -100,6 +110,10 @@ BENCHMARK(BM_MeasureChannel)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(BM_MeasureDs1000zRecording)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(BM_Measure16Recording)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);

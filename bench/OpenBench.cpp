@@ -107,4 +107,25 @@ BENCHMARK(BM_OpenAndScanDs1000z)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::Fastest);
 
+// The same of the 16-bit recordings of as many samples: mapping them and the extremes scan.
+void BM_OpenAndScan16(benchmark::State& state) {
+  const int channels = int(state.range(0));
+  bench::Ds1000zRecordings().Open16(channels);  // written before the timing
+  uint32_t samples = 0;
+  for (auto _ : state) {
+    const std::unique_ptr<TRecording> rec = bench::Ds1000zRecordings().Open16(channels);
+    const TExtremes e = ScanExtremes(*rec, static_cast<int32_t>(rec->FirstSignalSample()));
+    benchmark::DoNotOptimize(e[1].Max);
+    samples = rec->SampleCount();
+  }
+  state.counters["samples"] = double(samples) * channels;
+}
+BENCHMARK(BM_OpenAndScan16)
+    ->ArgNames({"channels"})
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::Fastest);
+
 }  // namespace

@@ -541,6 +541,44 @@ bool WideCodes(const TRecording& Recording, TChannel ch) {
   return Recording.Source().Format(ch).Bits > 8;
 }
 
+// Channels of 16-bit codes measured side by side, as MeasureWideChannel measures each: every pass
+// walks the range in pieces and hands each channel its codes of the piece in turn, so that channels
+// interleaved in the mapping are read from memory once a pass rather than once a channel. Each
+// channel's line and record are checked first, in order, with the errors a walk of it raises.
+std::vector<TMeasurements> MeasureWideChannels(const TRecording& Recording,
+                                               const std::vector<TChannel>& Channels, TSampleRange Range) {
+  std::vector<std::unique_ptr<TCodeMeasure<uint16_t>>> m;
+  for (const TChannel ch : Channels) {
+    m.push_back(std::make_unique<TCodeMeasure<uint16_t>>(int(ch), SignalRange(Recording, Range)));
+    const TSampleRange r = m.back()->Range();
+    if (r.Empty()) continue;
+    const TChannelVoltage volts(Recording.VoltsLine(ch));
+    m.back()->UseVoltsOf([volts](uint32_t code) { return volts.OfCode(code); });
+    // The record checked as a walk of it checks it (before its first piece, where this one stops).
+    VisitCodes<uint16_t>(Recording, ch, r, [](const uint16_t*, uint32_t, uint32_t) { return false; });
+  }
+  // Every channel's signal range is the same (it depends on the recording alone).
+  const TSampleRange r = m.empty() ? TSampleRange{} : m[0]->Range();
+  constexpr uint32_t kPiece = 16384;  // samples a piece: every channel's rows of it stay in the cache
+  auto pass = [&](auto&& visit) {
+    for (uint32_t first = r.First; first < r.Last; first += std::min(kPiece, r.Last - first)) {
+      const TSampleRange piece{first, first + std::min(kPiece, r.Last - first)};
+      for (size_t k = 0; k < m.size(); ++k)
+        VisitCodes<uint16_t>(Recording, Channels[k], piece,
+                             [&](const uint16_t* c, uint32_t n, uint32_t j0) { visit(*m[k], c, n, j0); });
+    }
+  };
+  if (!r.Empty()) {
+    pass([](TCodeMeasure<uint16_t>& c, const uint16_t* p, uint32_t n, uint32_t) { c.CountCodes(p, n); });
+    for (auto& c : m) c->Levels();
+    pass(
+        [](TCodeMeasure<uint16_t>& c, const uint16_t* p, uint32_t n, uint32_t j0) { c.WalkCodes(p, n, j0); });
+  }
+  std::vector<TMeasurements> all;
+  for (auto& c : m) all.push_back(c->Result([&] { return TSampleClock(Recording); }));
+  return all;
+}
+
 // The layout of a channel's 8-bit codes where they lie in the mapping, for measuring the channels of
 // one block of lanes together; a stride of 1 (measured alone) for any other channel.
 TCodeLayout LanesLayout(const TRecording& Recording, TChannel ch) {
@@ -577,7 +615,13 @@ std::vector<TMeasurements> MeasureRecording(const TRecording& Recording, TSample
       continue;
     }
     if (WideCodes(Recording, ch)) {
-      all.push_back(MeasureWideChannel(Recording, ch, Range));
+      // This and every later channel of 16-bit codes, together.
+      std::vector<TChannel> wide;
+      for (int k = i; k <= Recording.ChannelCount(); ++k)
+        if (Recording.Recorded(k) && WideCodes(Recording, k)) wide.push_back(k);
+      const std::vector<TMeasurements> results = MeasureWideChannels(Recording, wide, Range);
+      for (size_t k = 0; k < wide.size(); ++k) measured[size_t(wide[k] - 1)] = results[k];
+      all.push_back(results[0]);
       continue;
     }
     std::vector<TChannelMeasure> group;

@@ -54,7 +54,52 @@ void GatherCodes(const uint8_t* from, uint32_t n, uint32_t stride, uint8_t* to) 
 void GatherCodes16(const uint8_t* from, uint32_t n, uint64_t stride, TCodeFormat f, uint16_t* to) {
   const uint16_t flip = f.Signed ? 0x8000 : 0;
   const int hi = f.BigEndian ? 0 : 1;
-  for (uint32_t k = 0; k < n; ++k) {
+  uint32_t k = 0;
+#ifdef __SSE2__
+  // Eight codes at a time from one, two or four lanes of 16-bit words, while the loads end within
+  // the last code's bytes. Each code is cut out of its 32- or 64-bit group and the groups are packed
+  // down to words (biased by 32,768 so that the signed saturating pack keeps every value), then put
+  // into the host's order and made unsigned as the format says.
+  auto load = [&](uint64_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)); };
+  const uint64_t bytes = n == 0 ? 0 : uint64_t(n - 1) * stride + 2;
+  const __m128i low16 = _mm_set1_epi32(0xFFFF), bias = _mm_set1_epi32(0x8000);
+  auto swap = [](__m128i w) { return _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8)); };
+  // Eight 32-bit groups whose low words are the codes' bytes, as eight codes: the packed words are
+  // the bytes read as little-endian words with the top bit flipped (the bias), which a byte swap
+  // moves to bit 7; that flip is taken back, then the format's own.
+  const __m128i unbias = _mm_set1_epi16(static_cast<int16_t>((f.BigEndian ? 0x0080 : 0x8000) ^ flip));
+  auto store = [&](__m128i a, __m128i b) {
+    a = _mm_sub_epi32(_mm_and_si128(a, low16), bias);
+    b = _mm_sub_epi32(_mm_and_si128(b, low16), bias);
+    __m128i w = _mm_packs_epi32(a, b);
+    if (f.BigEndian) w = swap(w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_xor_si128(w, unbias));
+  };
+  if (stride == 2) {
+    for (; uint64_t(k) * 2 + 16 <= bytes; k += 8) {
+      __m128i w = load(uint64_t(k) * 2);
+      if (f.BigEndian) w = swap(w);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                       _mm_xor_si128(w, _mm_set1_epi16(static_cast<int16_t>(flip))));
+    }
+  } else if (stride == 4) {
+    for (; uint64_t(k) * 4 + 32 <= bytes; k += 8) {
+      const uint64_t at = uint64_t(k) * 4;
+      store(load(at), load(at + 16));
+    }
+  } else if (stride == 8) {
+    // Two rows a load: the first dword of each 64-bit group moved to the load's low half.
+    for (; uint64_t(k) * 8 + 64 <= bytes; k += 8) {
+      const uint64_t at = uint64_t(k) * 8;
+      auto firsts = [&](uint64_t a) {
+        return _mm_unpacklo_epi64(_mm_shuffle_epi32(load(a), _MM_SHUFFLE(3, 1, 2, 0)),
+                                  _mm_shuffle_epi32(load(a + 16), _MM_SHUFFLE(3, 1, 2, 0)));
+      };
+      store(firsts(at), firsts(at + 32));
+    }
+  }
+#endif
+  for (; k < n; ++k) {
     const uint8_t* c = from + uint64_t(k) * stride;
     to[k] = static_cast<uint16_t>((c[hi] << 8 | c[1 - hi]) ^ flip);
   }

@@ -840,6 +840,36 @@ TEST_P(MeasureRecordings, EqualThePlainReference) {
   }
 }
 
+// Channels of 16-bit words measured together fail as measured one by one: a file cut inside its last
+// row (channels 3 and 4 lose their last sample) raises channel 3's error, the first a walk of the
+// channels in order meets.
+TEST(MeasureRecording, AFileCutInsideItsLastRowRaisesTheFirstChannelsErrorAsEachAloneWould) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cut.w16"));
+  TCodes16Setup s;
+  s.Channels = 4;
+  s.Samples = 40000;
+  WriteCodes16File(path, s, RecordedCode);
+  QFile file(path);
+  ASSERT_TRUE(file.resize(file.size() - 3));
+  const TCodes16Recording recording(path, s);
+  const TSampleRange r{0, s.Samples};
+  for (int ch = 1; ch <= 2; ++ch) EXPECT_NO_THROW(MeasureChannel(recording, ch, r)) << "channel " << ch;
+  QString alone, together;
+  try {
+    MeasureChannel(recording, 3, r);
+  } catch (const Exception& e) {
+    alone = e.Message();
+  }
+  try {
+    MeasureRecording(recording, r);
+  } catch (const Exception& e) {
+    together = e.Message();
+  }
+  EXPECT_FALSE(alone.isEmpty());
+  EXPECT_EQ(together, alone);
+}
+
 const TRecordingCase kRecordingCases[] = {
     {"codes16_one_channel_little", false, 1, false},   {"codes16_one_channel_big", false, 1, true},
     {"codes16_four_channels_little", false, 4, false}, {"codes16_four_channels_big", false, 4, true},

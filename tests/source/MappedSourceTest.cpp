@@ -5,6 +5,8 @@
 #include "source/MappedSource.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -140,6 +142,36 @@ TEST_P(MappedSourceTest, ARangeTheFileDoesNotHoldRaisesBeforeAnyVisit) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, MappedSourceTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Gathering 16-bit codes that lie a stride apart, in every format: the codes of the plain rule, from
+// bytes that end at the last code's second byte, right before a page that cannot be read (a read
+// beyond the last code faults); the wide paths (strides 2, 4 and 8) and the others alike.
+TEST(GatherCodes16, EqualsThePlainRuleAndReadsNoFurther) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  void* const mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  uint8_t* const guard = static_cast<uint8_t*>(mapped) + page;
+  ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+  std::mt19937 random(5);
+  for (const TCodeFormat format : {TCodeFormat{16, false, false}, TCodeFormat{16, true, false},
+                                   TCodeFormat{16, false, true}, TCodeFormat{16, true, true}})
+    for (uint32_t stride = 2; stride <= 10; ++stride)
+      for (uint32_t n = 0; n <= 120; ++n) {
+        const size_t bytes = n == 0 ? 0 : (n - 1) * stride + 2;
+        uint8_t* const from = guard - bytes;
+        for (size_t i = 0; i < bytes; ++i) from[i] = uint8_t(random());
+        std::vector<uint16_t> got(n + 1, 0xABCD), want(n + 1, 0xABCD);
+        for (uint32_t k = 0; k < n; ++k) {
+          const uint8_t* c = from + size_t(k) * stride;
+          const uint16_t stored = format.BigEndian ? uint16_t(c[0] << 8 | c[1]) : uint16_t(c[1] << 8 | c[0]);
+          want[k] = format.Signed ? uint16_t(stored ^ 0x8000) : stored;
+        }
+        GatherCodes16(from, n, stride, format, got.data());
+        ASSERT_EQ(got, want) << "stride " << stride << ", " << n << " codes, signed " << format.Signed
+                             << ", big-endian " << format.BigEndian;
+      }
+  munmap(mapped, 2 * page);
+}
 
 TEST(MappedSource, AVisitOfTheOtherWidthRaises) {
   TTestDir dir;
